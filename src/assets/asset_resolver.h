@@ -1,0 +1,80 @@
+// The game's virtual file system: the loose files under its root and its mount roots. Names match
+// without regard to ASCII case and with either slash, through an index built once, so a miss costs
+// no system call. A name that would leave the game root is simply not found.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/files.h"
+#include "base/image.h"
+#include "base/result.h"
+#include "base/text_encoding.h"
+
+namespace tova {
+
+struct AssetError {
+  enum class Kind { AssetNotFound, Io };
+
+  Kind kind;
+  std::string message;
+
+  operator Error() const { return Error(message); }  // so that TOVA_TRY passes it on
+};
+
+struct Asset {
+  std::string name;  // as found, with its extension
+  Bytes bytes;
+};
+
+class AssetResolver {
+ public:
+  static Result<AssetResolver> open(const Path& game_root, TextEncoding encoding,
+                                    TextLanguage language);
+
+  const Path& game_root() const { return game_root_; }
+  TextEncoding encoding() const { return encoding_; }
+
+  // Rebuilds the mount roots for a system-path profile.
+  Result<void, AssetError> mount_game_root(i32 profile);
+
+  bool has_asset(std::string_view name) const;
+  Result<Asset, AssetError> read_asset(std::string_view name) const;
+
+  // Looks up the last path component of a script's name: unchanged when it holds a dot, else with
+  // each of `suffixes` in turn. As case does not matter, one spelling of a suffix is enough.
+  Result<Asset, AssetError> resolve_asset_name(std::string_view name,
+                                               std::span<const std::string_view> suffixes) const;
+
+ private:
+  struct Index;
+
+  Path game_root_;
+  TextEncoding encoding_ = TextEncoding::ShiftJis;
+  TextLanguage language_ = TextLanguage::Jp;
+  std::shared_ptr<const Index> index_;
+};
+
+// Decodes an image of the game. The resolver is where a delta image would find its base.
+Result<DecodedImage> decode_image_resource(const Asset& asset, const AssetResolver& resolver);
+
+// `resolve_asset_name` with the bare name and ".vrx", then `decode_image_resource`.
+struct ImageAsset {
+  std::string name;  // as found
+  DecodedImage image;
+};
+Result<ImageAsset> load_image_asset(const AssetResolver& resolver, std::string_view name);
+
+// <game root>/save
+Path join_save_dir(const Path& game_root);
+
+}  // namespace tova
+
+template <>
+struct fmt::formatter<tova::AssetError> : fmt::formatter<std::string_view> {
+  auto format(const tova::AssetError& error, format_context& context) const {
+    return formatter<std::string_view>::format(error.message, context);
+  }
+};

@@ -1,0 +1,42 @@
+// What is read once when a game loads and never changes: the script, its tables, and what they
+// tell about the generation of the engine family that the game was made for.
+#pragma once
+
+#include <vector>
+
+#include "assets/asset_resolver.h"
+#include "assets/graphic_index.h"
+#include "base/result.h"
+#include "base/text_encoding.h"
+
+namespace tova {
+
+// Games that need behaviour of their own.
+enum class GameVariant : u8 { Unidentified, Brisane, Second, Third };
+
+struct CoreAssets {
+  Bytes script;             // Script.src, header included
+  std::vector<u32> points;  // Point.dat
+  Bytes text_dat;
+  Bytes file_dat;
+  Bytes mem_dat;
+  std::vector<GraphicEntry> graphics;
+
+  TextEncoding encoding = TextEncoding::ShiftJis;
+  bool text_utf16 = false;
+  bool file_names_utf16 = false;
+  u32 file_record_start = 16;
+  u32 file_record_size = 32;
+
+  bool dialect = false;            // the newer dialect of the system calls
+  bool script_calls_time = false;  // the script calls qel_time_ms, which the HD builds brought
+  GameVariant variant = GameVariant::Unidentified;
+
+  bool modern_profile() const { return dialect || text_utf16; }
+  u32 available_effect_count() const { return dialect ? 99 : script_calls_time ? 49 : 29; }
+};
+
+// Script.src is required; a missing table is empty.
+Result<CoreAssets> load_core_assets(const AssetResolver& resolver);
+
+}  // namespace tova

@@ -1,0 +1,47 @@
+#include "assets/script_image.h"
+
+#include "base/byte_io.h"
+
+namespace tova {
+namespace {
+
+using Kind = ScriptImageError::Kind;
+
+tl::unexpected<ScriptImageError> image_error(Kind kind, std::string message) {
+  return tl::unexpected(ScriptImageError{kind, std::move(message)});
+}
+
+}  // namespace
+
+Result<ScriptHeader, ScriptImageError> parse_script_header(ByteSpan script) {
+  ByteReader reader(script);
+  const std::string_view magic = as_chars(reader.take(kScriptMagic.size()));
+  const ScriptHeader header{.check_value = reader.read<u32>(), .entry_pc = reader.read<u32>()};
+  if (reader.failed()) {
+    return image_error(Kind::TooShort,
+                       fmt::format("the script is {} bytes long; its header needs {}",
+                                   script.size(), kScriptHeaderBytes));
+  }
+  if (magic != kScriptMagic) {
+    return image_error(Kind::BadMagic,
+                       fmt::format("the script does not begin with \"{}\"", kScriptMagic));
+  }
+  return header;
+}
+
+Result<std::optional<u32>, ScriptImageError> resolve_point(std::span<const u32> point_table,
+                                                           u32 point_id) {
+  if (point_id == 0) return std::optional<u32>();
+  if (point_id > point_table.size()) {
+    return image_error(Kind::PointOutOfRange,
+                       fmt::format("point id {} is out of range for Point.dat entries={}", point_id,
+                                   point_table.size()));
+  }
+  const u32 body_offset = point_table[point_table.size() - point_id];
+  if (body_offset > UINT32_MAX - kScriptHeaderBytes) {
+    return image_error(Kind::ArithmeticOverflow, "arithmetic overflow");
+  }
+  return std::optional(body_offset + kScriptHeaderBytes);
+}
+
+}  // namespace tova

@@ -1,0 +1,47 @@
+// Text operations that know only ASCII, whatever the locale. Bytes above 0x7F pass through
+// untouched, so they are safe on UTF-8.
+#pragma once
+
+#include <charconv>
+#include <concepts>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tova {
+
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+constexpr bool is_ascii_letter(char c) { return ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z'; }
+
+std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
+
+bool equals_ignoring_case(std::string_view a, std::string_view b);
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix);
+
+std::string_view trim_ascii(std::string_view text);
+
+// The pieces between separators, empty ones included; always at least one.
+std::vector<std::string_view> split(std::string_view text, char separator);
+
+// The text before its first NUL.
+constexpr std::string_view until_nul(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
+// The whole text as a number with an optional sign. Spaces and overflow give nothing.
+template <std::integral T>
+std::optional<T> parse_integer(std::string_view text, int base = 10) {
+  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+  T value{};
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+  if (error != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
+}  // namespace tova

@@ -1,0 +1,135 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "base/utf8.h"
+
+namespace tova {
+namespace {
+
+namespace fs = std::filesystem;
+
+tl::unexpected<Error> io_failure(std::string_view action, const Path& path, std::error_code cause) {
+  return fail("cannot {} {}: {}", action, path_to_utf8(path), cause.message());
+}
+
+std::error_code last_error() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
+
+#ifdef _WIN32
+
+std::FILE* create_file(const Path& path) { return _wfopen(path.c_str(), L"wb"); }
+bool flush_to_disk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
+unsigned long process_id() { return GetCurrentProcessId(); }
+
+std::error_code rename_durably(const Path& from, const Path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return {};
+  }
+  return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
+#else
+
+std::FILE* create_file(const Path& path) { return std::fopen(path.c_str(), "wb"); }
+bool flush_to_disk(std::FILE* file) { return fsync(fileno(file)) == 0; }
+pid_t process_id() { return getpid(); }
+
+std::error_code rename_durably(const Path& from, const Path& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return last_error();
+  // The new name lives in the folder. Not every file system can flush one, and the file is whole
+  // either way, so this is no failure.
+  const int folder = open(to.has_parent_path() ? to.parent_path().c_str() : ".", O_RDONLY);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return {};
+}
+
+#endif
+
+std::error_code write_durably(const Path& path, ByteSpan bytes) {
+  std::FILE* const file = create_file(path);
+  if (file == nullptr) return last_error();
+  const bool written =
+      (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) &&
+      std::fflush(file) == 0 && flush_to_disk(file);
+  const std::error_code error = written ? std::error_code() : last_error();
+  return std::fclose(file) != 0 && written ? last_error() : error;
+}
+
+}  // namespace
+
+Path path_from_utf8(std::string_view text) {
+  const std::string valid = repair_utf8(text);
+  return std::u8string(valid.begin(), valid.end());
+}
+
+std::string path_to_utf8(const Path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+bool files::is_regular_file(const Path& path) {
+  std::error_code ignored;
+  return fs::is_regular_file(path, ignored);
+}
+
+Result<u64> files::file_size(const Path& path) {
+  std::error_code error;
+  const u64 size = fs::file_size(path, error);
+  if (error) return io_failure("read", path, error);
+  return size;
+}
+
+Result<Bytes> read_whole_file(const Path& path, u64 max_bytes) {
+  const u64 size = TOVA_TRY(files::file_size(path));
+  if (size > max_bytes) {
+    return io_failure("read", path, std::make_error_code(std::errc::file_too_large));
+  }
+  return read_file_range(path, 0, size);
+}
+
+Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
+  const u64 size = TOVA_TRY(files::file_size(path));
+  if (offset > size || length > size - offset) {
+    return fail("cannot read {}: the file ends too early", path_to_utf8(path));
+  }
+  Bytes bytes(length);
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(offset));
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
+  if (!file) return io_failure("read", path, last_error());
+  return bytes;
+}
+
+Result<> replace_file(const Path& path, ByteSpan bytes) {
+  std::error_code error;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+  if (error) return io_failure("write", path, error);
+
+  // Named after the process, so that two copies of a game never write into one temporary file.
+  Path temporary = path;
+  temporary += fmt::format(".{}.tmp", process_id());
+  error = write_durably(temporary, bytes);
+  if (!error) error = rename_durably(temporary, path);
+  if (!error) return {};
+
+  std::error_code ignored;
+  fs::remove(temporary, ignored);
+  return io_failure("write", path, error);
+}
+
+}  // namespace tova

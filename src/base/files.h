@@ -1,0 +1,37 @@
+// Whole-file reading and crash-safe writing. Every error names its path, and nothing throws.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "base/types.h"
+
+namespace tova {
+
+using Path = std::filesystem::path;
+
+// On Windows a path's narrow form is not UTF-8, so texts and paths only ever meet through these.
+Path path_from_utf8(std::string_view text);
+std::string path_to_utf8(const Path& path);
+
+// Call these two qualified: lookup by argument also finds the throwing ones of std::filesystem.
+namespace files {
+bool is_regular_file(const Path& path);
+Result<u64> file_size(const Path& path);
+}  // namespace files
+
+inline constexpr u64 kMaxFileBytes = u64{1} << 31;
+
+// Fails, before allocating, on a file larger than `max_bytes`.
+Result<Bytes> read_whole_file(const Path& path, u64 max_bytes = kMaxFileBytes);
+
+// Exactly `length` bytes from `offset`.
+Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length);
+
+// Makes `bytes` the file's content, creating its folders when needed. Whatever happens meanwhile,
+// a full disk or a power cut, the path holds either the old content or the new, whole.
+Result<> replace_file(const Path& path, ByteSpan bytes);
+
+}  // namespace tova

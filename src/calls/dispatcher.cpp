@@ -1,0 +1,1 @@
+#include "calls/call_tables.h"

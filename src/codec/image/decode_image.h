@@ -1,0 +1,13 @@
+// Image files in, RGBA out. Sizes are checked before anything is allocated, and a damaged file is
+// an error, never a crash.
+#pragma once
+
+#include "base/image.h"
+#include "base/result.h"
+
+namespace tova {
+
+// Chooses the decoder by the file's signature: BMP, PNG, JPEG, or TGA, which has none.
+Result<DecodedImage> decode_image(ByteSpan bytes);
+
+}  // namespace tova

@@ -1,0 +1,42 @@
+// All the state that a running script can change, as a plain aggregate. Each member belongs to its
+// own subsystem, and functions below this layer take the members that they use, never the whole.
+#pragma once
+
+#include "assets/ini_document.h"
+#include "base/text_encoding.h"
+#include "runtime/system_state.h"
+#include "script/callback_ring.h"
+#include "script/message_slots.h"
+#include "script/random_table.h"
+#include "script/script_thread.h"
+#include "script/vm.h"
+#include "ui/input/skip_state.h"
+
+namespace tova {
+
+struct Runtime {
+  u32 clock_ms = 0;  // the engine's virtual clock; it wraps
+  TextLanguage language = TextLanguage::Jp;
+  IniDocument system_ini;  // empty when the game has none
+
+  // The script.
+  Vm vm;
+  ScriptThread thread;
+  CallbackRing callback_ring;
+  MessageSlots messages;
+  RandomTable random;
+  SystemState system;
+
+  // The stage.
+
+  // Text.
+
+  // Input and the interface.
+  SkipState skip;
+
+  // Sound and movies.
+
+  // Saving.
+};
+
+}  // namespace tova

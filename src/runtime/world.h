@@ -1,0 +1,26 @@
+// A loaded game: its files, the runtime, and the stores and devices that the runtime's handles
+// point into. Only the layers from here up see it whole.
+#pragma once
+
+#include "assets/asset_resolver.h"
+#include "assets/core_assets.h"
+#include "runtime/runtime.h"
+#include "script/string_operands.h"
+
+namespace tova {
+
+struct World {
+  StringOperands strings() const { return {runtime.vm.string_bank, assets, runtime.language}; }
+
+  i32 skip_word() const {
+    return skip_mode_flags(runtime.skip, runtime.vm.history_skip_armed, assets.dialect);
+  }
+
+  AssetResolver resolver;
+  CoreAssets assets;
+  LogicalSize logical_size;
+
+  Runtime runtime;
+};
+
+}  // namespace tova

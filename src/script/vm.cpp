@@ -1,0 +1,54 @@
+#include "script/vm.h"
+
+#include "base/byte_io.h"
+#include "base/debug_text.h"
+#include "base/log.h"
+
+namespace tova {
+namespace {
+
+bool grow_to_hold(Words& memory, u32 index, std::string_view name) {
+  if (index < memory.size()) return true;
+  if (index >= kMaxMemoryWords) {
+    TOVA_WARN(log::kRuntime, "{} index {} is beyond the limit of {} words; ignoring write", name,
+              index, kMaxMemoryWords);
+    return false;
+  }
+  memory.resize(size_t{index} + 1);
+  return true;
+}
+
+}  // namespace
+
+void Vm::write_temp(u32 index, u32 value) {
+  if (grow_to_hold(temp_mem, index, "temp_mem")) temp_mem[index] = value;
+}
+
+void Vm::write_memdat(u32 index, u32 value) {
+  if (!grow_to_hold(memdat, index, "memdat")) return;
+  if (tracer.memdat_writes && memdat[index] != value) {
+    TOVA_TRACE("[trace-memdat] write word[{}] (memdat[{}]) {:08X} -> {:08X} pc=0x{:08X}", index,
+               i64{index} - kMemDatHeaderWords, memdat[index], value, pc);
+  }
+  memdat[index] = value;
+}
+
+bool Vm::enter_nested_call(u32 target) {
+  if (return_stack.size() >= kMaxStackDepth) return false;
+  return_stack.push_back(std::exchange(pc, target));
+  return true;
+}
+
+void Vm::trace_popped(size_t requested, std::span<const i32> popped) const {
+  if (!tracer.covers(pc)) return;
+  tracer.trace_vm(fmt::format("  ext_args requested={} available={} popped={} stack_len={}",
+                              requested, popped.size(), debug_text(popped), value_stack.size()));
+}
+
+Words words_from_bytes(ByteSpan bytes) {
+  Words words(bytes.size() / sizeof(u32));
+  for (size_t i = 0; i < words.size(); ++i) words[i] = load_le<u32>(&bytes[i * sizeof(u32)]);
+  return words;
+}
+
+}  // namespace tova

@@ -1,0 +1,125 @@
+#include <sys/resource.h>
+
+#include <cmath>
+#include <csignal>
+
+#include "base/arithmetic.h"
+#include "base/debug_text.h"
+#include "base/environment.h"
+#include "base/handle.h"
+#include "base/image.h"
+#include "base/prefix_code.h"
+#include "base/text_encoding.h"
+#include "base/utf8.h"
+#include "support/bit_writer.h"
+#include "support/bytes.h"
+#include "support/log_capture.h"
+#include "support/results.h"
+#include "support/temp_folder.h"
+
+namespace tova::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST(Arithmetic, FloatsBecomeIntegersWithoutUndefinedCases) {
+  EXPECT_EQ(trunc_sat(NAN), 0);
+  EXPECT_EQ(trunc_sat(-2.9F), -2);
+  EXPECT_EQ(trunc_sat(2147483648.0F), INT32_MAX);
+  EXPECT_EQ(trunc_sat(-INFINITY), INT32_MIN);
+  EXPECT_EQ(trunc_sat<u8>(-3.0), 0);
+  EXPECT_EQ(trunc_sat<u32>(1e20F), UINT32_MAX);
+  EXPECT_EQ(trunc_or_min(NAN), INT32_MIN);
+  EXPECT_EQ(trunc_or_min(2147483648.0F), INT32_MIN);
+  EXPECT_EQ(trunc_or_min(2147483647.5), INT32_MAX);
+}
+
+TEST(TextEncoding, RoundTripsTheWindowsCodePagesStrictly) {
+  EXPECT_EQ(decode_text(TextEncoding::ShiftJis, from_hex("82A0 5C 8740")).value(), "あ\\①");
+  EXPECT_EQ(encode_text(TextEncoding::ShiftJis, "あ\\①").value(), from_hex("82A0 5C 8740"));
+  EXPECT_EQ(encode_text(TextEncoding::Gbk, "汉").value(), from_hex("BABA"));
+  EXPECT_FALSE(encode_text(TextEncoding::ShiftJis, "汉"));
+  EXPECT_FALSE(decode_text(TextEncoding::ShiftJis, from_hex("41 82")));
+  EXPECT_FALSE(decode_text(TextEncoding::Utf8, from_hex("ED A0 80")));
+  EXPECT_EQ(decode_text_lossy(TextEncoding::ShiftJis, from_hex("41 82")), "A\uFFFD");
+  EXPECT_EQ(decode_utf16_lossy(from_hex("00D8 4100 42")), "\uFFFDA");
+}
+
+TEST(TextEncoding, AByteOrderMarkOverridesTheCodePage) {
+  for (const char* bytes : {"EFBBBF E38182", "FFFE 4230", "FEFF 3042"}) {
+    EXPECT_EQ(decode_text(TextEncoding::Gbk, from_hex(bytes)).value(), "あ") << bytes;
+  }
+}
+
+TEST(Utf8, CutsAndTrimsByCharacter) {
+  EXPECT_EQ(cut_to_bytes("aあい", 6), "aあ");
+  EXPECT_EQ(cut_to_characters("aあい", 2), "aあ");
+  EXPECT_EQ(trim("\u3000 a b\n"), "a b");
+  EXPECT_EQ(trim(" "), "");
+  EXPECT_EQ(to_utf8(to_utf32("aé😀")), "aé😀");
+}
+
+TEST(Environment, ReadsDecimalAndHexadecimalNumbers) {
+  const std::pair<const char*, std::optional<u32>> cases[] = {
+      {" 0x1A0 ", 416}, {"0x+10", 16}, {"+7", 7}, {"+0x10", {}}, {"4294967296", {}}, {"-0", {}}};
+  for (const auto& [text, number] : cases) {
+    setenv("TOVA_TEST_NUMBER", text, 1);
+    EXPECT_EQ(env_u32("TOVA_TEST_NUMBER"), number) << text;
+  }
+}
+
+TEST(Log, TheLongestMatchingTargetDecides) {
+  const LogCapture log("warn,qel_vm=debug,qel_vm::task=off");
+  TOVA_DEBUG("qel_vm::runtime", "{}", debug_text(std::optional(Handle<"SpriteHandle">{7})));
+  TOVA_ERROR("qel_vm::task", "silenced");
+  TOVA_INFO("other", "too verbose");
+  TOVA_WARN("other", "{}", debug_text(std::vector<std::string>{"a\"", "b"}));
+  EXPECT_THAT(log.lines(), ElementsAre("Some(SpriteHandle(7))", R"(["a\"", "b"])"));
+}
+
+TEST(PrefixCode, ReadsCodesOfEveryDepthAndRefusesClashes) {
+  const Codeword codewords[] = {{0b1, 1, 10}, {0b011, 3, -5}, {1, 32, 99}};
+  const PrefixCode code = PrefixCode::build(codewords, 2).value();
+  const Bytes bytes = BitWriter().put("011 1").put(1, 32).put("010").bytes();
+  BitReader bits(bytes);
+  EXPECT_EQ(code.read(bits), -5);
+  EXPECT_EQ(code.read(bits), 10);
+  EXPECT_EQ(code.read(bits), 99);
+  EXPECT_EQ(code.read(bits), std::nullopt);
+  EXPECT_EQ(bits.read(32), 0x40000000U);
+  EXPECT_TRUE(bits.overrun());
+
+  const Codeword clashing[] = {{0b01, 2, 0}, {0b01101, 5, 1}};
+  EXPECT_FALSE(PrefixCode::build(clashing, 3));
+}
+
+TEST(SharedPixels, AWriteNeverShowsInACopy) {
+  RgbaImage image = RgbaImage::transparent(1, 1).value();
+  const RgbaImage copy = image;
+  image.pixels.edit()[0] = 9;
+  EXPECT_EQ(copy.pixel(0, 0)[0], 0);
+  EXPECT_FALSE(RgbaImage::transparent(INT64_MAX, 2));
+}
+
+TEST(Files, AWriteThatFailsPartWayLeavesTheOldFileAndNothingElse) {
+  const TempFolder folder;
+  const Path path = folder / "save/slot.dat";
+  ASSERT_OK(replace_file(path, from_hex("01 02")));
+
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const rlimit tight{1000, before.rlim_max};
+  std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &tight);
+  const Result<> written = replace_file(path, Bytes(100000));
+  setrlimit(RLIMIT_FSIZE, &before);
+
+  EXPECT_THAT(error_of(written), HasSubstr("slot.dat"));
+  EXPECT_EQ(read_whole_file(path).value(), from_hex("01 02"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "save"), {}), 1);
+  EXPECT_FALSE(read_file_range(path, 1, 2));
+}
+
+}  // namespace
+}  // namespace tova::test

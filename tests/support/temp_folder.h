@@ -1,0 +1,42 @@
+// A fresh folder that is removed with all it holds. Header-only, so that benchmarks and fuzz
+// targets can use it too.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+
+#include "base/files.h"
+
+namespace tova::test {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string name = std::filesystem::temp_directory_path() / "tova-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) std::abort();
+    path_ = name;
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+  const Path& path() const { return path_; }
+  Path operator/(const Path& name) const { return path_ / name; }
+
+  // Writes a file, with the folders that lead to it, and gives its path.
+  Path write(const Path& name, std::string_view content) const {
+    Path file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+  }
+  Path write(const Path& name, ByteSpan content) const { return write(name, as_chars(content)); }
+
+ private:
+  Path path_;
+};
+
+}  // namespace tova::test
