@@ -4,6 +4,7 @@
 
 #include "assets/asset_resolver.h"
 #include "assets/core_assets.h"
+#include "gfx/sprite_store.h"
 #include "runtime/runtime.h"
 #include "script/string_operands.h"
 
@@ -21,6 +22,7 @@ struct World {
   LogicalSize logical_size;
 
   Runtime runtime;
+  SpriteStore sprites;
 };
 
 }  // namespace tova

@@ -1,0 +1,21 @@
+// Recolouring and blurring of a sprite's surface. Filters stack; the first keeps the unfiltered
+// pixels, which code 0 brings back.
+#pragma once
+
+#include "gfx/sprite_store.h"
+
+namespace tova {
+
+// The code for a script's filter value.
+u32 filter_code(i32 value);
+
+void apply_sprite_filter(SpriteStore& store, SpriteHandle handle, u32 code);
+
+// The unfiltered pixels for a save; empty when there are none of the surface's size.
+SharedPixels sprite_store_snapshot_entry(const SpriteStore& store, SpriteHandle handle);
+
+// Puts back what a save holds of a sprite's filter. `unfiltered` may be empty.
+bool restore_sprite_surface(SpriteStore& store, SpriteHandle handle, u32 filter_kind,
+                            SharedPixels unfiltered);
+
+}  // namespace tova
