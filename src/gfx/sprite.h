@@ -123,6 +123,10 @@ SpriteState clone_sprite_state(const Sprite& sprite);
 // The priority base plus the integer part of the depth, the actions' offset included.
 i32 draw_priority(const Sprite& sprite);
 
+// A position or scale beyond these is probably a mistake, and is warned of.
+inline constexpr float kSaneSpriteExtent = 4096;
+inline constexpr float kSaneSpriteScale = 8;
+
 inline constexpr std::string_view kSpriteLog = "qel_vm::sprite";
 
 }  // namespace tova
