@@ -1,6 +1,8 @@
 // The small value types that sprites and draw commands are made of. The origin is the top left.
 #pragma once
 
+#include <algorithm>
+
 #include "base/types.h"
 
 namespace tova {
@@ -50,6 +52,10 @@ struct PixelRect {
   i64 width() const { return i64{right} - left; }
   i64 height() const { return i64{bottom} - top; }
   bool empty() const { return right <= left || bottom <= top; }
+  PixelRect within(PixelRect other) const {
+    return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+            std::min(bottom, other.bottom)};
+  }
   bool operator==(const PixelRect&) const = default;
 };
 

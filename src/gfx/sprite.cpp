@@ -4,9 +4,13 @@
 
 namespace tova {
 
-std::span<u8> SpriteSurface::edit() {
+void SpriteSurface::mark_edited() {
   edited = true;
   revision = saturating_add<u64>(revision, 1);
+}
+
+std::span<u8> SpriteSurface::edit() {
+  mark_edited();
   return pixels.edit();
 }
 

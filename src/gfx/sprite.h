@@ -21,7 +21,10 @@ using SpriteTransitionHandle = Handle<"SpriteTransitionHandle">;
 struct SpriteSurface : RgbaImage {
   PixelSize size() const { return {width, height}; }
 
-  // The pixels for writing: made exclusive, marked as edited, and with a new revision.
+  // Gives the surface a new revision.
+  void mark_edited();
+
+  // The pixels for writing: marked as edited, and made exclusive.
   std::span<u8> edit();
 
   SpriteSurfaceId id;

@@ -1,0 +1,149 @@
+#include "gfx/blur.h"
+
+#include <array>
+#include <numeric>
+
+#include "gfx/pixel.h"
+
+namespace tova {
+namespace {
+
+constexpr size_t kTaps = 16;
+constexpr size_t kTapsBefore = 8;
+using Kernel = std::array<u8, kTaps>;
+
+// The weights of level n sum to 2 to the n.
+constexpr std::array<Kernel, kBlurLevels> kKernels = {{
+    {0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 1, 1, 2, 2, 1, 1, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 1, 1, 2, 4, 4, 2, 1, 1, 0, 0, 0, 0},
+    {0, 0, 0, 1, 1, 2, 4, 8, 8, 4, 2, 1, 1, 0, 0, 0},
+    {0, 0, 2, 2, 4, 4, 8, 12, 12, 8, 4, 4, 2, 2, 0, 0},
+    {0, 4, 4, 8, 8, 8, 16, 16, 16, 16, 8, 8, 8, 4, 4, 0},
+    {8, 8, 8, 8, 16, 16, 32, 32, 32, 32, 16, 16, 8, 8, 8, 8},
+}};
+
+static_assert(std::ranges::all_of(kKernels, [](const Kernel& kernel) {
+  return std::accumulate(kernel.begin(), kernel.end(), 0) == 2 << (&kernel - kKernels.data());
+}));
+
+// A pixel with sixteen bits for each channel, so that one addition sums all four.
+constexpr u64 kLaneBytes = 0x00FF00FF00FF00FF;
+u64 widen(u64 pixel) { return (pixel | pixel << 24) & kLaneBytes; }
+u64 shift_lanes(u64 lanes, u32 bits) { return lanes >> bits & kLaneBytes; }
+u32 narrow(u64 lanes) { return static_cast<u32>(lanes | lanes >> 24); }
+
+struct PixelGrid {
+  u8* at(size_t x, size_t y) const { return data + (y * size.width + x) * kBytesPerPixel; }
+  u32 get(size_t x, size_t y) const { return load_pixel(at(x, y)); }
+  u64 lanes(size_t x, size_t y) const { return widen(get(x, y)); }
+  void set(size_t x, size_t y, u32 pixel) const { store_pixel(at(x, y), pixel); }
+
+  u8* data;
+  PixelSize size;
+};
+
+// A pixel at `position` of a row or column, whose neighbours lie `step` bytes apart.
+struct LinePoint {
+  u32 tap(size_t index) const { return load_pixel(pixel + index * step - kTapsBefore * step); }
+  bool has_tap(size_t index) const { return position + index - kTapsBefore < length; }
+
+  const u8* pixel;
+  size_t step;
+  size_t position;
+  size_t length;
+};
+
+// Near the ends of a line the weights are normalised again, and transparent taps give no colour.
+u32 blur_near_end(LinePoint point, const Kernel& kernel) {
+  std::array<u32, kBytesPerPixel> sums{};
+  u32 weights = 0;
+  for (size_t t = 0; t < kTaps; ++t) {
+    if (!point.has_tap(t)) continue;
+    weights += kernel[t];
+    const u32 tap = point.tap(t);
+    if ((tap & kAlphaBits) == 0) continue;
+    for (size_t c = 0; c < sums.size(); ++c) sums[c] += kernel[t] * channel_of(tap, c);
+  }
+  if (sums[kAlpha] == 0) return load_pixel(point.pixel);
+  return pack_pixel(sums[kRed] / weights, sums[kGreen] / weights, sums[kBlue] / weights,
+                    sums[kAlpha] / weights);
+}
+
+u32 blur_point(LinePoint point, u32 level) {
+  const Kernel& kernel = kKernels[level - 1];
+  if (!point.has_tap(0) || !point.has_tap(kTaps)) return blur_near_end(point, kernel);
+  u64 sum = 0;
+  for (size_t t = kTapsBefore - level; t < kTapsBefore + level; ++t) {
+    sum += kernel[t] * widen(point.tap(t));
+  }
+  return narrow(shift_lanes(sum, level));
+}
+
+void smooth_row(PixelGrid grid, size_t y) {
+  u64 left = grid.lanes(0, y);
+  for (size_t x = 1; x + 1 < grid.size.width; ++x) {
+    const u32 centre = grid.get(x, y);
+    const u64 rest =
+        grid.lanes(x, y - 1) + grid.lanes(x + 1, y) + grid.lanes(x, y + 1) + 4 * widen(centre);
+    left = shift_lanes(left + rest, 3);
+    grid.set(x, y, (narrow(left) & ~kAlphaBits) | (centre & kAlphaBits));
+  }
+}
+
+}  // namespace
+
+void smooth_pixels(std::span<u8> pixels, PixelSize size) {
+  if (size.width <= 2 || size.height <= 2) return;
+  const PixelGrid grid{pixels.data(), size};
+  const size_t right = size.width - 1;
+  const size_t bottom = size.height - 1;
+  for (size_t y = 1; y < bottom; ++y) smooth_row(grid, y);
+  for (size_t x = 0; x < right; ++x) grid.set(x, 0, grid.get(x, 1));
+  for (size_t y = 0; y < bottom; ++y) grid.set(right, y, grid.get(right - 1, y));
+  for (size_t x = right; x > 0; --x) grid.set(x, bottom, grid.get(x, bottom - 1));
+  for (size_t y = bottom; y > 0; --y) grid.set(0, y, grid.get(1, y));
+}
+
+void blur_pixels(std::span<u8> pixels, PixelSize size, u32 level) {
+  Bytes scratch(pixels.size());
+  const PixelGrid image{pixels.data(), size};
+  const PixelGrid across{scratch.data(), size};
+  for (size_t y = 0; y < size.height; ++y) {
+    for (size_t x = 0; x < size.width; ++x) {
+      across.set(x, y, blur_point({image.at(x, y), kBytesPerPixel, x, size.width}, level));
+    }
+  }
+  const size_t stride = size.width * kBytesPerPixel;
+  for (size_t y = 0; y < size.height; ++y) {
+    for (size_t x = 0; x < size.width; ++x) {
+      image.set(x, y, blur_point({across.at(x, y), stride, y, size.height}, level));
+    }
+  }
+}
+
+void blur_pixels_at_half_size(std::span<u8> pixels, PixelSize size, u32 level) {
+  const size_t width = size.width / 2;
+  const size_t height = size.height / 2;
+  Bytes reduced(width * height * kBytesPerPixel);
+  const PixelGrid image{pixels.data(), size};
+  const PixelGrid half{reduced.data(), {size.width / 2, size.height / 2}};
+  for (size_t y = 0; y < height; ++y) {
+    for (size_t x = 0; x < width; ++x) half.set(x, y, image.get(2 * x, 2 * y));
+  }
+  blur_pixels(reduced, half.size, level);
+  for (size_t y = 0; y < 2 * height; ++y) {
+    const size_t top = y / 2;
+    const size_t bottom = std::min((y + 1) / 2, height - 1);
+    for (size_t x = 0; x < 2 * width; ++x) {
+      const size_t left = x / 2;
+      const size_t right = std::min((x + 1) / 2, width - 1);
+      const u64 sum = half.lanes(left, top) + half.lanes(right, top) + half.lanes(left, bottom) +
+                      half.lanes(right, bottom);
+      image.set(x, y, narrow(shift_lanes(sum, 2)));
+    }
+  }
+}
+
+}  // namespace tova
