@@ -10,6 +10,7 @@
 #include "script/random_table.h"
 #include "script/script_thread.h"
 #include "script/vm.h"
+#include "stage/stage.h"
 #include "ui/input/skip_state.h"
 
 namespace tova {
@@ -28,6 +29,7 @@ struct Runtime {
   SystemState system;
 
   // The stage.
+  Stage stage;
 
   // Text.
 

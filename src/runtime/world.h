@@ -7,6 +7,7 @@
 #include "gfx/sprite_store.h"
 #include "runtime/runtime.h"
 #include "script/string_operands.h"
+#include "stage/task_pool.h"
 
 namespace tova {
 
@@ -23,6 +24,7 @@ struct World {
 
   Runtime runtime;
   SpriteStore sprites;
+  TaskPool tasks;
 };
 
 }  // namespace tova

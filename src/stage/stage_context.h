@@ -1,0 +1,27 @@
+// The pieces that work on the stage needs: a cheap view, made afresh for each call or pass.
+#pragma once
+
+#include "gfx/sprite_store.h"
+#include "stage/stage.h"
+#include "stage/task_pool.h"
+
+namespace tova {
+
+struct StageContext {
+  // The sprite that a slot shows, or null.
+  Sprite* slot_sprite(i32 slot) const {
+    const auto handle = stage.slot_sprite(slot);
+    return handle ? find_sprite(sprites, *handle) : nullptr;
+  }
+
+  Stage& stage;
+  SpriteStore& sprites;
+  TaskPool& tasks;
+  PixelSize screen{1280, 720};  // the logical size; neither side is 0
+  u32 now_ms = 0;
+
+  // The part of the screen that positions are fitted to, while the script asks for that.
+  std::optional<PixelRect> aspect_content;
+};
+
+}  // namespace tova

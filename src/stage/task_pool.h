@@ -1,0 +1,110 @@
+// The running tasks: the waits that suspend the script and the sheet animations of sprites. Tasks
+// form trees. A wait holds back every sibling made after it, and a task that has finished keeps its
+// slot until the next pass reaches it, so a script resumes a frame after its wait has ended.
+#pragma once
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "base/handle.h"
+#include "base/result.h"
+#include "gfx/sheet_animation.h"
+
+namespace tova {
+
+// The slot in the low 16 bits and its generation in the high ones. 0 is a valid handle.
+using TaskHandle = Handle<"TaskHandle">;
+
+// What the player and the voices do in this frame.
+struct TaskSignals {
+  bool click = false;
+  bool wheel = false;
+  bool skip_active = false;
+  bool voice_active = false;
+};
+
+struct FrameWaitTask {
+  static constexpr u32 kForever = 0xFFFFFFFF;
+
+  u32 frames = 0;
+  bool started = false;
+};
+
+struct TimeWaitTask {
+  u32 duration_ms = 0;
+  std::optional<u32> start_ms;  // the clock of its first pass
+};
+
+struct ClickWaitTask {};
+
+struct FxWaitTask {
+  SpriteHandle sprite;
+};
+
+struct ClickOrTimeWaitTask {
+  u32 start_ms = 0;
+  u32 duration_ms = 1;
+  bool voice_gated = false;  // the time does not end it while a voice plays
+};
+
+using TaskKind = std::variant<std::monostate, SheetAnimation, FrameWaitTask, TimeWaitTask,
+                              ClickWaitTask, FxWaitTask, ClickOrTimeWaitTask>;
+
+class TaskPool {
+ public:
+  static constexpr u16 kCapacity = 512;
+
+  TaskPool();
+
+  // Each gives nothing when the pool is full.
+  std::optional<TaskHandle> create_wait_frame(u32 frames);
+  std::optional<TaskHandle> create_wait_time(u32 duration_ms);
+  std::optional<TaskHandle> create_wait_click();
+  std::optional<TaskHandle> create_wait_fx(SpriteHandle sprite);
+  std::optional<TaskHandle> create_wait_click_or_time(u32 duration_ms, bool voice_gated);
+
+  // A top-level task, unless `parent` is live.
+  Result<TaskHandle> create_animation_task(const SpriteStore& sprites, SheetAnimation animation,
+                                           std::optional<TaskHandle> parent = std::nullopt);
+
+  // The pass of one frame.
+  void run_task_callbacks(SpriteStore& sprites, TaskSignals signals);
+
+  // True from a task's creation until the pass after its end.
+  bool is_live(TaskHandle handle) const;
+
+  // Ends the task and all below it. False when the handle is not live.
+  bool finish_task_tree(TaskHandle handle);
+
+  // The timing of a live click-or-time wait.
+  std::optional<ClickOrTimeWaitTask> task_result(TaskHandle handle) const;
+
+  u32 now_ms = 0;  // the engine's clock, written before each pass
+
+ private:
+  enum class State : u8 { Free, Active, Finished };
+
+  struct Task {
+    bool is_blocking() const { return !std::holds_alternative<SheetAnimation>(kind); }
+
+    TaskKind kind;
+    std::vector<u16> children;
+    u16 generation = 0;
+    State state = State::Free;
+  };
+
+  std::optional<u16> take_free_slot();
+  TaskHandle attach(u16 slot, TaskKind kind, std::vector<u16>& siblings);
+  std::optional<TaskHandle> create_wait(TaskKind kind);
+  void run_siblings(std::vector<u16>& siblings, SpriteStore& sprites, TaskSignals signals);
+  void finish(u16 slot);
+  void release(u16 slot);
+
+  std::vector<Task> slots_ = std::vector<Task>(kCapacity);
+  std::vector<u16> roots_;
+  u16 cursor_ = 0;
+  bool wait_tracing_enabled_;
+};
+
+}  // namespace tova
