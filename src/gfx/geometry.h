@@ -65,6 +65,10 @@ struct QuadRect {
   float w = 0;
   float h = 0;
 
+  QuadRect moved(Vec2i by) const {
+    return {x + static_cast<float>(by.x), y + static_cast<float>(by.y), w, h};
+  }
+  QuadRect scaled(Vec2f by) const { return {x * by.x, y * by.y, w * by.x, h * by.y}; }
   bool operator==(const QuadRect&) const = default;
 };
 

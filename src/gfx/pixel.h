@@ -26,6 +26,14 @@ inline void fill_pixels(u8* bytes, size_t count, u32 pixel) {
   for (size_t i = 0; i < count; ++i) store_pixel(bytes + i * kBytesPerPixel, pixel);
 }
 
+// Copies the pixels at `columns` of a row to `out`, one after the other.
+inline void pick_pixels(void* out, const u8* row, std::span<const i32> columns) {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    store_pixel(static_cast<u8*>(out) + i * kBytesPerPixel,
+                load_pixel(row + columns[i] * kBytesPerPixel));
+  }
+}
+
 constexpr u32 pack_pixel(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
 constexpr u32 channel_of(u32 pixel, size_t channel) { return pixel >> (8 * channel) & 0xFF; }
 

@@ -125,7 +125,9 @@ bool same_picture(const SceneFrame& a, const SceneFrame& b);
 // An error when the texture is empty or its bytes do not match its size.
 Result<> check_frame_texture(const FrameTexture& texture);
 
-// The plain command that shows a whole texture of this size with its top left corner at `at`.
-SpriteDraw whole_texture_draw(SceneTextureId tex, PixelSize size, Vec2f at = {});
+void warn_of_missing_texture(SceneTextureId id);
+
+// The plain command that shows a whole texture of this size at the origin.
+SpriteDraw whole_texture_draw(SceneTextureId tex, PixelSize size);
 
 }  // namespace tova

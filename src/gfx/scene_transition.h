@@ -27,7 +27,6 @@ struct SceneTransitionState {
   u32 start_ms = 0;
   Bytes rule;  // one value a pixel, in raster order
   RgbaImage picture;
-  RgbaImage spare;  // the buffer before last, to be used again once no frame holds it
   u64 content_stamp = 0;
   bool second_half = false;  // the mosaic has captured the new scene
 };

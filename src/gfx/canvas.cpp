@@ -1,0 +1,201 @@
+#include "gfx/canvas.h"
+
+#include <cmath>
+
+#include "base/arithmetic.h"
+#include "gfx/pixel.h"
+#include "gfx/quad.h"
+
+namespace tova {
+namespace {
+
+constexpr float kSmoothAbove = 1.1f;
+
+// Pixel centres this far outside a transformed quad, as a fraction of its side, still count.
+constexpr double kEdgeTolerance = 1e-5;
+
+// Maps pixels to texels along one axis of an upright quad.
+struct SampleAxis {
+  struct Taps {
+    i32 first;
+    i32 second;
+    float weight;  // of the second
+  };
+
+  float source_length() const { return static_cast<float>(std::max<i64>(i64{end} - begin, 1)); }
+  bool is_magnified() const { return length > source_length() * kSmoothAbove; }
+
+  float position(i32 pixel) const {
+    const float fraction = clamp_to((static_cast<float>(pixel) + 0.5f - start) / length, 1.0f);
+    return fraction * source_length() + static_cast<float>(std::max(begin, 0));
+  }
+
+  i32 in_texture(i64 texel) const { return static_cast<i32>(std::clamp<i64>(texel, 0, size - 1)); }
+  i32 nearest(i32 pixel) const { return in_texture(trunc_sat(position(pixel))); }
+
+  Taps around(i32 pixel) const {
+    const auto in_source = [&](i64 texel) {
+      return in_texture(std::max<i64>(std::min(texel, i64{end} - 1), begin));
+    };
+    const float centre = position(pixel) - 0.5f;
+    const float first = std::floor(centre);
+    return {in_source(trunc_sat(first)), in_source(i64{trunc_sat(first)} + 1), centre - first};
+  }
+
+  float start;  // on the canvas
+  float length;
+  i32 begin;  // in the texture
+  i32 end;
+  u32 size;
+};
+
+SampleAxis across(const SpriteDraw& sprite, const RgbaImage& texture) {
+  return {sprite.dst.x, sprite.dst.w, sprite.src_px.left, sprite.src_px.right, texture.width};
+}
+
+SampleAxis down(const SpriteDraw& sprite, const RgbaImage& texture) {
+  return {sprite.dst.y, sprite.dst.h, sprite.src_px.top, sprite.src_px.bottom, texture.height};
+}
+
+// How far along one side of a parallelogram, from 0 to 1, a pixel's centre lies.
+struct SideFraction {
+  SideFraction(Vec2f origin, Vec2f other_side, double determinant)
+      : per_x(other_side.y / determinant),
+        per_y(-other_side.x / determinant),
+        base((0.5 - origin.x) * per_x + (0.5 - origin.y) * per_y) {}
+
+  double at(double x, double y) const { return base + x * per_x + y * per_y; }
+
+  // Narrows the columns `first` to `last` of row `y` to those where the fraction is in range.
+  void narrow(i32 y, double& first, double& last) const {
+    const double to_low = -kEdgeTolerance - at(0, y);
+    const double to_high = 1 + kEdgeTolerance - at(0, y);
+    if (per_x != 0) {
+      first = std::max(first, std::ceil((per_x > 0 ? to_low : to_high) / per_x));
+      last = std::min(last, std::floor((per_x > 0 ? to_high : to_low) / per_x));
+    } else if (to_low > 0 || to_high < 0) {
+      last = -1;
+    }
+  }
+
+  double per_x;
+  double per_y;
+  double base;
+};
+
+}  // namespace
+
+void Canvas::clear(u32 pixel) {
+  fill_pixels(pixels_, size_.width, pixel);
+  for (size_t y = 1; y < size_.height; ++y) {
+    std::memcpy(pixels_ + y * stride_, pixels_, size_.width * kBytesPerPixel);
+  }
+}
+
+void Canvas::draw(const SpriteDraw& sprite, const RgbaImage& texture) {
+  if (is_transformed(sprite)) return draw_transformed(sprite, texture);
+  const PixelRect area = covered_pixels(sprite.dst, size_);
+  if (area.empty() || sprite.dst.w < kNearZero || sprite.dst.h < kNearZero) return;
+  const bool smoothed =
+      sprite.smooth && target_ == PixelTarget::Window &&
+      (across(sprite, texture).is_magnified() || down(sprite, texture).is_magnified());
+  smoothed ? draw_smoothed(sprite, texture, area) : draw_nearest(sprite, texture, area);
+}
+
+void Canvas::draw(const SolidQuad& quad) {
+  const PixelRect area = covered_pixels(quad.dst, size_);
+  if (area.empty()) return;
+  // A window takes the colour as bytes; a picture takes it unrounded, as a tint of white.
+  const bool as_bytes = target_ == PixelTarget::Window;
+  const ColorF& c = quad.color;
+  const auto level = [](float value) { return round_to_byte(value * 255); };
+  std::ranges::fill(
+      row_, as_bytes ? pack_pixel(level(c.r), level(c.g), level(c.b), level(c.a)) : ~u32{0});
+  const BlendStyle style{draw_mode::kNormal, as_bytes ? ColorF{} : c, target_};
+  for (i32 y = area.top; y < area.bottom; ++y)
+    blend(area.left, y, row_.data(), area.width(), style);
+}
+
+void Canvas::draw_nearest(const SpriteDraw& sprite, const RgbaImage& texture, PixelRect area) {
+  const SampleAxis x_axis = across(sprite, texture);
+  const SampleAxis y_axis = down(sprite, texture);
+  const BlendStyle style = style_of(sprite);
+  std::vector<i32>& columns = columns_.first;
+  columns.resize(area.width());
+  bool unscaled = true;
+  for (i32 i = 0; i < area.width(); ++i) {
+    columns[i] = x_axis.nearest(area.left + i);
+    unscaled &= columns[i] == columns[0] + i;
+  }
+  const u8* sampled = nullptr;  // the texture row that `row_` holds
+  for (i32 y = area.top; y < area.bottom; ++y) {
+    const u8* const texels = texture.pixel(0, y_axis.nearest(y));
+    if (unscaled) {
+      blend(area.left, y, texels + columns[0] * kBytesPerPixel, columns.size(), style);
+      continue;
+    }
+    if (std::exchange(sampled, texels) != texels) pick_pixels(row_.data(), texels, columns);
+    blend(area.left, y, row_.data(), columns.size(), style);
+  }
+}
+
+void Canvas::draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, PixelRect area) {
+  const SampleAxis x_axis = across(sprite, texture);
+  const SampleAxis y_axis = down(sprite, texture);
+  columns_.first.assign(row_.size(), 0);
+  columns_.second.assign(row_.size(), 0);
+  columns_.weight.assign(row_.size(), 0);
+  for (i32 i = 0; i < area.width(); ++i) {
+    const SampleAxis::Taps taps = x_axis.around(area.left + i);
+    columns_.first[i] = taps.first;
+    columns_.second[i] = taps.second;
+    columns_.weight[i] = taps.weight;
+  }
+  for (i32 y = area.top; y < area.bottom; ++y) {
+    const SampleAxis::Taps rows = y_axis.around(y);
+    sample_bilinear_row(row_.data(), area.width(), texture.pixel(0, rows.first),
+                        texture.pixel(0, rows.second), rows.weight, columns_);
+    blend(area.left, y, row_.data(), area.width(), style_of(sprite));
+  }
+}
+
+// Rotation and the wave both leave the quad a parallelogram, so one affine map serves both of its
+// triangles, and what it covers of a row is one run of pixels.
+void Canvas::draw_transformed(const SpriteDraw& sprite, const RgbaImage& texture) {
+  const QuadCorners corners = project_quad(sprite, true);
+  const Vec2f origin = corners[0];
+  const Vec2f top{corners[1].x - origin.x, corners[1].y - origin.y};
+  const Vec2f left{corners[2].x - origin.x, corners[2].y - origin.y};
+  const double determinant = double{top.x} * left.y - double{top.y} * left.x;
+  if (!std::isfinite(determinant) || std::abs(determinant) < kNearZero) return;
+  const SideFraction s(origin, left, determinant);
+  const SideFraction t(origin, top, -determinant);
+  const QuadRect& uv = sprite.src_uv;
+  const auto point = [](double x, double y) {
+    return Vec2f{static_cast<float>(x), static_cast<float>(y)};
+  };
+  const PixelRect area = quad_bounds(corners, size_);
+  for (i32 y = area.top; y < area.bottom; ++y) {
+    double first = area.left;
+    double last = area.right - 1;
+    s.narrow(y, first, last);
+    t.narrow(y, first, last);
+    if (first > last) continue;
+    const auto count = static_cast<size_t>(last - first) + 1;
+    sample_line(row_.data(), count, texture,
+                point(uv.x + s.at(first, y) * uv.w, uv.y + t.at(first, y) * uv.h),
+                point(s.per_x * uv.w, t.per_x * uv.h), sprite.fx);
+    blend(static_cast<i32>(first), y, row_.data(), count, style_of(sprite));
+  }
+}
+
+BlendStyle Canvas::style_of(const SpriteDraw& sprite) const {
+  return {sprite.is_opaque() ? draw_mode::kCopy : sprite.mode, sprite.tint(), target_};
+}
+
+void Canvas::blend(i32 x, i32 y, const void* source, size_t count, const BlendStyle& style) {
+  blend_row(pixels_ + y * stride_ + x * kBytesPerPixel, static_cast<const u8*>(source), count,
+            style);
+}
+
+}  // namespace tova

@@ -1,0 +1,15 @@
+// Scales a picture by picking the nearest pixels.
+#pragma once
+
+#include "base/image.h"
+#include "gfx/geometry.h"
+
+namespace tova {
+
+// Stretches the whole picture over `size`. At its own size it shares its pixels.
+RgbaImage resize_image_nearest(const RgbaImage& image, PixelSize size);
+
+// Scales from the top left by `scale`, in steps of 1/128 pixel, repeating the last row and column.
+RgbaImage resize_image_nearest(const RgbaImage& image, PixelSize size, float scale);
+
+}  // namespace tova

@@ -1,0 +1,274 @@
+#include "gfx/scanline.h"
+
+#include "gfx/pixel.h"
+#include "gfx/wave.h"
+
+// Highway compiles this file once for each instruction set.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "gfx/scanline.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace tova::HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+constexpr hn::CappedTag<float, kRowPadding> kFloats;
+constexpr hn::RebindToSigned<decltype(kFloats)> kInts;
+using Floats = hn::Vec<decltype(kFloats)>;
+using Ints = hn::Vec<decltype(kInts)>;
+
+HWY_INLINE Floats all(float value) { return hn::Set(kFloats, value); }
+HWY_INLINE Ints all_bits(u32 value) { return hn::Set(kInts, static_cast<i32>(value)); }
+
+HWY_INLINE Ints load(const void* pixels) {
+  return hn::LoadU(kInts, static_cast<const i32*>(pixels));
+}
+HWY_INLINE void store(void* pixels, Ints value) {
+  hn::StoreU(value, kInts, static_cast<i32*>(pixels));
+}
+HWY_INLINE Ints gather(const void* pixels, Ints index) {
+  return hn::GatherIndex(kInts, static_cast<const i32*>(pixels), index);
+}
+
+template <int Index>
+HWY_INLINE Floats channel(Ints pixels) {
+  return hn::ConvertTo(kFloats, hn::And(hn::ShiftRight<8 * Index>(pixels), all_bits(0xFF)));
+}
+
+HWY_INLINE bool all_have_alpha(Ints pixels, u32 alpha_bits) {
+  return hn::AllTrue(kInts, hn::Eq(hn::And(pixels, all_bits(kAlphaBits)), all_bits(alpha_bits)));
+}
+
+// Halves go up. Adding a whole half would also carry the number just below one.
+HWY_INLINE Floats rounded(Floats value) { return hn::Floor(hn::Add(value, all(0.49999997f))); }
+
+// A level from 0 to 255, rounded, in its place in a pixel.
+template <int Index>
+HWY_INLINE Ints placed(Floats level) {
+  // Adding 2 to the 23rd leaves a whole number in the low bits, for less than a conversion costs.
+  const Ints bits = hn::BitCast(kInts, hn::Add(rounded(level), all(1 << 23)));
+  return hn::ShiftLeft<8 * Index>(hn::And(bits, all_bits(0xFF)));
+}
+
+HWY_INLINE Ints packed(Floats first, Floats second, Floats third, Ints alpha) {
+  return hn::Or(hn::Or(placed<0>(first), placed<1>(second)), hn::Or(placed<2>(third), alpha));
+}
+
+HWY_INLINE Ints to_window(Ints pixels) {
+  const Ints red = hn::ShiftLeft<16>(hn::And(pixels, all_bits(0xFF)));
+  const Ints blue = hn::And(hn::ShiftRight<16>(pixels), all_bits(0xFF));
+  return hn::Or(hn::Or(red, blue), hn::And(pixels, all_bits(0xFF00)));
+}
+
+// Stands in for the draw mode when the target is `PixelTarget::Sum`.
+constexpr u32 kSumMode = ~u32{0};
+
+// Source `s` onto destination `d`, both from 0 to 255, at opacity `a`.
+template <u32 Mode>
+HWY_INLINE Floats blend_channel(Floats s, Floats d, Floats a) {
+  using namespace draw_mode;
+  using hn::Add, hn::Div, hn::Max, hn::Min, hn::Mul, hn::Sub;
+  const Floats full = all(255);
+  if constexpr (Mode == kNormal) return Add(Mul(s, a), Mul(d, Sub(all(1), a)));
+  if constexpr (Mode == kAdditive) return Min(Add(Mul(s, a), d), full);
+  if constexpr (Mode == kMultiply) return Div(Mul(s, d), full);
+  if constexpr (Mode == kSquare) return Div(Mul(d, d), full);
+  if constexpr (Mode == kScreen) return Add(Mul(Sub(all(1), Div(d, full)), s), d);
+  if constexpr (Mode == kDarken) return Min(s, d);
+  if constexpr (Mode == kLighten) return Max(s, d);
+  if constexpr (Mode == kAdd) return Min(Add(s, d), full);
+  if constexpr (Mode == kSubtract) return Max(Sub(d, s), all(0));
+  if constexpr (Mode == kSumMode) return Min(Add(rounded(Mul(s, a)), d), full);
+  return s;
+}
+
+template <int Index>
+HWY_INLINE Floats tinted(Ints pixels, float tint, bool whole_levels) {
+  const Floats level = hn::Mul(channel<Index>(pixels), all(tint));
+  return whole_levels ? hn::Floor(level) : level;
+}
+
+template <u32 Mode>
+HWY_INLINE Ints blend_pixels(Ints dst, Ints src, ColorF tint, PixelTarget target) {
+  const bool window = target == PixelTarget::Window;
+  const Floats red = tinted<kRed>(src, tint.r, window);
+  const Floats green = tinted<kGreen>(src, tint.g, window);
+  const Floats blue = tinted<kBlue>(src, tint.b, window);
+  const Floats alpha = tinted<kAlpha>(src, tint.a, window);
+  const Floats a = hn::Div(alpha, all(255));
+  Ints top = all_bits(window ? 0 : kAlphaBits);
+  if (Mode == kSumMode || target == PixelTarget::KeepAlpha) {
+    top = placed<kAlpha>(
+        blend_channel<Mode>(alpha, channel<kAlpha>(dst), Mode == kSumMode ? all(1) : a));
+  }
+  return packed(blend_channel<Mode>(window ? blue : red, channel<0>(dst), a),
+                blend_channel<Mode>(green, channel<1>(dst), a),
+                blend_channel<Mode>(window ? red : blue, channel<2>(dst), a), top);
+}
+
+// Most of a picture is either transparent or opaque, and needs no arithmetic.
+template <u32 Mode>
+HWY_NOINLINE void blend_vectors(u8* dst, const u8* src, size_t bytes, const BlendStyle style) {
+  using namespace draw_mode;
+  constexpr bool kUsesAlpha = Mode == kNormal || Mode == kAdditive || Mode == kSumMode;
+  const bool copies_opaque = (Mode == kNormal || Mode == kCopy) && style.tint == ColorF{};
+  for (size_t at = 0; at < bytes; at += hn::Lanes(kInts) * kBytesPerPixel) {
+    const Ints source = load(src + at);
+    if (copies_opaque && all_have_alpha(source, kAlphaBits)) {
+      store(dst + at, style.target == PixelTarget::Window ? to_window(source) : source);
+    } else if (!kUsesAlpha || !all_have_alpha(source, 0)) {
+      store(dst + at, blend_pixels<Mode>(load(dst + at), source, style.tint, style.target));
+    }
+  }
+}
+
+HWY_NOINLINE void unpremultiply_vectors(u8* dst, const u8* src, size_t bytes, BlendStyle) {
+  for (size_t at = 0; at < bytes; at += hn::Lanes(kInts) * kBytesPerPixel) {
+    const Ints pixels = load(src + at);
+    if (all_have_alpha(pixels, kAlphaBits)) continue;
+    const Floats full = all(255);
+    const Floats gain = hn::Div(full, hn::Max(channel<kAlpha>(pixels), all(1)));
+    store(dst + at, packed(hn::Min(hn::Mul(channel<kRed>(pixels), gain), full),
+                           hn::Min(hn::Mul(channel<kGreen>(pixels), gain), full),
+                           hn::Min(hn::Mul(channel<kBlue>(pixels), gain), full),
+                           hn::And(pixels, all_bits(kAlphaBits))));
+  }
+}
+
+using VectorLoop = void (*)(u8* dst, const u8* src, size_t bytes, BlendStyle style);
+
+VectorLoop blend_loop(const BlendStyle& style) {
+  using namespace draw_mode;
+  static constexpr VectorLoop kByMode[] = {
+      blend_vectors<kNormal>,   blend_vectors<kNormal>,   blend_vectors<kAdditive>,
+      blend_vectors<kMultiply>, blend_vectors<kSquare>,   blend_vectors<kMultiply>,
+      blend_vectors<kScreen>,   blend_vectors<kDarken>,   blend_vectors<kLighten>,
+      blend_vectors<kAdd>,      blend_vectors<kSubtract>, blend_vectors<kCopy>};
+  if (style.target == PixelTarget::Sum) return blend_vectors<kSumMode>;
+  return kByMode[style.mode <= kCopy ? style.mode : kNormal];
+}
+
+// Runs the loop over the whole vectors of a row, then over a padded copy of what is left.
+void run_over_row(VectorLoop loop, u8* dst, const u8* src, size_t count, const BlendStyle& style) {
+  const size_t rest = count % hn::Lanes(kInts) * kBytesPerPixel;
+  const size_t whole = count * kBytesPerPixel - rest;
+  loop(dst, src, whole, style);
+  if (rest == 0) return;
+  HWY_ALIGN u8 dst_rest[hn::MaxLanes(kInts) * kBytesPerPixel] = {};
+  HWY_ALIGN u8 src_rest[sizeof dst_rest] = {};
+  std::memcpy(dst_rest, dst + whole, rest);
+  std::memcpy(src_rest, src + whole, rest);
+  loop(dst_rest, src_rest, rest, style);
+  std::memcpy(dst + whole, dst_rest, rest);
+}
+
+HWY_INLINE void add_tap(Ints texels, Floats weight, Floats& red, Floats& green, Floats& blue,
+                        Floats& alpha) {
+  weight = hn::Mul(weight, channel<kAlpha>(texels));
+  red = hn::Add(red, hn::Mul(weight, channel<kRed>(texels)));
+  green = hn::Add(green, hn::Mul(weight, channel<kGreen>(texels)));
+  blue = hn::Add(blue, hn::Mul(weight, channel<kBlue>(texels)));
+  alpha = hn::Add(alpha, weight);
+}
+
+// `wave_at`, times the amplitude.
+HWY_INLINE Floats displacement(Floats coordinate, float phase, float amplitude) {
+  const Floats steps = hn::Add(hn::Mul(coordinate, all(wave::kSteps)), all(phase * wave::kSteps));
+  const Floats turns = hn::Add(hn::Mul(steps, all(wave::kTurnsPerStep)), all(wave::kLead));
+  const Floats angle =
+      hn::Sub(hn::Mul(hn::Sub(turns, hn::Floor(turns)), all(wave::kTau)), all(wave::kPi));
+  const Floats square = hn::Mul(angle, angle);
+  Floats cosine = all(0);
+  for (const float term : wave::kCosineTerms) cosine = hn::Add(hn::Mul(cosine, square), all(term));
+  return hn::Mul(hn::Mul(cosine, all(amplitude)), all(wave::kGain));
+}
+
+// Clamped as an integer, so that not even a NaN can leave the texture.
+HWY_INLINE Ints texel_at(Floats coordinate, u32 size) {
+  const Floats scaled = hn::Mul(coordinate, all(static_cast<float>(size)));
+  const Floats positive = hn::IfThenElseZero(hn::Gt(scaled, all(0)), scaled);
+  return hn::Min(hn::ConvertTo(kInts, positive), all_bits(size - 1));
+}
+
+}  // namespace
+
+void blend_row(u8* dst, const u8* src, size_t count, const BlendStyle& style) {
+  run_over_row(blend_loop(style), dst, src, count, style);
+}
+
+void unpremultiply_row(u8* pixels, size_t count) {
+  run_over_row(unpremultiply_vectors, pixels, pixels, count, {});
+}
+
+void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower,
+                         float lower_weight, const ColumnTaps& columns) {
+  const Floats up = all(1 - lower_weight);
+  const Floats down = all(lower_weight);
+  for (size_t i = 0; i < count; i += hn::Lanes(kInts)) {
+    const Ints first = load(&columns.first[i]);
+    const Ints second = load(&columns.second[i]);
+    const Floats right = hn::LoadU(kFloats, &columns.weight[i]);
+    const Floats left = hn::Sub(all(1), right);
+    Floats red = all(0), green = red, blue = red, alpha = red;
+    add_tap(gather(upper, first), hn::Mul(left, up), red, green, blue, alpha);
+    add_tap(gather(upper, second), hn::Mul(right, up), red, green, blue, alpha);
+    add_tap(gather(lower, first), hn::Mul(left, down), red, green, blue, alpha);
+    add_tap(gather(lower, second), hn::Mul(right, down), red, green, blue, alpha);
+    const Floats gain = hn::Div(all(1), hn::Max(alpha, all(kNearZero)));
+    store(out + i, packed(hn::Mul(red, gain), hn::Mul(green, gain), hn::Mul(blue, gain),
+                          placed<kAlpha>(alpha)));
+  }
+}
+
+void sample_line(u32* out, size_t count, const RgbaImage& texture, Vec2f start, Vec2f step,
+                 const std::optional<RasterWave>& fx) {
+  const u8* const texels = texture.pixels.data();
+  const Floats lanes = hn::Iota(kFloats, 0);
+  for (size_t i = 0; i < count; i += hn::Lanes(kInts)) {
+    const Floats along = hn::Add(lanes, all(static_cast<float>(i)));
+    const Floats u = hn::Add(all(start.x), hn::Mul(along, all(step.x)));
+    const Floats v = hn::Add(all(start.y), hn::Mul(along, all(step.y)));
+    const Ints column =
+        texel_at(fx ? hn::Add(u, displacement(v, fx->phase, fx->amp_x)) : u, texture.width);
+    const Ints row =
+        texel_at(fx ? hn::Add(v, displacement(u, fx->phase, fx->amp_y)) : v, texture.height);
+    store(out + i, gather(texels, hn::Add(hn::Mul(row, all_bits(texture.width)), column)));
+  }
+}
+
+}  // namespace tova::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace tova {
+
+HWY_EXPORT(blend_row);
+HWY_EXPORT(unpremultiply_row);
+HWY_EXPORT(sample_bilinear_row);
+HWY_EXPORT(sample_line);
+
+void blend_row(u8* dst, const u8* src, size_t count, const BlendStyle& style) {
+  const auto unit = [](float value) { return clamp_to(value, 1.0f); };
+  const ColorF tint{unit(style.tint.r), unit(style.tint.g), unit(style.tint.b), unit(style.tint.a)};
+  HWY_DYNAMIC_DISPATCH(blend_row)(dst, src, count, BlendStyle{style.mode, tint, style.target});
+}
+
+void unpremultiply_row(u8* pixels, size_t count) {
+  HWY_DYNAMIC_DISPATCH(unpremultiply_row)(pixels, count);
+}
+
+void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower,
+                         float lower_weight, const ColumnTaps& columns) {
+  HWY_DYNAMIC_DISPATCH(sample_bilinear_row)(out, count, upper, lower, lower_weight, columns);
+}
+
+void sample_line(u32* out, size_t count, const RgbaImage& texture, Vec2f start, Vec2f step,
+                 const std::optional<RasterWave>& fx) {
+  HWY_DYNAMIC_DISPATCH(sample_line)(out, count, texture, start, step, fx);
+}
+
+}  // namespace tova
+#endif

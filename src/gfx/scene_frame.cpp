@@ -1,0 +1,66 @@
+#include "gfx/scene_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/log.h"
+
+namespace tova {
+namespace {
+
+// The clear colour pulses by tiny steps. Channels in the same half of a level give the same byte,
+// whether it is rounded or truncated.
+bool same_bytes(const ClearColor& a, const ClearColor& b) {
+  const auto same = [](double x, double y) { return std::floor(x * 510) == std::floor(y * 510); };
+  return same(a.r, b.r) && same(a.g, b.g) && same(a.b, b.b) && same(a.a, b.a);
+}
+
+// Pixels that a frame holds are never written to, so the same buffer means the same content.
+bool same_texture(const FrameTexture& a, const FrameTexture& b) {
+  return a.id == b.id && a.image.width == b.image.width && a.image.height == b.image.height &&
+         a.image.pixels.shares_with(b.image.pixels);
+}
+
+}  // namespace
+
+bool ClearColor::is_finite() const {
+  return std::isfinite(r) && std::isfinite(g) && std::isfinite(b) && std::isfinite(a);
+}
+
+const FrameTexture* SceneFrame::find_texture(SceneTextureId id) const {
+  const auto found = std::ranges::find(textures, id, &FrameTexture::id);
+  return found == textures.end() ? nullptr : &*found;
+}
+
+bool same_picture(const SceneFrame& a, const SceneFrame& b) {
+  return a.size() == b.size() && same_bytes(a.clear_color, b.clear_color) &&
+         a.raster_layer == b.raster_layer && a.commands == b.commands &&
+         std::ranges::equal(a.textures, b.textures, same_texture);
+}
+
+Result<> check_frame_texture(const FrameTexture& texture) {
+  const RgbaImage& image = texture.image;
+  if (image.width == 0 || image.height == 0)
+    return fail("texture {} has an empty size", texture.id);
+  if (image.pixels.size() != image.stride() * image.height) {
+    return fail("texture {} has {} bytes, expected {}", texture.id, image.pixels.size(),
+                image.stride() * image.height);
+  }
+  return {};
+}
+
+void warn_of_missing_texture(SceneTextureId id) {
+  TOVA_WARN(kRendererLog, "skipping sprite with missing texture {}; no diagnostic fallback drawn",
+            id);
+}
+
+SpriteDraw whole_texture_draw(SceneTextureId tex, PixelSize size) {
+  return {.tex = tex,
+          .dst = {0, 0, static_cast<float>(size.width), static_cast<float>(size.height)},
+          .src_uv = {0, 0, 1, 1},
+          .src_px = PixelRect::whole(size),
+          .tex_size = size,
+          .cell = size};
+}
+
+}  // namespace tova
