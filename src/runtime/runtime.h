@@ -11,7 +11,10 @@
 #include "script/script_thread.h"
 #include "script/vm.h"
 #include "stage/stage.h"
+#include "ui/buttons/button_state.h"
+#include "ui/input/input_control.h"
 #include "ui/input/skip_state.h"
+#include "ui/select/select_state.h"
 
 namespace tova {
 
@@ -35,6 +38,9 @@ struct Runtime {
 
   // Input and the interface.
   SkipState skip;
+  InputControl input_control;
+  ButtonState buttons;
+  SelectState selection;
 
   // Sound and movies.
 

@@ -22,6 +22,7 @@ struct World {
   CoreAssets assets;
   LogicalSize logical_size;
 
+  InputState input;
   Runtime runtime;
   SpriteStore sprites;
   TaskPool tasks;

@@ -1,0 +1,37 @@
+#include "runtime/interface_passes.h"
+
+#include "runtime/world.h"
+
+namespace tova {
+
+void begin_frame_input(World& world) {
+  update_frame_geometry(world.input, world.logical_size.width, world.logical_size.height);
+  update_repeat(world.input, world.runtime.clock_ms);
+  mask_input_state(world.runtime.input_control, world.input);
+}
+
+void begin_slice_input(World& world) {
+  InputControl& control = world.runtime.input_control;
+  control.clear_queries = false;
+  control.key_mask_acc = control.key_mask;
+  control.extended_mask_acc = control.extended_mask;
+  renew_skip_key_word(world);
+}
+
+InputState masked_view(const World& world) {
+  return masked_view(world.runtime.input_control, world.input);
+}
+
+void renew_skip_key_word(World& world) {
+  SkipState& skip = world.runtime.skip;
+  if (world.runtime.vm.history_skip_armed) {
+    skip.skip_key_word = ~skip_bit::kSceneSkip;
+  } else if (skip.scene_skip) {
+    skip.skip_key_word = world.assets.dialect ? ~skip_bit::kHistorySkip : -1;
+  } else {
+    skip.skip_key_word =
+        skip_bits_of_input(skip, masked_view(world), world.runtime.buttons.release_mode);
+  }
+}
+
+}  // namespace tova

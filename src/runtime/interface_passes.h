@@ -1,0 +1,22 @@
+// The part that input, buttons, selections and the history play in every frame.
+#pragma once
+
+#include "ui/input/input_state.h"
+
+namespace tova {
+
+struct World;
+
+// Opens the frame, once the clock is set: geometry, auto-repeat, then the script's masks.
+void begin_frame_input(World& world);
+
+// Opens the run slice: forgets `input_clear`, restarts the masks and renews the skip word.
+void begin_slice_input(World& world);
+
+// The input as system calls see it.
+InputState masked_view(const World& world);
+
+// Recomputes `skip_key_word` from the input under the masks now in force.
+void renew_skip_key_word(World& world);
+
+}  // namespace tova
