@@ -7,7 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "assets/file_index.h"
 #include "base/files.h"
 #include "base/image.h"
 #include "base/result.h"
@@ -43,18 +45,22 @@ class AssetResolver {
   bool has_asset(std::string_view name) const;
   Result<Asset, AssetError> read_asset(std::string_view name) const;
 
-  // Looks up the last path component of a script's name: unchanged when it holds a dot, else with
-  // each of `suffixes` in turn. As case does not matter, one spelling of a suffix is enough.
+  // The sorted keys of all files with this lower-case extension, mounted or not.
+  std::vector<std::string> files_ending_in(std::string_view extension) const;
+
+  // Looks up a script's name: unchanged when its last component holds a dot, else with each of
+  // `suffixes` in turn; first with its folders, then without. One spelling of a suffix is enough.
   Result<Asset, AssetError> resolve_asset_name(std::string_view name,
                                                std::span<const std::string_view> suffixes) const;
 
  private:
-  struct Index;
+  const Path::string_type* find(std::string_view name) const;
 
   Path game_root_;
   TextEncoding encoding_ = TextEncoding::ShiftJis;
   TextLanguage language_ = TextLanguage::Jp;
-  std::shared_ptr<const Index> index_;
+  std::shared_ptr<const FileIndex> index_;
+  std::vector<std::string> mount_roots_;  // prefixes of keys, in the order of search
 };
 
 // Decodes an image of the game. The resolver is where a delta image would find its base.

@@ -6,6 +6,7 @@
 
 #include "assets/asset_resolver.h"
 #include "assets/graphic_index.h"
+#include "assets/table_encoding.h"
 #include "base/result.h"
 #include "base/text_encoding.h"
 
@@ -25,8 +26,8 @@ struct CoreAssets {
   TextEncoding encoding = TextEncoding::ShiftJis;
   bool text_utf16 = false;
   bool file_names_utf16 = false;
-  u32 file_record_start = 16;
-  u32 file_record_size = 32;
+  u32 file_record_start = kTableHeaderBytes;
+  u32 file_record_size = kFileRecordBytes;
 
   bool dialect = false;            // the newer dialect of the system calls
   bool script_calls_time = false;  // the script calls qel_time_ms, which the HD builds brought

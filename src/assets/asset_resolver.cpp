@@ -1,0 +1,117 @@
+#include "assets/asset_resolver.h"
+
+#include <algorithm>
+
+#include "assets/asset_name.h"
+#include "base/ascii.h"
+#include "base/lookup.h"
+#include "codec/image/decode_image.h"
+
+namespace tova {
+namespace {
+
+tl::unexpected<AssetError> not_found() {
+  return tl::unexpected(AssetError{AssetError::Kind::AssetNotFound, "asset not found"});
+}
+
+// The folders that an archive list names, as prefixes of keys.
+std::vector<std::string> parse_archive_list(std::string text) {
+  std::ranges::replace_if(
+      text, [](char c) { return c == '\n' || c == '\r' || c == ',' || c == '\0'; }, '|');
+  std::vector<std::string> roots;
+  for (const std::string_view name : split(text, '|')) {
+    if (const auto key = asset_key(trim_ascii(name))) roots.push_back(*key + '/');
+  }
+  return roots;
+}
+
+}  // namespace
+
+Result<AssetResolver> AssetResolver::open(const Path& game_root, TextEncoding encoding,
+                                          TextLanguage language) {
+  AssetResolver resolver;
+  resolver.game_root_ = game_root;
+  resolver.encoding_ = encoding;
+  resolver.language_ = language;
+  resolver.index_ = std::make_shared<FileIndex>(TOVA_TRY(index_files(game_root, encoding)));
+  TOVA_TRY(resolver.mount_game_root(0));
+  return resolver;
+}
+
+// What tells one profile from another is not known, so all mount the same folders.
+Result<void, AssetError> AssetResolver::mount_game_root(i32 /*profile*/) {
+  AssetResolver base = *this;
+  base.mount_roots_ = {"", "data/"};
+  std::vector<std::string> lists = {"archive.dat"};
+  if (language_ != TextLanguage::Jp) {
+    lists.insert(lists.begin(), fmt::format("archive_{}.dat", language_name(language_)));
+  }
+  std::vector<std::string> roots = base.mount_roots_;
+  for (const std::string& list : lists) {
+    if (!base.has_asset(list)) continue;
+    const Asset file = TOVA_TRY(base.read_asset(list));
+    std::ranges::move(parse_archive_list(decode_text_lossy(encoding_, file.bytes)),
+                      std::back_inserter(roots));
+  }
+  mount_roots_ = std::move(roots);
+  return {};
+}
+
+const Path::string_type* AssetResolver::find(std::string_view name) const {
+  const auto key = asset_key(name);
+  if (!key) return nullptr;
+  for (const std::string& root : mount_roots_) {
+    if (const auto* file = find_in(*index_, root + *key)) return file;
+  }
+  return nullptr;
+}
+
+bool AssetResolver::has_asset(std::string_view name) const { return find(name) != nullptr; }
+
+Result<Asset, AssetError> AssetResolver::read_asset(std::string_view name) const {
+  const auto* file = find(name);
+  if (file == nullptr) return not_found();
+  auto bytes = read_whole_file(game_root_ / *file);
+  if (!bytes) return tl::unexpected(AssetError{AssetError::Kind::Io, bytes.error().with_causes()});
+  return Asset{std::string(name), std::move(*bytes)};
+}
+
+std::vector<std::string> AssetResolver::files_ending_in(std::string_view extension) const {
+  std::vector<std::string> keys;
+  if (!index_) return keys;
+  for (const auto& [key, file] : *index_) {
+    if (key.ends_with(extension)) keys.push_back(key);
+  }
+  std::ranges::sort(keys);
+  return keys;
+}
+
+Result<Asset, AssetError> AssetResolver::resolve_asset_name(
+    std::string_view name, std::span<const std::string_view> suffixes) const {
+  if (!asset_key(name)) return not_found();
+  const std::string_view file = last_path_component(name);
+  static constexpr std::string_view kUnchanged[] = {""};
+  if (file.find('.') != std::string_view::npos) suffixes = kUnchanged;
+  for (const std::string_view stem : {name, file}) {
+    for (const std::string_view suffix : suffixes) {
+      const std::string candidate = std::string(stem).append(suffix);
+      if (has_asset(candidate)) return read_asset(candidate);
+    }
+  }
+  return not_found();
+}
+
+Result<DecodedImage> decode_image_resource(const Asset& asset, const AssetResolver& /*resolver*/) {
+  return decode_image(asset.bytes);
+}
+
+Result<ImageAsset> load_image_asset(const AssetResolver& resolver, std::string_view name) {
+  static constexpr std::string_view kSuffixes[] = {"", ".vrx"};
+  const Asset asset = TOVA_TRY(resolver.resolve_asset_name(name, kSuffixes));
+  DecodedImage image = TOVA_TRY(decode_image_resource(asset, resolver));
+  return ImageAsset{asset.name, std::move(image)};
+}
+
+Path join_save_dir(const Path& game_root) { return game_root / "save"; }
+
+}  // namespace tova

@@ -1,0 +1,104 @@
+#include "assets/core_assets.h"
+
+#include <algorithm>
+
+#include "assets/asset_name.h"
+#include "assets/script_image.h"
+#include "assets/table_encoding.h"
+#include "base/byte_io.h"
+#include "base/log.h"
+
+namespace tova {
+namespace {
+
+constexpr std::string_view kLogTarget = "qel_vm::assets";
+constexpr std::string_view kScriptName = "Script.src";
+
+Result<Bytes> read_script(const AssetResolver& resolver) {
+  const bool has_archives = !resolver.files_ending_in(".pac").empty();
+  if (!resolver.has_asset(kScriptName)) {
+    return fail("there is no loose {} in {}{}", kScriptName, path_to_utf8(resolver.game_root()),
+                has_archives ? ", and its PAC archives are not supported: unpack them first" : "");
+  }
+  if (has_archives) TOVA_WARN(kLogTarget, "PAC archives are not supported; reading loose files");
+  Bytes script = TOVA_TRY(resolver.read_asset(kScriptName)).bytes;
+  if (const auto header = parse_script_header(script); !header) {
+    const bool may_be_scrambled = header.error().kind == ScriptImageError::Kind::BadMagic;
+    return fail_because(header.error(), "{} is damaged{}", kScriptName,
+                        may_be_scrambled ? " or scrambled, which is not supported" : "");
+  }
+  return script;
+}
+
+Result<Bytes> read_table(const AssetResolver& resolver, std::string_view name) {
+  if (!resolver.has_asset(name)) return Bytes();
+  return TOVA_TRY(resolver.read_asset(name)).bytes;
+}
+
+Result<std::vector<u32>> read_points(const AssetResolver& resolver) {
+  const Bytes table = TOVA_TRY(read_table(resolver, "Point.dat"));
+  if (table.size() % sizeof(u32) != 0) {
+    return fail("Point.dat is damaged: {} bytes are not a whole number of entries", table.size());
+  }
+  std::vector<u32> points(table.size() / sizeof(u32));
+  ByteReader reader(table);
+  for (u32& point : points) point = reader.read<u32>();
+  return points;
+}
+
+// The layout of graphic.dat is not known; a reader for it belongs here.
+std::vector<GraphicEntry> read_graphic_index(const AssetResolver& resolver) {
+  if (resolver.has_asset("graphic.dat")) {
+    TOVA_WARN(kLogTarget, "graphic.dat is not supported; images are found by their own names");
+  }
+  return {};
+}
+
+// Nor is it known what marks the games that need behaviour of their own.
+GameVariant identify_game_variant(const AssetResolver&) { return GameVariant::Unidentified; }
+
+// The system DLL is only searched for two export names, never loaded.
+bool probe_newer_dialect(const AssetResolver& resolver) {
+  return std::ranges::any_of(resolver.files_ending_in(".dll"), [&](std::string_view key) {
+    const std::string_view folder = key.substr(0, key.size() - last_path_component(key).size());
+    if (!folder.empty() && folder != "dll/") return false;
+    const auto dll = resolver.read_asset(key);
+    if (!dll) {
+      TOVA_WARN(kLogTarget, "{}", dll.error());
+      return false;
+    }
+    const std::string_view content = as_chars(dll->bytes);
+    return content.find("QelSystemPathInit") != std::string_view::npos &&
+           content.find("QelGetChangeWindowModeTime") != std::string_view::npos;
+  });
+}
+
+bool calls_time(ByteSpan script) {
+  constexpr u64 kTimeCallInstruction = 0x00120079'00010017;  // extcall, then qel_time_ms
+  for (size_t at = kScriptHeaderBytes; at + sizeof(u64) <= script.size(); at += sizeof(u32)) {
+    if (load_le<u64>(&script[at]) == kTimeCallInstruction) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<CoreAssets> load_core_assets(const AssetResolver& resolver) {
+  CoreAssets assets;
+  assets.script = TOVA_TRY(read_script(resolver));
+  assets.points = TOVA_TRY(read_points(resolver));
+  assets.text_dat = TOVA_TRY(read_table(resolver, "Text.dat"));
+  assets.file_dat = TOVA_TRY(read_table(resolver, "File.dat"));
+  assets.mem_dat = TOVA_TRY(read_table(resolver, "Mem.dat"));
+  assets.graphics = read_graphic_index(resolver);
+
+  assets.encoding = resolver.encoding();
+  assets.text_utf16 = is_utf16_text_table(assets.text_dat);
+  assets.file_names_utf16 = is_utf16_file_table(assets.file_dat);
+  assets.dialect = probe_newer_dialect(resolver);
+  assets.script_calls_time = calls_time(assets.script);
+  assets.variant = identify_game_variant(resolver);
+  return assets;
+}
+
+}  // namespace tova

@@ -1,0 +1,19 @@
+// Every file under a folder by its `asset_key`, listed once.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "base/files.h"
+#include "base/text_encoding.h"
+
+namespace tova {
+
+// Maps a key to the file's path below the root, spelt as on the disk.
+using FileIndex = std::unordered_map<std::string, Path::string_type>;
+
+// File names that are not UTF-8, as unpacking an old archive leaves them, are read in `encoding`.
+// Folders that cannot be listed are passed over; only the root has to be readable.
+Result<FileIndex> index_files(const Path& root, TextEncoding encoding);
+
+}  // namespace tova

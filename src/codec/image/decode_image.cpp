@@ -1,0 +1,28 @@
+#include "codec/image/decode_image.h"
+
+#include "codec/image/image_formats.h"
+
+namespace tova {
+namespace {
+
+Result<RgbaImage> decode_by_signature(ByteSpan bytes) {
+  const std::string_view start = as_chars(bytes);
+  if (start.starts_with("BM")) return decode_bmp(bytes);
+  if (start.starts_with("\x89PNG")) return decode_png(bytes);
+  if (start.starts_with("\xFF\xD8\xFF")) return decode_jpeg(bytes);
+  if (looks_like_tga(bytes)) return decode_tga(bytes);
+  return fail("not a BMP, TGA, PNG or JPEG image (VRX, GE and VRX3 images are not supported)");
+}
+
+}  // namespace
+
+Result<> check_image_size(std::string_view format, i64 width, i64 height) {
+  if (is_valid_image_size(width, height)) return {};
+  return fail("{} image size {}x{} is out of range", format, width, height);
+}
+
+Result<DecodedImage> decode_image(ByteSpan bytes) {
+  return DecodedImage(TOVA_TRY(decode_by_signature(bytes)));
+}
+
+}  // namespace tova
