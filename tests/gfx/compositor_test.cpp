@@ -1,0 +1,157 @@
+#include "gfx/compositor.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <cmath>
+
+#include "gfx/pictures.h"
+#include "gfx/quad.h"
+#include "gfx/scanline.h"
+
+namespace tova::test {
+namespace {
+
+// The plain formula that the vector loops must match byte for byte.
+u8 blend_pixel(u32 mode, float d, float s, float source_alpha) {
+  const float a = source_alpha / 255;
+  const float over = s * a + d * (1 - a);
+  const float by_mode[] = {over,
+                           over,
+                           s * a + d,
+                           s * d / 255,
+                           d * d / 255,
+                           s * d / 255,
+                           (1 - d / 255) * s + d,
+                           std::min(s, d),
+                           std::max(s, d),
+                           s + d,
+                           d - s,
+                           s,
+                           over};
+  return static_cast<u8>(std::clamp(std::round(by_mode[mode]), 0.0f, 255.0f));
+}
+
+Bytes blend_plainly(const RgbaImage& dst, const RgbaImage& src, BlendStyle style) {
+  const bool window = style.target == PixelTarget::Window;
+  Bytes out;
+  for (size_t x = 0; x < dst.width; ++x) {
+    const u8* const t = src.pixel(x, 0);
+    const ColorF& k = style.tint;
+    std::array<float, 4> s = {t[0] * k.r, t[1] * k.g, t[2] * k.b, t[3] * k.a};
+    if (window) s = {std::trunc(s[2]), std::trunc(s[1]), std::trunc(s[0]), std::trunc(s[3])};
+    for (size_t c = 0; c < 4; ++c) {
+      out.push_back(blend_pixel(style.mode, dst.pixel(x, 0)[c], s[c], s[3]));
+    }
+    if (style.target != PixelTarget::KeepAlpha) out.back() = window ? 0 : 255;
+  }
+  return out;
+}
+
+TEST(Compositor, EveryInstructionSetBlendsLikeThePlainFormula) {
+  constexpr u32 kLength = 1503;
+  std::mt19937 random(1);
+  const RgbaImage src = painted(kLength, 1, [&](u32 x, u32) {
+    const auto pixel = static_cast<u32>(random());
+    return x < 70 ? pixel | kAlphaBits : x < 140 ? pixel & ~kAlphaBits : pixel;
+  });
+  for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(simd);
+    for (const auto target : {PixelTarget::Opaque, PixelTarget::KeepAlpha, PixelTarget::Window}) {
+      const RgbaImage dst = painted(kLength, 1, [&](u32, u32) {
+        const auto pixel = static_cast<u32>(random());
+        if (target == PixelTarget::Window) return pixel & ~kAlphaBits;
+        return target == PixelTarget::Opaque ? pixel | kAlphaBits : pixel;
+      });
+      for (u32 mode = 0; mode <= 12; ++mode) {
+        for (const ColorF tint : {ColorF{}, ColorF{0.5f, 0.9f, 0.2f, 0.7f}}) {
+          Bytes fast(dst.pixels.view().begin(), dst.pixels.view().end());
+          blend_row(fast.data(), src.pixels.data(), kLength, {mode, tint, target});
+          ASSERT_EQ(fast, blend_plainly(dst, src, {mode, tint, target}))
+              << hwy::TargetName(simd) << " mode " << mode;
+        }
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+RgbaImage in_window(const SceneFrame& frame, PixelSize size) {
+  const size_t pitch = size.width + 3;
+  std::vector<u32> words(pitch * size.height, 0xABCDEF);
+  const WindowBuffer window{words.data(), size, pitch};
+  draw_frame_to_window(frame, window, {});
+  EXPECT_EQ(words[size.width], 0xABCDEFu) << "wrote between rows";
+  return window_image(window);
+}
+
+RgbaImage coordinates(u32 width, u32 height) {
+  return painted(width, height, [](u32 x, u32 y) { return kAlphaBits | x << 16 | y << 8; });
+}
+
+TEST(Compositor, FractionalEdgesCoverWholePixelsAndSampleTheNearestTexel) {
+  SceneFrame frame{.clear_color = {1, 1, 1}, .width = 4, .height = 1};
+  SpriteDraw& draw = add_layer(frame, coordinates(4, 1));
+  draw.dst = {0.5f, 0, 2, 1};
+  draw.src_px = {0, 0, 2, 1};
+  const RgbaImage image = rasterize_frame(frame, false);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(texel(image, x, 0)[kRed], x < 3 ? x : 255);
+  EXPECT_EQ(in_window(frame, {4, 1}), image);
+}
+
+TEST(Compositor, AQuarterTurnIsClockwiseAboutTheCentre) {
+  SceneFrame frame{.clear_color = {1, 1, 1}, .width = 8, .height = 8};
+  SpriteDraw& draw = add_layer(frame, coordinates(8, 4));
+  draw.dst.y = 2;
+  draw.rotation.z = 128;
+  const RgbaImage image = in_window(frame, {16, 16});
+  for (int i = 0; i < 64; ++i) {
+    const int x = i % 8, y = i / 8;
+    const Texel expected = x >= 2 && x < 6 ? Texel{y, 5 - x, 0, 255} : Texel{255, 255, 255, 255};
+    EXPECT_EQ(texel(image, 2 * x, 2 * y + 1), expected) << x << "," << y;
+  }
+}
+
+TEST(Compositor, TheRasterLayerWavesOnlyWhatLiesBelowIt) {
+  SceneFrame frame{.raster_layer = RasterLayer{5, {0, 1, 0}}, .width = 100, .height = 40};
+  add_layer(frame, coordinates(100, 40));
+  add_layer(frame, *solid_image(2, 2, 0xFF0000FF)).prio = 6;
+  const RgbaImage image = rasterize_frame(frame, false);
+  for (int y = 0; y < 40; ++y) {
+    EXPECT_NEAR(texel(image, 50, y)[kRed], 50 + 10 * wave_at((y + 0.5f) / 40, 0), 1);
+  }
+  EXPECT_NEAR(wave_at(0.25f, 0), 1, 1e-3);
+  EXPECT_EQ(texel(image, 1, 1), (Texel{0, 0, 255, 255}));
+  EXPECT_EQ(rasterize_frame(capture_scene_texture(frame), false), image);
+}
+
+TEST(Compositor, MagnifiedSpritesAreSmoothedWithoutTransparentColour) {
+  SceneFrame frame{.width = 2, .height = 1};
+  add_layer(frame, painted(2, 1, [](u32 x, u32) { return x ? 0x0000FF00 : 0xFFFF0000; })).smooth =
+      true;
+  const RgbaImage image = in_window(frame, {4, 1});
+  const int reds[] = {255, 191, 64, 0};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(texel(image, x, 0), (Texel{reds[x], 0, 0, 255}));
+}
+
+TEST(Compositor, WildNumbersStayInsideTheBuffers) {
+  const float reals[] = {NAN, INFINITY, -1e30f, 3e9f, -7.5f, 0, 1e-6f, 3, 20, 40};
+  const i32 whole[] = {INT32_MIN, -5, 0, 2, 9, INT32_MAX};
+  std::mt19937 random(2);
+  const auto real = [&] { return reals[random() % std::size(reals)]; };
+  const auto edge = [&] { return whole[random() % std::size(whole)]; };
+  for (int i = 0; i < 3000; ++i) {
+    SceneFrame frame{.width = 9, .height = 7};
+    SpriteDraw& draw = add_layer(frame, noise(3, 3, 1));
+    draw.dst = {real(), real(), real(), real()};
+    draw.src_uv = {real(), real(), real(), real()};
+    draw.src_px = {edge(), edge(), edge(), edge()};
+    draw.smooth = true;
+    if (i % 3 == 1) draw.rotation.z = real();
+    if (i % 6 == 2) draw.fx = RasterWave{real(), real(), real()};
+    in_window(frame, {19, 5});
+  }
+}
+
+}  // namespace
+}  // namespace tova::test

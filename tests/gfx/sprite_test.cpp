@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "gfx/filters.h"
+#include "gfx/pictures.h"
+#include "gfx/sheet_animation.h"
+#include "gfx/sprite_ops.h"
+
+namespace tova::test {
+namespace {
+
+class Sprites : public testing::Test {
+ protected:
+  Sprite& sprite() { return *find_sprite(store, handle); }
+  Texel at(size_t x, size_t y) { return texel(*find_sprite_surface(store, handle), x, y); }
+  void show(const RgbaImage& image) {
+    ASSERT_TRUE(replace_sprite_surface(store, handle, image, ""));
+  }
+
+  SpriteStore store;
+  SpriteHandle handle = add_sprite(store, *solid_image(4, 4, 0xFFFF0000));
+};
+
+TEST_F(Sprites, ASurfaceLivesAsLongAsItsLastSprite) {
+  SpriteInit init;
+  init.surface = sprite().surface;
+  const SpriteHandle twin = insert_sprite(store, init);
+  EXPECT_FALSE(replace_sprite_surface(store, handle, {2, 2, SharedPixels(Bytes(3))}, ""));
+  EXPECT_TRUE(remove_sprite(store, handle));
+  EXPECT_EQ(store.surfaces.size(), 1u);
+  EXPECT_TRUE(remove_sprite(store, twin));
+  EXPECT_TRUE(store.surfaces.empty() && store.render_nodes.empty());
+  EXPECT_GT(insert_sprite(store, init), twin);
+}
+
+TEST_F(Sprites, TweensRunAndAreCancelledApart) {
+  move_sprite_over_time(store, handle, {100, 0, 10}, 1000);
+  fade_sprite_alpha(store, handle, 0, 1000);
+  advance_sprite_motions(store, 500);
+  EXPECT_EQ(sprite().pos.x, 50);
+  EXPECT_EQ(sprite().alpha(), 128);
+  set_sprite_alpha(store, handle, 9);
+  advance_sprite_motions(store, ~u32{0});
+  EXPECT_EQ(sprite().alpha(), 9);
+  EXPECT_EQ(store.render_nodes[sprite().render_node].priority, 10);
+  EXPECT_TRUE(store.motions.empty());
+}
+
+TEST_F(Sprites, SheetsLoopAndClampToTheirLastCell) {
+  show(*solid_image(301, 1, 0));
+  set_sprite_cell_size(store, handle, {100, 1});
+  SheetAnimation animation{handle, 100, *sheet_axis(sprite())};
+  for (const auto& [now_ms, left] : {std::pair{5, 0}, {104, 0}, {105, 100}, {205, 200}, {305, 0}}) {
+    animation_set_cell(animation, store, now_ms);
+    EXPECT_EQ(sprite().src_rect.left, left) << now_ms;
+  }
+  for (const u8 profile : {0, 1}) {
+    set_profile_mode(store, profile);
+    select_sprite_cell(store, handle, 15, 0);
+    EXPECT_EQ(sprite().src_rect.left, 201 - profile);
+  }
+}
+
+TEST_F(Sprites, HitTestFollowsOffsetsAndAlpha) {
+  paint_sprite_rect(store, handle, 0, PixelRect{-9, -9, 1, 1});
+  sprite().delta.dx = 10;
+  EXPECT_TRUE(sprite_contains_point(store, handle, 10, 0, false));
+  EXPECT_FALSE(sprite_contains_point(store, handle, 10, 0, true));
+  EXPECT_TRUE(sprite_contains_point(store, handle, 13, 3, true));
+  EXPECT_FALSE(sprite_contains_point(store, handle, 14, 3, false));
+}
+
+TEST_F(Sprites, WavesRampInAndOut) {
+  ASSERT_TRUE(attach_sprite_fx(store, handle, FxKind::Running, 100, {200, 2, 4}));
+  ASSERT_TRUE(start_raster_effect(store, 0, {200, 1, 1}, 0));
+  advance_sprite_animations(store, 0);
+  advance_sprite_animations(store, 50);
+  EXPECT_EQ(store.fx[*sprite().fx].wave, (RasterWave{0.25f, 1, 2}));
+  attach_sprite_fx(store, handle, FxKind::Stopping, 0);
+  stop_raster_effect(store, 20);
+  advance_sprite_animations(store, 60);
+  EXPECT_EQ(sprite_fx_kind(store, handle), FxKind::None);
+  EXPECT_FALSE(start_raster_effect(store, 0, {}, 0));
+  advance_sprite_animations(store, 70);
+  EXPECT_TRUE(start_raster_effect(store, 0, {}, 0));
+}
+
+TEST_F(Sprites, CopiesClipAndBlendByMode) {
+  const SpriteHandle blue = add_sprite(store, *solid_image(2, 2, 0x800000FF));
+  const std::pair<CopyMode, Texel> cases[] = {{CopyMode::Replace, {0, 0, 255, 128}},
+                                              {CopyMode::BlendColor, {126, 0, 127, 255}},
+                                              {CopyMode::AlphaOver, {127, 0, 128, 255}}};
+  for (const auto& [mode, expected] : cases) {
+    paint_sprite_rect(store, handle, *sprite_surface_bytes("#0xFFff0000!"), {});
+    ASSERT_TRUE(
+        copy_surface_rect_to_sprite(store, handle, blue, {{-1, 0}, {0, -3}, {9, ~0u}}, mode));
+    EXPECT_EQ(at(0, 3), expected);
+    EXPECT_EQ(at(1, 3), at(0, 2));
+  }
+  EXPECT_FALSE(apply_sprite_mask(store, handle, blue, {{INT32_MIN, 0}, {INT32_MAX, 0}, {~0u, 1}}));
+  EXPECT_TRUE(apply_sprite_mask(store, handle, blue, {{}, {}, {1, 1}}));
+  EXPECT_EQ(at(0, 0)[kAlpha], 254);
+}
+
+TEST_F(Sprites, FiltersStackAndComeOffTogether) {
+  apply_sprite_filter(store, handle, filter_code(2));
+  apply_sprite_filter(store, handle, filter_code(1));
+  EXPECT_EQ(at(0, 0), (Texel{126, 91, 57, 255}));
+  apply_sprite_filter(store, handle, filter_code(20));
+  EXPECT_EQ(at(0, 0), (Texel{255, 0, 0, 255}));
+
+  apply_sprite_filter(store, handle, filter_code(4));
+  show(*solid_image(4, 4, 0xFF00FF00));
+  apply_sprite_filter(store, handle, filter_code(0));
+  EXPECT_EQ(at(0, 0), (Texel{0, 255, 0, 255})) << "the picture before the replacement came back";
+}
+
+TEST_F(Sprites, BlursSpreadALine) {
+  const std::pair<i32, std::vector<int>> cases[] = {{3, {0, 0, 20, 122, 15, 1, 0}},
+                                                    {13, {0, 0, 40, 40, 40, 40, 0}},
+                                                    {5, {0, 0, 40, 80, 80, 80, 40}}};
+  for (const auto& [filter, blues] : cases) {
+    show(painted(41, 3, [](u32 x, u32) { return kAlphaBits | (x == 20 ? 160 : 0); }));
+    apply_sprite_filter(store, handle, filter_code(filter));
+    for (size_t i = 0; i < blues.size(); ++i) EXPECT_EQ(at(17 + i, 1)[kBlue], blues[i]) << filter;
+  }
+}
+
+}  // namespace
+}  // namespace tova::test
