@@ -1,0 +1,45 @@
+// One loaded game, advanced a frame at a time. The engine knows no window and no real time: the
+// shell feeds it input, calls `update`, and presents what `frame` then holds.
+#pragma once
+
+#include <memory>
+
+#include "engine/engine_config.h"
+#include "engine/frame_step.h"
+#include "runtime/host_queries.h"
+#include "runtime/world.h"
+
+namespace tova {
+
+class Engine {
+ public:
+  static Result<std::unique_ptr<Engine>> load_engine(
+      const EngineConfig& config,
+      std::unique_ptr<const HostQueries> host = std::make_unique<HostQueries>());
+
+  void dispatch_engine_input(const EngineInput& input);
+
+  // Advances the virtual clock by the frame step and runs one frame. A fault of the script is
+  // logged and shows in `status`; frames go on.
+  void update();
+
+  // Turns this frame's presses and releases into plain held state. Due after every update.
+  void finish_frame();
+
+  WindowRequests take_window_requests();
+
+  const FrameReport& frame() const { return frame_; }
+  const RuntimeStatus& status() const { return world_.runtime.vm.status; }
+  LogicalSize logical_size() const { return world_.logical_size; }
+  const EngineConfig& config() const { return config_; }
+  World& world() { return world_; }
+
+ private:
+  explicit Engine(EngineConfig config) : config_(std::move(config)) {}
+
+  EngineConfig config_;
+  World world_;
+  FrameReport frame_;
+};
+
+}  // namespace tova

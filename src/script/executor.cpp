@@ -1,0 +1,416 @@
+#include "script/executor.h"
+
+#include "assets/script_image.h"
+#include "base/arithmetic.h"
+#include "base/byte_io.h"
+#include "base/debug_text.h"
+#include "base/log.h"
+#include "script/operand_access.h"
+
+// A line of the opcode tracer. The untraced executor does not even contain it.
+#define VM_TRACE(...) \
+  (kTraced && vm_.tracer.covers(vm_.pc) ? vm_.tracer.trace_vm(fmt::format(__VA_ARGS__)) : void())
+
+namespace tova {
+namespace {
+
+constexpr u32 kWordBytes = 4;
+constexpr u32 kExtcallBytes = 12;
+constexpr size_t kMaxEvents = 64;
+constexpr CallId kTextCall{call_group::kText, 2};
+constexpr CallId kMspWaitCall{call_group::kMovie, 3};
+
+constexpr std::string_view or_unknown(std::string_view name) { return name.empty() ? "?" : name; }
+
+std::string stack_text(std::span<const u32> words) {
+  return debug_text(std::vector<i32>(words.begin(), words.end()));
+}
+
+[[gnu::always_inline]] inline i32 eval_binary(Opcode opcode, i32 lhs, i32 rhs, u32 address) {
+  using enum Opcode;
+  if ((opcode == Div || opcode == Mod) && rhs == 0) raise_fault(VmFault::DivideByZero, address);
+  switch (opcode) {
+    case Add: return wrapping_add(lhs, rhs);
+    case Sub: return wrapping_sub(lhs, rhs);
+    case Mul: return wrapping_mul(lhs, rhs);
+    case Div: return wrapping_div(lhs, rhs);
+    case Mod: return wrapping_rem(lhs, rhs);
+    case BitAnd: return lhs & rhs;
+    case BitOr: return lhs | rhs;
+    case BitXor: return lhs ^ rhs;
+    case Eq: return lhs == rhs;
+    case Ne: return lhs != rhs;
+    case Le: return lhs <= rhs;
+    case Ge: return lhs >= rhs;
+    case Lt: return lhs < rhs;
+    case Gt: return lhs > rhs;
+    case Lor: return lhs != 0 || rhs != 0;
+    case Land: return lhs != 0 && rhs != 0;
+    case Shl: return static_cast<i32>(static_cast<u32>(lhs) << (rhs & 31));
+    case Shr: return static_cast<i32>(static_cast<u32>(lhs) >> (rhs & 31));
+    default: raise_fault(VmFault::InternalOpcode, static_cast<i64>(opcode), address);
+  }
+}
+
+template <bool kTraced>
+class Executor {
+ public:
+  Executor(Vm& vm, const CoreAssets& assets, ScriptHost& host, StepResult& result)
+      : vm_(vm), assets_(assets), script_(assets.script), host_(host), result_(result) {}
+
+  void run(u64 max_steps) {
+    while (result_.steps < max_steps) {
+      ++result_.steps;
+      if (step_instruction() == Flow::Leave) return;
+    }
+    set_status(RuntimeStatus::Running);
+  }
+
+ private:
+  enum class Flow { Next, Leave };
+
+  [[gnu::always_inline]] Flow step_instruction() {
+    if (vm_.history_skip_armed && vm_.pc - vm_.history_skip_target < kExtcallBytes) [[unlikely]] {
+      vm_.history_skip_armed = false;
+      host_.end_history_skip();
+      return stop();
+    }
+
+    address_ = vm_.pc;
+    const u32 word = fetch_u32();
+    const auto code = static_cast<u16>(word);
+    if (word - code != kOpcodeMark) raise_fault(VmFault::InvalidInstructionWord, address_, word);
+    VM_TRACE("opcode pc=0x{:08X} word=0x{:08X} opcode={}({}) stack_len={} arg_len={} call_depth={}",
+             address_, word, code,
+             opcode_info(code) ? opcode_info(code)->name : fmt::format("op_{:04X}", code),
+             vm_.value_stack.size(), vm_.arg_stack.size(), vm_.return_stack.size());
+
+    using enum Opcode;
+    switch (const auto opcode = static_cast<Opcode>(code)) {
+      case Mov: mov(); break;
+      case Add: case Sub: case Mul: case Div: case Mod:
+      case BitAnd: case BitOr: case BitXor: case Shl: case Shr:
+      case Eq: case Ne: case Le: case Ge: case Lt: case Gt: case Lor: case Land:
+        binary(opcode);
+        break;
+      case LnotSlot: change_slot("not", [](i32 old) { return i32{old == 0}; }); break;
+      case NegSlot: change_slot("neg_slot", wrapping_neg); break;
+      case JmpPoint: jmp_point(); break;
+      case JfPoint: jf_point(); break;
+      case GosubPoint: gosub_point(); break;
+      case Ret: ret(); break;
+      case Push: push(); break;
+      case Pop: pop(); break;
+      case PackArgs: pack_args(); break;
+      case DropArgs: drop_args(); break;
+      case Nop: VM_TRACE("  op nop"); break;
+      case ResetAdv: reset_adv(); break;
+      case End: return halt();
+      case Extcall: return extcall();
+      default: return direct_call(code);
+    }
+    return Flow::Next;
+  }
+
+  // Words and operands.
+
+  u32 fetch_u32() {
+    const u32 pc = vm_.pc;
+    if (u64{pc} + kWordBytes > script_.size()) {
+      raise_fault(VmFault::ReadOutOfBounds, pc, script_.size());
+    }
+    static_assert(kMaxFileBytes < UINT32_MAX, "a word inside the script cannot make pc overflow");
+    const auto word = load_le<u32>(&script_[pc]);
+    vm_.pc = pc + kWordBytes;
+    VM_TRACE("  fetch_u32 pc=0x{:08X} value=0x{:08X} ({})", pc, word, static_cast<i32>(word));
+    return word;
+  }
+
+  Operand fetch_operand() {
+    const Operand operand{fetch_u32()};
+    VM_TRACE("  fetch_operand raw=0x{:08X} decoded={}", operand.raw, operand);
+    return operand;
+  }
+
+  i32 read(Operand operand) {
+    VM_TRACE("  eval_operand {}", operand);
+    const auto value = static_cast<i32>(eval_operand(vm_, operand));
+    VM_TRACE("  eval_operand_result {} => {}", operand, value);
+    return value;
+  }
+
+  void write(Operand operand, i32 value) {
+    VM_TRACE("  write_operand {} = {}", operand, value);
+    write_operand(vm_, operand, static_cast<u32>(value));
+  }
+
+  // Arithmetic.
+
+  void mov() {
+    const Operand dst = fetch_operand();
+    const Operand src = fetch_operand();
+    const i32 value = read(src);
+    VM_TRACE("  op mov dst={} src={} value={}", dst, src, value);
+    write(dst, value);
+  }
+
+  [[gnu::always_inline]] void binary(Opcode opcode) {
+    const Operand dst = fetch_operand();
+    const Operand src = fetch_operand();
+    const i32 lhs = read(dst);
+    const i32 rhs = read(src);
+    const i32 result = eval_binary(opcode, lhs, rhs, address_);
+    VM_TRACE("  op binary opcode={} dst={} src={} lhs={} rhs={} result={}", static_cast<int>(opcode),
+             dst, src, lhs, rhs, result);
+    write(dst, result);
+  }
+
+  void change_slot(std::string_view name, i32 (*change)(i32)) {
+    const auto slot = static_cast<u16>(fetch_u32());
+    const auto old = static_cast<i32>(vm_.vars[slot]);
+    VM_TRACE("  op {} slot={} old={} new={}", name, slot, old, change(old));
+    vm_.vars[slot] = static_cast<u32>(change(old));
+  }
+
+  // Jumps.
+
+  void jump_point(u32 point_id) {
+    const auto target = resolve_point(assets_.points, point_id);
+    if (!target) throw VmFault{VmFault::PointResolve, point_id, 0, target.error().message};
+    vm_.pc = target->value_or(vm_.pc);
+    VM_TRACE("  jump_point point={} target={}", point_id,
+             *target ? fmt::format("0x{:08X}", vm_.pc) : "<none>");
+  }
+
+  void jmp_point() {
+    const Operand operand = fetch_operand();
+    const i32 point = read(operand);
+    VM_TRACE("  op jmp point_operand={} point={}", operand, point);
+    jump_point(static_cast<u32>(point));
+  }
+
+  void jf_point() {
+    const u32 point = fetch_u32();
+    const Operand condition = fetch_operand();
+    const i32 value = read(condition);
+    VM_TRACE("  op jf point={} cond={} value={} taken={}", point, condition, value, value == 0);
+    if (value == 0) jump_point(point);
+  }
+
+  void gosub_point() {
+    const u32 point = assets_.dialect ? static_cast<u32>(read(fetch_operand())) : fetch_u32();
+    VM_TRACE("  op gosub point={} return_pc=0x{:08X}", point, vm_.pc);
+    require_room(vm_.return_stack, 1);
+    vm_.return_stack.push_back(vm_.pc);
+    jump_point(point);
+  }
+
+  void ret() {
+    const u32 target = take_top(vm_.return_stack, VmFault::ReturnStackUnderflow);
+    VM_TRACE("  op ret target=0x{:08X}", target);
+    vm_.pc = target;
+  }
+
+  // Stacks.
+
+  void require_room(const Words& stack, size_t count) const {
+    if (stack.size() + count > kMaxStackDepth) {
+      raise_fault(VmFault::StackOverflow, address_, kMaxStackDepth);
+    }
+  }
+
+  u32 take_top(Words& stack, VmFault::Kind when_empty) const {
+    if (stack.empty()) raise_fault(when_empty, address_);
+    const u32 top = stack.back();
+    stack.pop_back();
+    return top;
+  }
+
+  void stack_push(i32 value) {
+    require_room(vm_.value_stack, 1);
+    vm_.value_stack.push_back(static_cast<u32>(value));
+    VM_TRACE("  stack_push value={} stack_len={}", value, vm_.value_stack.size());
+  }
+
+  void push() {
+    const Operand src = fetch_operand();
+    const i32 value = read(src);
+    VM_TRACE("  op push src={} value={}", src, value);
+    stack_push(value);
+  }
+
+  void pop() {
+    const Operand dst = fetch_operand();
+    const auto value = static_cast<i32>(take_top(vm_.value_stack, VmFault::StackUnderflow));
+    VM_TRACE("  op pop dst={} value={} stack_len={}", dst, value, vm_.value_stack.size());
+    write(dst, value);
+  }
+
+  // The operand of pack_args and drop_args: how many values to take off `stack`.
+  size_t fetch_count(std::string_view name, const Words& stack, VmFault::Kind when_short) {
+    const Operand operand = fetch_operand();
+    const i32 count = read(operand);
+    VM_TRACE("  op {} count_operand={} count={}", name, operand, count);
+    if (count < 0) raise_fault(VmFault::NegativeCount, count, address_);
+    if (std::cmp_less(stack.size(), count)) raise_fault(when_short, address_);
+    return static_cast<size_t>(count);
+  }
+
+  void pack_args() {
+    Words& values = vm_.value_stack;
+    Words& arguments = vm_.arg_stack;
+    const size_t count = fetch_count("pack_args", values, VmFault::StackUnderflow);
+    require_room(arguments, count);
+    arguments.insert(arguments.end(), values.rbegin(), values.rbegin() + count);
+    values.resize(values.size() - count);
+    VM_TRACE("  pack_args count={} native_values={} stack_len={} arg_len_before={}", count,
+             stack_text(std::span(arguments).last(count)), values.size(), arguments.size() - count);
+    stack_push(static_cast<i32>(arguments.size()));
+    VM_TRACE("  pack_args_done arg_len={0} pushed_arg_top={0}", arguments.size());
+  }
+
+  void drop_args() {
+    Words& arguments = vm_.arg_stack;
+    const size_t count = fetch_count("drop_args", arguments, VmFault::ArgumentStackUnderflow);
+    const std::string dropped = kTraced ? stack_text(std::span(arguments).last(count)) : "";
+    arguments.resize(arguments.size() - count);
+    const u32 arg_top = take_top(vm_.value_stack, VmFault::StackUnderflow);
+    VM_TRACE("  drop_args count={} dropped={} arg_len={} popped_arg_top={}", count, dropped,
+             arguments.size(), static_cast<i32>(arg_top));
+  }
+
+  // Leaving the VM.
+
+  void set_status(RuntimeStatus::Kind kind) {
+    vm_.status.kind = kind;
+    vm_.status.pc = vm_.pc;
+  }
+
+  Flow stop() {
+    result_.kind = StepResult::Stop;
+    return Flow::Leave;
+  }
+
+  void log_event(const RuntimeEvent& event) {
+    if (vm_.event_log.size() < kMaxEvents) vm_.event_log.push_back(event);
+  }
+
+  void reset_adv() {
+    host_.reset_adv();
+    VM_TRACE("  op reset_adv");
+  }
+
+  Flow halt() {
+    VM_TRACE("  op halt next_pc=0x{:08X}", vm_.pc);
+    set_status(RuntimeStatus::Halted);
+    return stop();
+  }
+
+  Flow extcall() {
+    const CallId id = CallId::from_word(fetch_u32());
+    const u32 dst = fetch_u32();
+    return system_call(id, dst, id != kMspWaitCall);
+  }
+
+  Flow direct_call(u16 opcode) {
+    if (const DirectCall* call = syscall_id_for_opcode(opcode, assets_.dialect)) {
+      if (vm_.value_stack.size() < call->required_arguments) {
+        raise_fault(VmFault::StackUnderflow, address_);
+      }
+      return system_call(call->id, 0, false);
+    }
+    const std::string_view name = opcode_info(opcode).value_or(OpcodeInfo{}).name;
+    VM_TRACE("  op unsupported opcode={} name={}", opcode, or_unknown(name));
+    log_event({.kind = RuntimeEvent::UnsupportedCommand, .pc = address_, .opcode = opcode, .name = name});
+    vm_.status = {.kind = RuntimeStatus::UnsupportedCommand, .pc = address_, .opcode = opcode, .text = std::string(name)};
+    return stop();
+  }
+
+  Flow system_call(CallId id, u32 dst, bool writes_result) {
+    VM_TRACE("  op extcall raw=0x{:08X} {}.{} dst_raw=0x{:08X} stack_before={}", id.word(), id,
+             or_unknown(host_.system_call_name(id)), dst, stack_text(vm_.value_stack));
+    vm_.call_len = vm_.pc - address_;
+    vm_.ext_dst = dst;
+    if (id == kTextCall) {
+      vm_.text_call_pc = address_;
+      vm_.text_call_seen = true;
+    }
+    const ExtcallOutcome outcome = host_.dispatch_system_call(id);
+    VM_TRACE("  extcall result {}.{} => {} stack_after={}", id,
+             or_unknown(host_.system_call_name(id)), to_string(outcome),
+             stack_text(vm_.value_stack));
+
+    set_status(RuntimeStatus::Running);
+    const std::optional<i32> value =
+        std::visit([&](auto answer) { return apply(answer, id, dst); }, outcome);
+    if (value && writes_result && dst < vm_.vars.size()) vm_.vars[dst] = static_cast<u32>(*value);
+    return Flow::Leave;
+  }
+
+  // Each gives the value for the call's destination, if there is one.
+
+  std::optional<i32> apply(Continue /*answer*/, CallId /*id*/, u32 /*dst*/) { return std::nullopt; }
+
+  std::optional<i32> apply(Value answer, CallId /*id*/, u32 dst) {
+    VM_TRACE("  extcall write dst_slot[{}] value={}", dst, answer.value);
+    return answer.value;
+  }
+
+  std::optional<i32> apply(Yield answer, CallId /*id*/, u32 /*dst*/) {
+    stop();
+    return answer.value;
+  }
+
+  std::optional<i32> apply(Wait answer, CallId /*id*/, u32 dst) {
+    VM_TRACE("  extcall wait dst_slot[{}] value={} request={}", dst, answer.value, answer.request);
+    vm_.status = RuntimeStatus::waiting(answer.request, vm_.pc);
+    log_event({.kind = RuntimeEvent::Waited, .pc = address_, .request = answer.request});
+    result_.kind = StepResult::Wait;
+    result_.request = answer.request;
+    return answer.value;
+  }
+
+  // How many arguments an unimplemented call takes is not known, so they stay on the stack.
+  std::optional<i32> apply(Skip /*answer*/, CallId id, u32 dst) {
+    const std::string_view name = host_.system_call_name(id);
+    TOVA_WARN(log::kRuntime, "unimplemented extcall {}.{} pc=0x{:08X} -> 0", id, or_unknown(name),
+              address_);
+    log_event({.kind = RuntimeEvent::SkippedCall, .pc = address_, .call = id, .name = name});
+    VM_TRACE("  extcall skip write dst_slot[{}] value=0", dst);
+    return 0;
+  }
+
+  std::optional<i32> apply(Block /*answer*/, CallId id, u32 dst) {
+    const std::string_view name = host_.system_call_name(id);
+    log_event({.kind = RuntimeEvent::UnsupportedCall, .pc = address_, .call = id, .name = name});
+    vm_.status = {.kind = RuntimeStatus::UnsupportedExtcall, .pc = address_, .call = id, .dst_slot = dst, .text = std::string(name)};
+    stop();
+    return std::nullopt;
+  }
+
+  Vm& vm_;
+  const CoreAssets& assets_;
+  const ByteSpan script_;
+  ScriptHost& host_;
+  StepResult& result_;
+  u32 address_ = 0;  // of the instruction that is executing
+};
+
+}  // namespace
+
+StepResult run_instructions(Vm& vm, const CoreAssets& assets, ScriptHost& host, u64 max_steps) {
+  StepResult result;
+  try {
+    if (vm.tracer.is_on()) {
+      Executor<true>(vm, assets, host, result).run(max_steps);
+    } else {
+      Executor<false>(vm, assets, host, result).run(max_steps);
+    }
+  } catch (VmFault& fault) {
+    result.kind = StepResult::Fault;
+    result.fault = std::move(fault);
+  }
+  return result;
+}
+
+}  // namespace tova
