@@ -53,6 +53,9 @@ struct CallContext {
   std::string resource_name(i32 operand) const {
     return world.strings().resolve_resource_name(static_cast<u32>(operand)).value_or("");
   }
+  std::string text_or_name(i32 operand) const {
+    return world.strings().resolve_string_or_name(static_cast<u32>(operand)).value_or("");
+  }
 
   u32 now() const { return runtime.clock_ms; }
 

@@ -14,20 +14,22 @@ using Route = CallRoutes::Route;
 // names. Scripts of other generations of the engine use those pairs.
 struct RunOn {
   CallId from;
-  u16 into_group;
+  CallId into;
   u16 count;
   bool forwards_all = false;  // else only the names below reach their handlers
 };
 
 constexpr RunOn kRunOns[] = {
-    {{kSprite, 62}, kHistory, 25},
-    {{kSelect, 12}, kSystem, 6, true},
-    {{kSystem, 63}, kSystemButton, 3},
-    {{kMovie, 9}, kThread, 4},
-    {{kVoice, 28}, kWait, 9, true},
-    {{kFx, 5}, kRandom, 1},
-    {{kRun, 9}, kRandom, 1},
-    {{kMessage, 5}, kSave, 37},
+    {{kSprite, 62}, {kHistory, 0}, 25},
+    {{kSelect, 12}, {kSystem, 0}, 6, true},
+    {{kSystem, 63}, {kSystemButton, 0}, 3},
+    {{kMovie, 9}, {kThread, 0}, 4},
+    {{kVoice, 28}, {kWait, 0}, 5, true},
+    {{kVoice, 34}, {kWait, 6}, 3, true},
+    {{kVoice, 37}, {kWait, 9}, 2},
+    {{kFx, 5}, {kRandom, 0}, 1},
+    {{kRun, 9}, {kRandom, 0}, 1},
+    {{kMessage, 5}, {kSave, 0}, 37},
 };
 
 // After the thread calls, the movie group runs on into the names of the opcodes.
@@ -58,9 +60,9 @@ void add_rows(CallRoutes& table, Dialect dialect) {
 }
 
 void add_run_ons(CallRoutes& table) {
-  for (const auto& [from, into_group, count, forwards_all] : kRunOns) {
+  for (const auto& [from, into, count, forwards_all] : kRunOns) {
     for (u16 i = 0; i < count; ++i) {
-      const Route& home = table.routes[into_group][i];
+      const Route& home = table.routes[into.group][into.index + i];
       Route& alias = table.routes[from.group][from.index + i];
       if (alias.name.empty()) alias.name = home.name;
       if (forwards_all || is_routed_by_name(home.name)) alias.handler = home.handler;

@@ -7,6 +7,18 @@
 namespace tova {
 
 // The script and the system.
+extern const CallTable kWaitCalls;
+extern const CallTable kThreadCalls;
+extern const CallTable kMessageCalls;
+extern const CallTable kRandomCalls;
+extern const CallTable kStringCalls;
+extern const CallTable kFileCalls;
+extern const CallTable kProfileCalls;
+extern const CallTable kHostCalls;
+extern const CallTable kProcessCalls;
+extern const CallTable kSystemCalls;
+extern const CallTable kWindowCalls;
+extern const CallTable kDebugWindowCalls;
 
 // Sprites, actions and effects.
 
@@ -22,6 +34,18 @@ namespace tova {
 
 inline constexpr std::initializer_list<const CallTable*> kCallTables = {
     // The script and the system.
+    &kWaitCalls,
+    &kThreadCalls,
+    &kMessageCalls,
+    &kRandomCalls,
+    &kStringCalls,
+    &kFileCalls,
+    &kProfileCalls,
+    &kHostCalls,
+    &kProcessCalls,
+    &kSystemCalls,
+    &kWindowCalls,
+    &kDebugWindowCalls,
 
     // Sprites, actions and effects.
 

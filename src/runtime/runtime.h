@@ -5,6 +5,7 @@
 #include "assets/ini_document.h"
 #include "base/text_encoding.h"
 #include "runtime/system_state.h"
+#include "runtime/waits.h"
 #include "script/callback_ring.h"
 #include "script/message_slots.h"
 #include "script/random_table.h"
@@ -30,6 +31,7 @@ struct Runtime {
   MessageSlots messages;
   RandomTable random;
   SystemState system;
+  Waits waits;
 
   // The stage.
   Stage stage;

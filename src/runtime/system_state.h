@@ -11,6 +11,15 @@
 
 namespace tova {
 
+// Scripts push onto some lists and never pop. The oldest entries give way, being needed last.
+inline constexpr size_t kMaxListLength = 65536;
+
+template <typename T>
+void push_bounded(std::vector<T>& list, T value) {
+  if (list.size() == kMaxListLength) list.erase(list.begin(), list.begin() + kMaxListLength / 2);
+  list.push_back(value);
+}
+
 // What a script has asked of the window since the shell last looked.
 struct WindowRequests {
   struct Size {

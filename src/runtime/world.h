@@ -5,6 +5,7 @@
 #include "assets/asset_resolver.h"
 #include "assets/core_assets.h"
 #include "gfx/sprite_store.h"
+#include "runtime/host_queries.h"
 #include "runtime/runtime.h"
 #include "script/string_operands.h"
 #include "stage/task_pool.h"
@@ -21,6 +22,7 @@ struct World {
   AssetResolver resolver;
   CoreAssets assets;
   LogicalSize logical_size;
+  std::unique_ptr<const HostQueries> host = std::make_unique<HostQueries>();
 
   InputState input;
   Runtime runtime;

@@ -43,6 +43,11 @@ std::optional<u32> StringBank::add_runtime_string(std::string text) {
   return handle;
 }
 
+u32 StringBank::store_or_add(u32 handle, std::string text) {
+  if (!is_bank_handle(handle)) return add_runtime_string(std::move(text)).value_or(kEmptyString);
+  return set_string_slot(handle, std::move(text)) ? handle : kEmptyString;
+}
+
 u32 StringBank::allocate_scratch() {
   const u32 handle = kBankHandleBit | string_alloc_cursor_;
   string_alloc_cursor_ = (string_alloc_cursor_ + 1) % kScratchSlots;

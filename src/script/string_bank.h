@@ -35,6 +35,10 @@ class StringBank {
   // Stores the text in a new last slot and gives its handle.
   std::optional<u32> add_runtime_string(std::string text);
 
+  // Stores the text in the slot of `handle`, or in a new one when that is no bank handle. Gives the
+  // handle under which it stands, or that of the empty text when it was dropped.
+  u32 store_or_add(u32 handle, std::string text);
+
   // The handle of the next of sixteen scratch slots, emptied.
   u32 allocate_scratch();
 

@@ -1,0 +1,36 @@
+// The calls of a debug window that this engine does not show.
+#include "base/log.h"
+#include "calls/call_tables.h"
+
+namespace tova {
+namespace {
+
+ExtcallOutcome debug_print(CallContext& call) {
+  if (!call.pop_all_or_none<8>()) return Block{};
+  return Value{1};
+}
+
+ExtcallOutcome debug_window_set(CallContext& call) {
+  const auto [state] = call.pop_or(0);
+  const i32 old = std::exchange(call.runtime.system.debug_window_state, state);
+  TOVA_TRACE("[trace-debug] debug_window_set state={} old_state={}", state, old);
+  return Value{old};
+}
+
+ExtcallOutcome debug_window_get(CallContext& call) {
+  const i32 state = call.runtime.system.debug_window_state;
+  TOVA_TRACE("[trace-debug] debug_window_get -> {}", state);
+  return Value{state};
+}
+
+constexpr Call kRows[] = {
+    {4, "debug_print", debug_print},
+    {5, "debug_window_set", debug_window_set},
+    {6, "debug_window_get", debug_window_get},
+};
+
+}  // namespace
+
+const CallTable kDebugWindowCalls{call_group::kDebugWindow, kRows};
+
+}  // namespace tova

@@ -1,0 +1,90 @@
+// The script's own bookkeeping: its work process, the access set and its debug output.
+#include "base/debug_text.h"
+#include "base/utf8.h"
+#include "script/text_format.h"
+#include "base/log.h"
+#include "calls/call_tables.h"
+
+namespace tova {
+namespace {
+
+// Launches nothing: a game's script is not trusted with other programs.
+ExtcallOutcome app_exec(CallContext& call) {
+  const auto path = call.pop_one();
+  if (!path) return Block{};
+  TOVA_TRACE("[trace-system] app_exec path={} portable_no_launch=true",
+             in_quotes(call.text_or_name(*path)));
+  return Value{1};
+}
+
+ExtcallOutcome process_checkpoint_set(CallContext& call) {
+  const auto [id] = call.pop_or(0);
+  TOVA_TRACE("[trace-script] ext_0012_000D.process_checkpoint_set checkpoint_id={}", id);
+  return Value{1};
+}
+
+ExtcallOutcome set_last_process(CallContext& call) {
+  const auto [point_id] = call.pop_or(0);
+  TOVA_TRACE("[trace-script] ext_0012_0023.set_last_process point_id={}", point_id);
+  return Value{1};
+}
+
+ExtcallOutcome update_access(CallContext& call) {
+  constexpr size_t kMaxKeyBytes = 256;
+  const auto entry = call.pop_one();
+  if (!entry) return Block{};
+  std::string key = call.text_or_name(*entry);
+  if (key.empty()) key = std::to_string(*entry);
+  TOVA_TRACE("[trace-system] update_access key={}", in_quotes(key));
+  auto& access_set = call.runtime.system.access_set;
+  if (access_set.size() < kMaxListLength) access_set.emplace(cut_to_bytes(key, kMaxKeyBytes));
+  return Value{1};
+}
+
+ExtcallOutcome access_clear(CallContext& call) {
+  if (const auto entry = call.pop_one()) call.runtime.system.access_set.erase(std::to_string(*entry));
+  return Value{1};
+}
+
+ExtcallOutcome work_process_value(CallContext& call) {
+  const auto value = call.pop_one();
+  if (!value) return Block{};
+  call.runtime.system.work_process_active = true;
+  TOVA_TRACE("[trace-system] work_process_value arg={0} -> {0}", *value);
+  return Value{*value};
+}
+
+template <bool Active>
+ExtcallOutcome set_work_process(CallContext& call) {
+  call.runtime.system.work_process_active = Active;
+  TOVA_TRACE("[trace-system] attach_work_process active={}", Active);
+  return Value{1};
+}
+
+ExtcallOutcome registered_system(CallContext& call) {
+  const auto args = call.pop<8>();
+  if (!args) return Block{};
+  TOVA_DEBUG("qel_vm::runtime::registered_system", "[qel-script] {}",
+             format_script_text(call.text(args->front()), std::span(*args).subspan(1),
+                                call.world.strings()));
+  return Continue{};
+}
+
+constexpr Call kRows[] = {
+    {1, "app_exec", app_exec},
+    {13, "process_checkpoint_set", process_checkpoint_set},
+    {14, "update_access", update_access},
+    {15, "system_task_value", answer<1>},
+    {17, "work_process_value", work_process_value},
+    {28, "attach_work_process", set_work_process<true>},
+    {29, "detach_work_process", set_work_process<false>},
+    {35, "set_last_process", set_last_process},
+    {40, "access_clear", access_clear},
+    {90, "debug_output_level_zero", registered_system, Dialect::Newer},
+};
+
+}  // namespace
+
+const CallTable kProcessCalls{call_group::kService, kRows};
+
+}  // namespace tova

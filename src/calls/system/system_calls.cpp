@@ -1,0 +1,165 @@
+// The system group's calls on the flow of the script: skip and auto modes, the memory stack and the
+// list of jump points. The group's window, font and input calls have tables of their own.
+#include "base/log.h"
+#include "calls/call_tables.h"
+
+namespace tova {
+namespace {
+
+ExtcallOutcome skip_set(CallContext& call) {
+  const bool enabled = call.pop_one().value_or(0) != 0;
+  if (enabled && !call.runtime.skip.may_skip_line()) {
+    TOVA_TRACE("[trace-text] skip_set refused: current line unread");
+    call.runtime.messages.push_skip_marker();
+  } else {
+    call.runtime.skip.skip_enabled = enabled;
+    TOVA_TRACE("[trace-text] skip_set enabled={}", enabled);
+  }
+  return Value{1};
+}
+
+ExtcallOutcome auto_set(CallContext& call) {
+  call.runtime.skip.auto_enabled = call.pop_one().value_or(0) != 0;
+  TOVA_TRACE("[trace-text] auto_set enabled={}", call.runtime.skip.auto_enabled);
+  return Value{1};
+}
+
+ExtcallOutcome auto_set_time(CallContext& call) {
+  call.runtime.skip.auto_time = std::clamp(call.pop_one().value_or(0), 0, 100);
+  return Value{1};
+}
+
+ExtcallOutcome set_skip_mode(CallContext& call) {
+  call.runtime.skip.skip_mode = call.pop_one().value_or(0);
+  return Value{1};
+}
+
+template <auto SkipState::*Setting>
+ExtcallOutcome get(CallContext& call) {
+  return Value{call.runtime.skip.*Setting};
+}
+
+ExtcallOutcome scene_skip(CallContext& call) {
+  const auto [arg] = call.pop_or(0);
+  call.runtime.skip.scene_skip = true;
+  TOVA_TRACE("[trace-system] scene_skip arg={}", arg);
+  return Value{1};
+}
+
+ExtcallOutcome cancel_scene_skip(CallContext& call) {
+  if (std::exchange(call.runtime.skip.scene_skip, false)) {
+    TOVA_TRACE("[trace-system] cancel_scene_skip");
+  }
+  return Value{1};
+}
+
+ExtcallOutcome history_skip(CallContext& call) {
+  const auto target_pc = call.pop_one();
+  if (!target_pc) return Block{};
+  call.vm.history_skip_armed = true;
+  call.vm.history_skip_target = static_cast<u32>(*target_pc);
+  return Continue{};
+}
+
+ExtcallOutcome enable_effects(CallContext& call) {
+  call.runtime.stage.effects_enabled = call.pop_one().value_or(0) != 0;
+  return Value{1};
+}
+
+ExtcallOutcome clear_temp_memory(CallContext& call) {
+  std::ranges::fill(call.vm.temp_mem, 0);
+  return Value{1};
+}
+
+ExtcallOutcome memory_stack_push(CallContext& call) {
+  constexpr size_t kMaxCopies = 32;
+  constexpr size_t kMaxWordsInAll = 4 * kMaxMemoryWords;
+  auto& stack = call.runtime.system.memory_stack;
+  size_t words = call.vm.temp_mem.size();
+  for (const Words& copy : stack) words += copy.size();
+  if (stack.size() == kMaxCopies || words > kMaxWordsInAll) {
+    TOVA_WARN(log::kRuntime, "[trace-system] memory_stack_push overflow");
+  } else {
+    stack.push_back(call.vm.temp_mem);
+  }
+  return Value{1};
+}
+
+ExtcallOutcome memory_stack_pop(CallContext& call) {
+  auto& stack = call.runtime.system.memory_stack;
+  if (stack.empty()) {
+    TOVA_WARN(log::kRuntime, "[trace-system] memory_stack_pop underflow");
+  } else {
+    call.vm.temp_mem = std::move(stack.back());
+    stack.pop_back();
+  }
+  return Value{1};
+}
+
+ExtcallOutcome list_stack_push_point(CallContext& call) {
+  const auto [point] = call.pop_or(0);
+  if (point <= 0) return Value{1};
+  SystemState& system = call.runtime.system;
+  push_bounded(system.list_stack, point);
+  system.injected_jump_point = point;
+  TOVA_TRACE("[trace-system] list_stack_push_point point[{}] depth={} mode={}", point,
+             system.list_stack.size(), system.list_pop_mode);
+  return Value{1};
+}
+
+ExtcallOutcome list_stack_pop_count(CallContext& call) {
+  const auto [count] = call.pop_or(0);
+  auto& list = call.runtime.system.list_stack;
+  call.runtime.system.list_pop_mode = count;
+  list.resize(list.size() - std::min<size_t>(std::max(count, 1), list.size()));
+  TOVA_TRACE("[trace-system] list_stack_pop_count count_mode={} depth={}", count, list.size());
+  return Value{1};
+}
+
+ExtcallOutcome list_stack_get_count(CallContext& call) {
+  const size_t depth = call.runtime.system.list_stack.size();
+  TOVA_TRACE("[trace-system] list_stack_get_count depth={}", depth);
+  return Value{depth};
+}
+
+ExtcallOutcome set_system_path(CallContext& call) {
+  const auto profile = call.pop_one();
+  if (!profile) return Block{};
+  const auto mounted = call.world.resolver.mount_game_root(*profile);
+  if (!mounted) TOVA_WARN(log::kRuntime, "set_system_path({}) failed: {}", *profile, mounted.error());
+  return Value{mounted.has_value()};
+}
+
+constexpr Call kRows[] = {
+    {0, "skip_set", skip_set},
+    {1, "skip_is", get<&SkipState::skip_enabled>},
+    {2, "auto_set", auto_set},
+    {3, "auto_is", get<&SkipState::auto_enabled>},
+    {4, "", auto_set_time},
+    {5, "auto_get_time", get<&SkipState::auto_time>},
+    {7, "", set_skip_mode},
+    {8, "", enable_effects},
+    {9, "", answer<0>},
+    {10, "", get<&SkipState::skip_mode>},
+    {11, "", answer<1, 1>},
+    {14, "", clear_temp_memory},
+    {21, "memory_stack_push", memory_stack_push},
+    {22, "memory_stack_pop", memory_stack_pop},
+    {23, "list_stack_push_point", list_stack_push_point},
+    {24, "list_stack_pop_count", list_stack_pop_count},
+    {25, "", answer<1>},  // clears a value that no call sets...
+    {26, "", answer<0>},  // ...and this reads it
+    {44, "set_system_path", set_system_path},
+    {45, "set_allmosaicthumbnail", answer<1, 1>},
+    {51, "scene_skip", scene_skip},
+    {52, "", cancel_scene_skip},
+    {53, "", list_stack_get_count},
+    {57, "history_skip", answer<1, 1>},
+    {57, "history_skip", history_skip, Dialect::Newer},
+};
+
+}  // namespace
+
+const CallTable kSystemCalls{call_group::kSystem, kRows};
+
+}  // namespace tova

@@ -1,0 +1,85 @@
+// The system group's calls on the window and the cursor. Requests reach the shell after the frame.
+#include "base/arithmetic.h"
+#include "calls/call_tables.h"
+
+namespace tova {
+namespace {
+
+WindowSettings& window(CallContext& call) { return call.runtime.system.window; }
+
+template <i32 WindowSettings::*Setting>
+ExtcallOutcome get(CallContext& call) {
+  return Value{window(call).*Setting};
+}
+
+template <i32 WindowSettings::*Setting, i32 Default>
+ExtcallOutcome set(CallContext& call) {
+  window(call).*Setting = call.pop_one().value_or(Default);
+  return Value{1};
+}
+
+ExtcallOutcome queue_window_mode(CallContext& call) {
+  window(call).requests.window_mode = call.pop_one().value_or(0);
+  return Value{1};
+}
+
+ExtcallOutcome change_aspect_mode(CallContext& call) {
+  window(call).requests.aspect_mode = call.pop_one().value_or(0);
+  return Value{1};
+}
+
+// Without a height the game's own proportions decide.
+ExtcallOutcome change_window_size(CallContext& call) {
+  const auto args = call.pop_all_or_none<2>();
+  if (!args) return Block{};
+  const LogicalSize game = call.world.logical_size;
+  const i64 width = std::max((*args)[0], 1);
+  const i64 height = (*args)[1] > 0 ? (*args)[1] : std::max<i64>(width * game.height / game.width, 1);
+  window(call).requests.size = {saturate<u32>(width), saturate<u32>(height)};
+  return Value{1};
+}
+
+ExtcallOutcome get_cursor_position(CallContext& call) {
+  const auto args = call.pop_all_or_none<2>();
+  if (!args) return Block{};
+  const auto [index_x, index_y] = *args;
+  if (index_x >= 0) call.vm.write_temp(index_x, call.world.input.cursor_x);
+  if (index_y >= 0) call.vm.write_temp(index_y, call.world.input.cursor_y);
+  return Value{1};
+}
+
+ExtcallOutcome set_cursor_null(CallContext& call) {
+  call.pop<1>();
+  window(call).cursor_null = true;
+  return Value{1};
+}
+
+ExtcallOutcome set_hide_cursor_time(CallContext& call) {
+  window(call).hide_cursor_ms = std::max(call.pop_one().value_or(0), 0);
+  return Value{1};
+}
+
+constexpr Call kRows[] = {
+    {6, "", queue_window_mode},
+    {12, "", get_cursor_position},
+    {36, "change_window_size", change_window_size},
+    {37, "change_aspect_mode", change_aspect_mode},
+    {38, "aspect_position_enable", set<&WindowSettings::aspect_position, 0>},
+    {39, "", get<&WindowSettings::aspect_mode>},
+    {40, "get_aspect_mode", get<&WindowSettings::aspect_mode>},
+    {41, "get_monitor_size", answer<1, 2>},
+    {42, "", answer<0, 1>},
+    {43, "get_system_metrics", answer<0, 1>},
+    {46, "enable_window_change", set<&WindowSettings::window_change_enabled, 1>},
+    {47, "is_enable_window_change", get<&WindowSettings::window_change_enabled>},
+    {48, "set_cursor_null", set_cursor_null},
+    {49, "set_hide_cursor_time", set_hide_cursor_time},
+    {50, "get_hide_cursor_time", get<&WindowSettings::hide_cursor_ms>},
+    {63, "is_active", answer<1>, Dialect::Newer},  // games go on in the background
+};
+
+}  // namespace
+
+const CallTable kWindowCalls{call_group::kSystem, kRows};
+
+}  // namespace tova

@@ -1,0 +1,85 @@
+#include "runtime/run_slice.h"
+
+#include "assets/script_image.h"
+#include "base/log.h"
+#include "runtime/callbacks.h"
+#include "runtime/interface_passes.h"
+#include "runtime/sound_passes.h" //? update_script_sounds
+#include "runtime/thread_slice.h"
+#include "runtime/world.h"
+
+namespace tova {
+namespace {
+
+void take_injected_jump(World& world) {
+  const auto point = std::exchange(world.runtime.system.injected_jump_point, std::nullopt);
+  if (!point) return;
+  const auto target = resolve_point(world.assets.points, *point);
+  if (!target) {
+    TOVA_WARN(log::kRuntime, "[trace-system] jump point[{}] resolve failed: {}, skipped", *point, target.error());
+  } else if (!*target) {
+    TOVA_WARN(log::kRuntime, "[trace-system] jump point[{}] resolved to no-op target, skipped", *point);
+  } else {
+    world.runtime.vm.pc = **target;
+    TOVA_TRACE("[trace-system] injected jump point[{}] -> 0x{:08X}", *point, **target);
+  }
+}
+
+Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64 budget) {
+  Vm& vm = world.runtime.vm;
+  SliceResult slice;
+  while (slice.steps < budget && !slice.wait) {
+    // While a wait is parked, any instruction may be the one that comes back to it.
+    const bool parked = !world.runtime.waits.modal_wait_stack.empty();
+    const StepResult step = run_instructions(vm, world.assets, host, parked ? 1 : budget - slice.steps);
+    slice.steps += step.steps;
+
+    if (step.kind == StepResult::Fault) {
+      vm.status = {.kind = RuntimeStatus::Faulted, .pc = vm.pc, .text = vm_fault_to_string(*step.fault)};
+      return tl::unexpected(*step.fault);
+    }
+    if (step.kind == StepResult::Stop) break;
+    if (step.kind == StepResult::Wait) {
+      vm.text_call_seen = false;
+      slice.wait = step.request;
+    } else if (parked) {
+      slice.wait = check_modal_repark(world);
+    }
+  }
+  slice.events = std::exchange(vm.event_log, {});
+  return slice;
+}
+
+}  // namespace
+
+Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budget) {
+  Runtime& runtime = world.runtime;
+  Vm& vm = runtime.vm;
+  begin_slice_input(world);
+  update_script_sounds(world); //? update_script_sounds
+
+  if (vm.status.kind == RuntimeStatus::NotBooted) vm.status = {RuntimeStatus::Running, vm.pc};
+  if (vm.status.kind != RuntimeStatus::Running) return SliceResult{};
+
+  take_injected_jump(world);
+  dispatch_button_callbacks(vm, runtime.callback_ring, world.assets.points);
+  // When no callback could be entered, the script is still at the wait that was parked for them.
+  if (const auto wait = check_modal_repark(world)) return SliceResult{.wait = wait};
+
+  vm.event_log.clear();
+  if (const auto header = parse_script_header(world.assets.script); !header) {
+    return tl::unexpected(VmFault{.kind = VmFault::ScriptParse, .text = header.error().message});
+  }
+  budget = std::max<u64>(budget, 1);
+  TOVA_TRY(run_thread_slice(world, host, budget));
+  return run_main_script(world, host, budget);
+}
+
+void arrive_from_history_skip(World& world) {
+  Runtime& runtime = world.runtime;
+  runtime.skip.skip_key_word = 0;
+  runtime.skip.skip_enabled = false;
+  runtime.skip.scene_skip = false;
+}
+
+}  // namespace tova

@@ -1,0 +1,27 @@
+// The script's share of a frame: a little upkeep, a short turn for the script thread, then the main
+// script until it waits or its budget is spent.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "base/result.h"
+#include "script/executor.h"
+
+namespace tova {
+
+struct World;
+
+struct SliceResult {
+  std::vector<RuntimeEvent> events;
+  std::optional<WaitRequest> wait;
+  u64 steps = 0;  // of the main script
+};
+
+// A fault of the main script also makes the status `Faulted`; one of the thread ends the thread.
+Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budget);
+
+// The script has skipped back to where the player left the history.
+void arrive_from_history_skip(World& world);
+
+}  // namespace tova

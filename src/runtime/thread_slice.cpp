@@ -1,0 +1,87 @@
+#include "runtime/thread_slice.h"
+
+#include "base/log.h"
+#include "runtime/interface_passes.h"
+#include "runtime/world.h"
+
+namespace tova {
+namespace {
+
+constexpr u64 kThreadBudget = 64;
+
+// Called once a slice: it counts a frame wait down.
+bool wait_is_over(ScriptThread::PendingWait& wait, const World& world) {
+  const WaitRequest request = wait.request;
+  const bool clicked = masked_view(world).advances();
+  const bool elapsed = world.runtime.clock_ms - wait.start_ms >= request.payload;
+  switch (request.kind) {
+    case WaitKind::Frame: return wait.frames_left >= 0 && --wait.frames_left <= 0;
+    case WaitKind::Time:
+    case WaitKind::TextReveal: return elapsed;
+    case WaitKind::ClickOrTime:
+    case WaitKind::AutoClickOrTime: return clicked || elapsed;
+    case WaitKind::SpriteFx: {
+      const Sprite* const sprite = world.sprites.find(SpriteHandle{request.payload});
+      return clicked || sprite == nullptr || !sprite->fx;
+    }
+    case WaitKind::Click: break;
+  }
+  return clicked;
+}
+
+StepResult run_live_thread(World& world, ScriptHost& host, u64 budget) {
+  const ScriptThread& thread = world.runtime.thread;
+  while (true) {
+    StepResult step = run_instructions(world.runtime.vm, world.assets, host, budget);
+    budget -= step.steps;
+    if (step.kind != StepResult::Continue || budget == 0 || !thread.active || thread.replaced) {
+      return step;
+    }
+  }
+}
+
+void delete_thread(ScriptThread& thread) {
+  thread.active = false;
+  thread.context.reset();
+  thread.wait.reset();
+}
+
+}  // namespace
+
+Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budget) {
+  ScriptThread& thread = world.runtime.thread;
+  Vm& vm = world.runtime.vm;
+  if (!thread.active || !thread.context) return {};
+  if (thread.wait) {
+    if (!wait_is_over(*thread.wait, world)) return {};
+    TOVA_TRACE("[trace-thread] thread point={} wait complete {}", thread.point_id, thread.wait->request);
+    thread.wait.reset();
+  }
+
+  ScriptContext& live = vm;
+  ScriptContext main_context = std::exchange(live, std::move(*thread.context));
+  const RuntimeStatus main_status = vm.status;
+  thread.swapped_in = true;
+  const StepResult step = run_live_thread(world, host, std::min(budget, kThreadBudget));
+  thread.swapped_in = false;
+  ScriptContext context = std::exchange(live, std::move(main_context));
+  const bool halted = std::exchange(vm.status, main_status).kind == RuntimeStatus::Halted;
+
+  if (std::exchange(thread.replaced, false)) return {};
+  if (halted || step.fault) {
+    delete_thread(thread);
+    if (halted) return {};
+    if (step.fault->kind != VmFault::ReturnStackUnderflow) return tl::unexpected(*step.fault);
+    TOVA_TRACE("[trace-thread] thread point={} returned at pc=0x{:08X}", thread.point_id, context.pc);
+    return {};
+  }
+  if (step.kind == StepResult::Wait) {
+    const bool counts_frames = step.request.kind == WaitKind::Frame;
+    thread.wait = {step.request, world.runtime.clock_ms, counts_frames ? static_cast<i32>(step.request.payload) : 0};
+    TOVA_TRACE("[trace-thread] thread point={} wait {} at pc=0x{:08X}", thread.point_id, step.request, context.pc);
+  }
+  thread.context = std::move(context);
+  return {};
+}
+
+}  // namespace tova

@@ -1,0 +1,119 @@
+#include "runtime/waits.h"
+
+#include "base/arithmetic.h"
+#include "base/debug_text.h"
+#include "base/log.h"
+#include "runtime/callbacks.h"
+#include "runtime/text_passes.h" //? finish_tips_line
+#include "runtime/world.h"
+
+namespace tova {
+namespace {
+
+std::optional<TaskHandle> create_wait_task(TaskPool& tasks, WaitRequest request, u32 reveal_ms) {
+  const u32 extended_ms = saturating_add(request.payload, reveal_ms);
+  switch (request.kind) {
+    case WaitKind::Frame: return tasks.create_wait_frame(request.payload);
+    case WaitKind::Time:
+      if (reveal_ms > 0) {
+        TOVA_TRACE("[trace-wait] wait_time extended for text reveal base_ms={} reveal_ms={} duration_ms={}",
+                   request.payload, reveal_ms, extended_ms);
+      }
+      return tasks.create_wait_time(extended_ms);
+    case WaitKind::ClickOrTime: return tasks.create_wait_click_or_time(extended_ms, false);
+    case WaitKind::AutoClickOrTime: return tasks.create_wait_click_or_time(extended_ms, true);
+    case WaitKind::TextReveal: return tasks.create_wait_time(request.payload);
+    case WaitKind::SpriteFx: return tasks.create_wait_fx(SpriteHandle{request.payload});
+    case WaitKind::Click: break;
+  }
+  return tasks.create_wait_click();
+}
+
+void finish_click_wait(Runtime& runtime) {
+  if (runtime.waits.modal_wait_stack.empty()) {
+    finish_tips_line(runtime); //? finish_tips_line
+    runtime.stage.actions.clear_pending = true;
+  }
+  runtime.text.dirty = true;
+  runtime.text.wait_icon_shown = false;
+}
+
+}  // namespace
+
+void begin_wait(World& world, WaitRequest request) {
+  Runtime& runtime = world.runtime;
+  drop_pending_wait(world);
+  const u32 reveal_ms = reveal_remaining_ms(runtime.text, runtime.clock_ms);
+  runtime.waits.pending_wait_task = create_wait_task(world.tasks, request, reveal_ms);
+  runtime.waits.current_wait = request;
+  if (!runtime.waits.pending_wait_task) {
+    TOVA_WARN("qel_vm::engine", "task pool full; wait request cannot be created, VM will continue");
+    resolve_pending_wait(world);
+  }
+}
+
+void drop_pending_wait(World& world) {
+  Waits& waits = world.runtime.waits;
+  if (waits.pending_wait_task) world.tasks.finish_task_tree(*waits.pending_wait_task);
+  waits.pending_wait_task.reset();
+  waits.current_wait.reset();
+}
+
+void resolve_pending_wait(World& world) {
+  Vm& vm = world.runtime.vm;
+  const RuntimeStatus old_status = vm.status;
+  const std::optional<TaskHandle> task = world.runtime.waits.pending_wait_task;
+  drop_pending_wait(world);
+  if (old_status.is_waiting()) vm.status.kind = RuntimeStatus::Running;
+
+  const bool was_click_wait = old_status.kind == RuntimeStatus::WaitClick;
+  if (was_click_wait) finish_click_wait(world.runtime);
+  if (was_click_wait || vm.tracer.is_on()) {
+    TOVA_TRACE("[trace-wait] resolve_pending_wait handle={} old_status={} new_status={}",
+               debug_text(task), old_status, vm.status);
+  }
+}
+
+void suspend_wait_for_modal(World& world) {
+  Runtime& runtime = world.runtime;
+  RuntimeStatus& status = runtime.vm.status;
+  if (status.kind != RuntimeStatus::WaitClick) return;
+
+  const WaitRequest request = runtime.waits.current_wait.value_or(WaitRequest::Click());
+  runtime.waits.modal_wait_stack.push_back({request, runtime.vm.return_stack.size(), status.pc,
+                                            runtime.text.visible, runtime.text.wait_icon_shown});
+  drop_pending_wait(world);
+  status.kind = RuntimeStatus::Running;
+  TOVA_TRACE("[trace-wait] suspend_wait_for_modal pc=0x{:08X} request={}", status.pc, request);
+}
+
+std::optional<WaitRequest> check_modal_repark(World& world) {
+  Runtime& runtime = world.runtime;
+  Vm& vm = runtime.vm;
+  auto& stack = runtime.waits.modal_wait_stack;
+  if (stack.empty() || vm.return_stack.size() > stack.back().return_depth) return std::nullopt;
+
+  const ParkedWait parked = stack.back();
+  const auto is_back = [&] { return vm.return_stack.size() == parked.return_depth && vm.pc == parked.pc; };
+  if (is_back() && dispatch_button_callbacks(vm, runtime.callback_ring, world.assets.points)) {
+    return std::nullopt;
+  }
+  stack.pop_back();
+  if (!is_back()) {
+    TOVA_TRACE("[trace-wait] modal repark abandoned pc=0x{:08X} return_pc=0x{:08X}", vm.pc, parked.pc);
+    return std::nullopt;
+  }
+
+  runtime.text.visible = parked.text_visible;
+  runtime.text.wait_icon_shown = parked.wait_icon_shown;
+  runtime.text.dirty = true;
+  // The menu that ran may have switched auto mode on.
+  const WaitRequest request = parked.request.kind == WaitKind::Click && runtime.skip.auto_enabled
+                                  ? WaitRequest::AutoClickOrTime(std::max(runtime.text.auto_wait_ms, 1U))
+                                  : parked.request;
+  vm.status = RuntimeStatus::waiting(request, vm.pc);
+  TOVA_TRACE("[trace-wait] modal repark pc=0x{:08X} request={}", vm.pc, request);
+  return request;
+}
+
+}  // namespace tova
