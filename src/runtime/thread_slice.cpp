@@ -21,7 +21,7 @@ bool wait_is_over(ScriptThread::PendingWait& wait, const World& world) {
     case WaitKind::ClickOrTime:
     case WaitKind::AutoClickOrTime: return clicked || elapsed;
     case WaitKind::SpriteFx: {
-      const Sprite* const sprite = world.sprites.find(SpriteHandle{request.payload});
+      const Sprite* const sprite = find_sprite(world.sprites, SpriteHandle{request.payload});
       return clicked || sprite == nullptr || !sprite->fx;
     }
     case WaitKind::Click: break;

@@ -128,6 +128,10 @@ bool TaskPool::is_live(TaskHandle handle) const {
   return task.state != State::Free && task.generation == handle.value >> 16;
 }
 
+bool TaskPool::is_finished(TaskHandle handle) const {
+  return is_live(handle) && slots_[static_cast<u16>(handle.value)].state == State::Finished;
+}
+
 bool TaskPool::finish_task_tree(TaskHandle handle) {
   if (!is_live(handle)) return false;
   finish(slot_of(handle));

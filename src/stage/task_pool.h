@@ -74,6 +74,9 @@ class TaskPool {
   // True from a task's creation until the pass after its end.
   bool is_live(TaskHandle handle) const;
 
+  // True for the last pass of that time: the task has ended and is yet to be removed.
+  bool is_finished(TaskHandle handle) const;
+
   // Ends the task and all below it. False when the handle is not live.
   bool finish_task_tree(TaskHandle handle);
 

@@ -22,7 +22,9 @@ Callee::Callee(const char* name) {
 }
 
 ScriptBuilder::ScriptBuilder(ScriptOptions options)
-    : options_(options), text_dat_(kTableHeaderBytes) {}
+    : options_(options), text_dat_(kTableHeaderBytes) {
+  if (options.text_utf16) store_le<u16>(text_dat_.data(), 0xFEFF);
+}
 
 Operand ScriptBuilder::operand_for(const Argument& argument) {
   if (const auto* operand = std::get_if<Operand>(&argument.value)) return *operand;

@@ -18,7 +18,7 @@ ExtcallOutcome file_exist(CallContext& call) {
   const auto path = call.pop_one();
   if (!path) return Block{};
   const std::string name = call.text_or_name(*path);
-  const bool exists = call.world.resolver.has_entry(name);
+  const bool exists = call.world.resolver.has_asset(name);
   TOVA_TRACE("[trace-assets] file_exist name={} -> {}", in_quotes(name), i32{exists});
   return Value{exists};
 }

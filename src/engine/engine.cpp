@@ -1,0 +1,81 @@
+#include "engine/engine.h"
+
+#include "assets/script_image.h"
+#include "base/log.h"
+#include "runtime/sound_passes.h" //? update_script_sounds
+#include "runtime/text_passes.h" //? finish_tips_line
+
+namespace tova {
+namespace {
+
+// A game without one runs on defaults.
+IniDocument open_system_ini(const AssetResolver& resolver) {
+  const auto file = resolver.read_asset("SYSTEM.INI");
+  if (!file) {
+    TOVA_WARN(log::kRuntime, "[trace-assets] SYSTEM.INI open failed: {}", file.error());
+    return {};
+  }
+  return parse_ini_text(decode_text_lossy(resolver.encoding(), file->bytes));
+}
+
+Result<> load_files(World& world, const EngineConfig& config) {
+  world.resolver = TOVA_TRY(AssetResolver::open(config.game_root, config.encoding, config.language));
+  world.assets = TOVA_TRY(load_core_assets(world.resolver));
+  return {};
+}
+
+Result<> boot_runtime(World& world, const EngineConfig& config) {
+  const ScriptHeader header = TOVA_TRY(parse_script_header(world.assets.script));
+  Runtime& runtime = world.runtime;
+  runtime.vm.pc = runtime.vm.entry_pc = header.entry_pc;
+  runtime.vm.status = {RuntimeStatus::Running, header.entry_pc};
+  runtime.vm.tracer = Tracer::from_environment(config.trace.script);
+  runtime.vm.memdat = words_from_bytes(world.assets.mem_dat);
+  runtime.random = RandomTable::from_clock();
+  runtime.language = config.language;
+
+  runtime.system_ini = open_system_ini(world.resolver); //! finish_tips_line
+  apply_system_ini(world, open_system_ini(world.resolver)); //? finish_tips_line
+  world.logical_size = graphics_config(runtime.system_ini);
+  load_bitmap_fonts(world, config.font_file); //? finish_tips_line
+  apply_sound_levels(world); //? update_script_sounds
+  return {};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Engine>> Engine::load_engine(const EngineConfig& config,
+                                                    std::unique_ptr<const HostQueries> host) {
+  std::unique_ptr<Engine> engine(new Engine(config));
+  World& world = engine->world_;
+  world.host = std::move(host);
+  Result<> loaded = load_files(world, config);
+  if (loaded) loaded = boot_runtime(world, config);
+  if (!loaded) {
+    return fail_because(loaded.error(), "cannot load the game in {}", path_to_utf8(config.game_root));
+  }
+  // Until a window says otherwise, the cursor moves in the game's own pixels.
+  engine->dispatch_engine_input(ResizeEvent{world.logical_size.width, world.logical_size.height});
+  update_frame_geometry(world.input, world.logical_size.width, world.logical_size.height);
+  return engine;
+}
+
+void Engine::dispatch_engine_input(const EngineInput& input) {
+  if (const auto* focus = std::get_if<FocusEvent>(&input)) {
+    world_.runtime.system.window.focused = focus->focused;
+  } else {
+    world_.input.apply_event(input);
+  }
+}
+
+void Engine::update() { engine_frame_step(world_, config_, frame_); }
+
+void Engine::finish_frame() { tova::finish_frame(world_.input); }
+
+WindowRequests Engine::take_window_requests() {
+  WindowSettings& window = world_.runtime.system.window;
+  window.aspect_mode = window.requests.aspect_mode.value_or(window.aspect_mode);
+  return std::exchange(window.requests, {});
+}
+
+}  // namespace tova

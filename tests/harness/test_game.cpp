@@ -1,0 +1,118 @@
+#include "harness/test_game.h"
+
+#include <sys/wait.h>
+
+#include <stdexcept>
+
+#include "assets/script_image.h"
+#include "calls/dispatcher.h"
+#include "codec/image/decode_image.h"
+#include "gfx/compositor.h"
+
+namespace tova::test {
+namespace {
+
+template <typename T>
+T or_throw(Result<T> result) {
+  if (!result) throw std::runtime_error(result.error().with_causes());
+  return std::move(*result);
+}
+
+std::string read_text(const Path& path) {
+  return std::string(as_chars(or_throw(read_whole_file(path))));
+}
+
+}  // namespace
+
+Rgba rgba_at(const RgbaImage& image, u32 x, u32 y) {
+  if (x >= image.width || y >= image.height) throw std::out_of_range("no such pixel");
+  const u8* const pixel = image.pixel(x, y);
+  return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+ProgramRun run_tova(const std::string& arguments, const std::string& environment) {
+  const TempFolder streams;
+  const std::string command = fmt::format("{0} '{1}' {2} >'{3}/out' 2>'{3}/log'", environment,
+                                          TOVA_PROGRAM, arguments, streams.path().string());
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(streams / "out"),
+          read_text(streams / "log")};
+}
+
+TestGame::TestGame(gamekit::ScriptOptions options) : script(options) {
+  config.game_root = folder.root();
+  config.encoding = options.encoding;
+  config.audio_enabled = false;
+}
+
+void TestGame::write_script() {
+  if (script.address() == kScriptHeaderBytes) script.idle();
+  folder.write_script(script);
+}
+
+Engine& TestGame::engine() {
+  if (!engine_) {
+    write_script();
+    engine_ = or_throw(Engine::load_engine(config));
+  }
+  return *engine_;
+}
+
+ExtcallOutcome TestGame::call(gamekit::Callee callee, const std::vector<gamekit::Argument>& arguments) {
+  constexpr u32 kFirstTextSlot = 64;  // clear of those that tests and string_alloc use
+  Vm& vm = runtime().vm;
+  for (const gamekit::Argument& argument : arguments) {
+    if (const auto* text = std::get_if<std::string>(&argument.value)) {
+      vm.value_stack.push_back(kBankHandleBit | (kFirstTextSlot + texts_passed_++));
+      vm.string_bank.set_string_slot(vm.value_stack.back(), *text);
+    } else {
+      vm.value_stack.push_back(std::get<u32>(argument.value));
+    }
+  }
+  return Dispatcher(world()).dispatch_system_call(callee.id);
+}
+
+i32 TestGame::value(gamekit::Callee callee, const std::vector<gamekit::Argument>& arguments) {
+  const ExtcallOutcome outcome = call(callee, arguments);
+  if (const auto* answer = std::get_if<Value>(&outcome)) return answer->value;
+  throw std::runtime_error(fmt::format("{} answered {}", callee.id, to_string(outcome)));
+}
+
+void TestGame::step(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    engine().update();
+    engine().finish_frame();
+  }
+}
+
+void TestGame::click(int x, int y) {
+  engine().dispatch_engine_input(CursorEvent{static_cast<double>(x), static_cast<double>(y)});
+  for (const bool pressed : {true, false}) {
+    engine().dispatch_engine_input(MouseButtonEvent{MouseButtonEvent::kLeft, pressed});
+    step();
+  }
+}
+
+void TestGame::press(const std::string& key) {
+  for (const bool down : {true, false}) {
+    engine().dispatch_engine_input(KeyEvent{key, down});
+    step();
+  }
+}
+
+RgbaImage TestGame::picture() { return rasterize_frame(engine().frame().scene, false); }
+
+ProgramRun TestGame::play(const std::string& options) {
+  write_script();
+  return run_tova(fmt::format("'{}' --headless {}", folder.root().string(), options), "QEL_LOG=debug");
+}
+
+std::string TestGame::dump(int frame) const {
+  return fmt::format(" --dump '{0}:{1}/{0}.png' ", frame, temp.path().string());
+}
+
+RgbaImage TestGame::dumped(int frame) const {
+  return or_throw(decode_image(or_throw(read_whole_file(temp / fmt::format("{}.png", frame)))));
+}
+
+}  // namespace tova::test
