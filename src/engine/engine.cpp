@@ -2,8 +2,6 @@
 
 #include "assets/script_image.h"
 #include "base/log.h"
-#include "runtime/sound_passes.h" //? update_script_sounds
-#include "runtime/text_passes.h" //? finish_tips_line
 
 namespace tova {
 namespace {
@@ -19,7 +17,8 @@ IniDocument open_system_ini(const AssetResolver& resolver) {
 }
 
 Result<> load_files(World& world, const EngineConfig& config) {
-  world.resolver = TOVA_TRY(AssetResolver::open(config.game_root, config.encoding, config.language));
+  world.resolver =
+      TOVA_TRY(AssetResolver::open(config.game_root, config.encoding, config.language));
   world.assets = TOVA_TRY(load_core_assets(world.resolver));
   return {};
 }
@@ -34,11 +33,8 @@ Result<> boot_runtime(World& world, const EngineConfig& config) {
   runtime.random = RandomTable::from_clock();
   runtime.language = config.language;
 
-  runtime.system_ini = open_system_ini(world.resolver); //! finish_tips_line
-  apply_system_ini(world, open_system_ini(world.resolver)); //? finish_tips_line
+  runtime.system_ini = open_system_ini(world.resolver);
   world.logical_size = graphics_config(runtime.system_ini);
-  load_bitmap_fonts(world, config.font_file); //? finish_tips_line
-  apply_sound_levels(world); //? update_script_sounds
   return {};
 }
 
@@ -52,7 +48,8 @@ Result<std::unique_ptr<Engine>> Engine::load_engine(const EngineConfig& config,
   Result<> loaded = load_files(world, config);
   if (loaded) loaded = boot_runtime(world, config);
   if (!loaded) {
-    return fail_because(loaded.error(), "cannot load the game in {}", path_to_utf8(config.game_root));
+    return fail_because(loaded.error(), "cannot load the game in {}",
+                        path_to_utf8(config.game_root));
   }
   // Until a window says otherwise, the cursor moves in the game's own pixels.
   engine->dispatch_engine_input(ResizeEvent{world.logical_size.width, world.logical_size.height});

@@ -7,10 +7,7 @@
 #include "gfx/sprite_transitions.h"
 #include "runtime/interface_passes.h"
 #include "runtime/run_slice.h"
-#include "runtime/scene_passes.h" //? apply_scene_transition
-#include "runtime/sound_passes.h" //? update_script_sounds
-#include "runtime/stage_passes.h" //? expire_screen_effects
-#include "runtime/text_passes.h" //? finish_tips_line
+#include "runtime/scene_passes.h"
 #include "runtime/world.h"
 
 namespace tova {
@@ -25,13 +22,11 @@ struct InputUse {
 void begin_frame(World& world, const FrameReport& frame) {
   world.sprites.target_size = {world.logical_size.width, world.logical_size.height};
   world.runtime.clock_ms = world.tasks.now_ms = static_cast<u32>(frame.elapsed_ms);
-  advance_sound_clock(world); //? update_script_sounds
   begin_frame_input(world);
 }
 
 InputUse update_interface(World& world) {
-  (void)world; //! finish_tips_line
-  sync_text_window(world); //? finish_tips_line
+  (void)world;
   return {};
 }
 
@@ -49,25 +44,18 @@ void update_pending_wait(World& world, InputUse input) {
   const bool ending = runtime.waits.pending_wait_task && world.tasks.is_finished(*task);
   const bool advancing = !input.taken && world.input.advances();
   if (waits_for_click(world) && !ending && !advancing) {
-    if (runtime.waits.modal_wait_stack.empty()) check_thread_point(world); //? finish_tips_line
     if (!runtime.callback_ring.empty()) {
       suspend_wait_for_modal(world);
     } else if (input.ends_click_wait) {
       resolve_pending_wait(world);
     }
   }
-
-  if (!input.taken && reveal_completed_by_click(world)) resolve_pending_wait(world); //? finish_tips_line
-  complete_reveal_by_skip(world); //? finish_tips_line
-  finish_actions(world); //? expire_screen_effects
 }
 
 void run_tasks(World& world, InputUse input) {
   const TaskSignals signals{
       .click = !input.taken && world.input.clicked(),
       .wheel = !input.taken && world.input.wheel_down(),
-      .skip_active = is_skipping_line(world), //? finish_tips_line
-      .voice_active = any_audio_pending(world.runtime.sound, world.audio), //? update_script_sounds
   };
   world.tasks.run_task_callbacks(world.sprites, signals);
 }
@@ -75,10 +63,6 @@ void run_tasks(World& world, InputUse input) {
 void advance_stage(World& world, u32 step_ms) {
   advance_sprite_motions(world.sprites, step_ms);
   advance_sprite_transitions(world.sprites, world.runtime.clock_ms, world.skip_word() != 0);
-  update_timed_sprites(world); //? expire_screen_effects
-  action_position_commit(world); //? expire_screen_effects
-  run_actions(world); //? expire_screen_effects
-  drain_action_queue(world); //? expire_screen_effects
 }
 
 void run_script(World& world, const EngineConfig& config, FrameReport& frame) {
@@ -94,14 +78,12 @@ void run_script(World& world, const EngineConfig& config, FrameReport& frame) {
 }
 
 void build_scene(World& world, FrameReport& frame) {
-  expire_screen_effects(world); //? expire_screen_effects
   advance_sprite_animations(world.sprites, world.runtime.clock_ms);
-  (void)frame; //! apply_scene_transition
-  const double seconds = static_cast<double>(frame.elapsed_ms) / 1000; //? apply_scene_transition
-  SceneFrame scene = update_scene(world, frame.number, seconds); //? apply_scene_transition
-  const SceneFrame& previous = frame.number == 1 ? scene : frame.scene; //? apply_scene_transition
-  apply_scene_transition(world, frame.transition, previous, scene, frame.number); //? apply_scene_transition
-  frame.scene = std::move(scene); //? apply_scene_transition
+  const double seconds = static_cast<double>(frame.elapsed_ms) / 1000;
+  SceneFrame scene = update_scene(world, frame.number, seconds);
+  const SceneFrame& previous = frame.number == 1 ? scene : frame.scene;
+  apply_scene_transition(world, frame.transition, previous, scene, frame.number);
+  frame.scene = std::move(scene);
 }
 
 }  // namespace
@@ -117,7 +99,6 @@ void engine_frame_step(World& world, const EngineConfig& config, FrameReport& fr
   run_tasks(world, input);
   advance_stage(world, step_ms);
   run_script(world, config, frame);
-  update_audio(world); //? update_script_sounds
   build_scene(world, frame);
 }
 

@@ -4,7 +4,6 @@
 #include "base/log.h"
 #include "runtime/callbacks.h"
 #include "runtime/interface_passes.h"
-#include "runtime/sound_passes.h" //? update_script_sounds
 #include "runtime/thread_slice.h"
 #include "runtime/world.h"
 
@@ -16,9 +15,11 @@ void take_injected_jump(World& world) {
   if (!point) return;
   const auto target = resolve_point(world.assets.points, *point);
   if (!target) {
-    TOVA_WARN(log::kRuntime, "[trace-system] jump point[{}] resolve failed: {}, skipped", *point, target.error());
+    TOVA_WARN(log::kRuntime, "[trace-system] jump point[{}] resolve failed: {}, skipped", *point,
+              target.error());
   } else if (!*target) {
-    TOVA_WARN(log::kRuntime, "[trace-system] jump point[{}] resolved to no-op target, skipped", *point);
+    TOVA_WARN(log::kRuntime, "[trace-system] jump point[{}] resolved to no-op target, skipped",
+              *point);
   } else {
     world.runtime.vm.pc = **target;
     TOVA_TRACE("[trace-system] injected jump point[{}] -> 0x{:08X}", *point, **target);
@@ -31,11 +32,13 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
   while (slice.steps < budget && !slice.wait) {
     // While a wait is parked, any instruction may be the one that comes back to it.
     const bool parked = !world.runtime.waits.modal_wait_stack.empty();
-    const StepResult step = run_instructions(vm, world.assets, host, parked ? 1 : budget - slice.steps);
+    const StepResult step =
+        run_instructions(vm, world.assets, host, parked ? 1 : budget - slice.steps);
     slice.steps += step.steps;
 
     if (step.kind == StepResult::Fault) {
-      vm.status = {.kind = RuntimeStatus::Faulted, .pc = vm.pc, .text = vm_fault_to_string(*step.fault)};
+      vm.status = {
+          .kind = RuntimeStatus::Faulted, .pc = vm.pc, .text = vm_fault_to_string(*step.fault)};
       return tl::unexpected(*step.fault);
     }
     if (step.kind == StepResult::Stop) break;
@@ -56,7 +59,6 @@ Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budge
   Runtime& runtime = world.runtime;
   Vm& vm = runtime.vm;
   begin_slice_input(world);
-  update_script_sounds(world); //? update_script_sounds
 
   if (vm.status.kind == RuntimeStatus::NotBooted) vm.status = {RuntimeStatus::Running, vm.pc};
   if (vm.status.kind != RuntimeStatus::Running) return SliceResult{};

@@ -15,6 +15,7 @@
 #include "ui/buttons/button_state.h"
 #include "ui/input/input_control.h"
 #include "ui/input/skip_state.h"
+#include "ui/message/text_layer.h"
 #include "ui/select/select_state.h"
 
 namespace tova {
@@ -37,6 +38,7 @@ struct Runtime {
   Stage stage;
 
   // Text.
+  TextLayer text;
 
   // Input and the interface.
   SkipState skip;

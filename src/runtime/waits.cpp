@@ -4,7 +4,6 @@
 #include "base/debug_text.h"
 #include "base/log.h"
 #include "runtime/callbacks.h"
-#include "runtime/text_passes.h" //? finish_tips_line
 #include "runtime/world.h"
 
 namespace tova {
@@ -16,8 +15,10 @@ std::optional<TaskHandle> create_wait_task(TaskPool& tasks, WaitRequest request,
     case WaitKind::Frame: return tasks.create_wait_frame(request.payload);
     case WaitKind::Time:
       if (reveal_ms > 0) {
-        TOVA_TRACE("[trace-wait] wait_time extended for text reveal base_ms={} reveal_ms={} duration_ms={}",
-                   request.payload, reveal_ms, extended_ms);
+        TOVA_TRACE(
+            "[trace-wait] wait_time extended for text reveal base_ms={} reveal_ms={} "
+            "duration_ms={}",
+            request.payload, reveal_ms, extended_ms);
       }
       return tasks.create_wait_time(extended_ms);
     case WaitKind::ClickOrTime: return tasks.create_wait_click_or_time(extended_ms, false);
@@ -31,7 +32,6 @@ std::optional<TaskHandle> create_wait_task(TaskPool& tasks, WaitRequest request,
 
 void finish_click_wait(Runtime& runtime) {
   if (runtime.waits.modal_wait_stack.empty()) {
-    finish_tips_line(runtime); //? finish_tips_line
     runtime.stage.actions.clear_pending = true;
   }
   runtime.text.dirty = true;
@@ -94,13 +94,16 @@ std::optional<WaitRequest> check_modal_repark(World& world) {
   if (stack.empty() || vm.return_stack.size() > stack.back().return_depth) return std::nullopt;
 
   const ParkedWait parked = stack.back();
-  const auto is_back = [&] { return vm.return_stack.size() == parked.return_depth && vm.pc == parked.pc; };
+  const auto is_back = [&] {
+    return vm.return_stack.size() == parked.return_depth && vm.pc == parked.pc;
+  };
   if (is_back() && dispatch_button_callbacks(vm, runtime.callback_ring, world.assets.points)) {
     return std::nullopt;
   }
   stack.pop_back();
   if (!is_back()) {
-    TOVA_TRACE("[trace-wait] modal repark abandoned pc=0x{:08X} return_pc=0x{:08X}", vm.pc, parked.pc);
+    TOVA_TRACE("[trace-wait] modal repark abandoned pc=0x{:08X} return_pc=0x{:08X}", vm.pc,
+               parked.pc);
     return std::nullopt;
   }
 
@@ -108,9 +111,10 @@ std::optional<WaitRequest> check_modal_repark(World& world) {
   runtime.text.wait_icon_shown = parked.wait_icon_shown;
   runtime.text.dirty = true;
   // The menu that ran may have switched auto mode on.
-  const WaitRequest request = parked.request.kind == WaitKind::Click && runtime.skip.auto_enabled
-                                  ? WaitRequest::AutoClickOrTime(std::max(runtime.text.auto_wait_ms, 1U))
-                                  : parked.request;
+  const WaitRequest request =
+      parked.request.kind == WaitKind::Click && runtime.skip.auto_enabled
+          ? WaitRequest::AutoClickOrTime(std::max(runtime.text.auto_wait_ms, 1U))
+          : parked.request;
   vm.status = RuntimeStatus::waiting(request, vm.pc);
   TOVA_TRACE("[trace-wait] modal repark pc=0x{:08X} request={}", vm.pc, request);
   return request;
