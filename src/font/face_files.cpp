@@ -1,0 +1,73 @@
+#include "font/face_files.h"
+
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "font/truetype_face.h"
+
+namespace tova {
+namespace {
+
+constexpr std::string_view kSystemFaces[] = {
+    "/System/Library/Fonts/Supplemental/Arial Unicode.ttf",
+    "/Library/Fonts/Arial Unicode.ttf",
+    "/System/Library/Fonts/ヒラキ\u3099ノ角コ\u3099シック W4.ttc",
+    "/System/Library/Fonts/Hiragino Sans GB.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/truetype/noto/NotoSansCJK-Regular.ttc",
+    "C:/Windows/Fonts/msyh.ttc",
+    "C:/Windows/Fonts/msgothic.ttc",
+};
+
+bool stem_contains(const Path& path, std::string_view word) {
+  const std::string stem = ascii_lower(path_to_utf8(path.stem()));
+  return word.empty() || (is_valid_utf8(stem) && stem.find(word) != std::string::npos);
+}
+
+}  // namespace
+
+std::shared_ptr<const TrueTypeFace> load_default_font() {
+  for (const std::string_view path : kSystemFaces) {
+    auto bytes = read_whole_file(path_from_utf8(path));
+    if (!bytes) continue;
+    if (auto face = TrueTypeFace::parse(std::move(*bytes))) return face;
+  }
+  return TrueTypeFace::built_in();
+}
+
+std::vector<Path> scan_font_directory(const Path& folder) {
+  std::vector<Path> faces;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const Path& path = entry->path();
+    if (files::is_regular_file(path) &&
+        equals_ignoring_case(path_to_utf8(path.extension()), ".ttf")) {
+      faces.push_back(path);
+    }
+  }
+  std::ranges::sort(faces, {}, path_to_utf8);
+  return faces;
+}
+
+std::vector<Path> collect_font_faces(const Path& game_root, const std::optional<Path>& font_file) {
+  return font_file ? std::vector{*font_file} : scan_font_directory(game_root / "fonts");
+}
+
+std::optional<Path> choose_fallback_face(std::span<const Path> candidates, TextLanguage language,
+                                         FaceStyle style) {
+  constexpr std::string_view kAnything;
+  constexpr std::string_view kStyleWords[] = {"serif", "sans", kAnything};
+  const std::string_view language_word = language == TextLanguage::Jp ? kAnything : "cn";
+  for (const std::string_view style_wanted : {kStyleWords[static_cast<size_t>(style)], kAnything}) {
+    for (const std::string_view language_wanted : {language_word, kAnything}) {
+      for (const Path& path : candidates) {
+        if (stem_contains(path, style_wanted) && stem_contains(path, language_wanted)) return path;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tova

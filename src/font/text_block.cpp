@@ -1,0 +1,95 @@
+#include "font/text_block.h"
+
+#include "base/arithmetic.h"
+#include "base/ascii.h"
+#include "font/blend.h"
+#include "font/typesetter.h"
+
+namespace tova {
+namespace {
+
+u32 line_gap(u16 size) { return std::max(size / 4u, 4u); }
+
+void wrap_paragraph(const Typesetter& typesetter, std::string_view paragraph, u32 max_width,
+                    std::vector<std::string>& lines) {
+  std::optional<TextMeter> meter(typesetter);
+  lines.emplace_back();
+  for (const TextUnit& unit : prepare_native_text(typesetter.registry().font_mode, paragraph)) {
+    meter->append(unit.text);
+    if (!lines.back().empty() && meter->extent().width > max_width) {
+      lines.emplace_back();
+      meter.emplace(typesetter).append(unit.text);
+    }
+    lines.back() += unit.text;
+  }
+}
+
+// All but the line's place in the block; its height is the measured one.
+TextBlockLine measure_line(const Typesetter& typesetter, std::string_view text) {
+  TextBlockLine line;
+  TextMeter meter(typesetter);
+  for (const TextUnit& unit : prepare_native_text(typesetter.registry().font_mode, text)) {
+    meter.append(unit.text);
+    if (unit.visible) line.unit_offsets.push_back(meter.extent().width);
+  }
+  line.unit_count = line.unit_offsets.size() - 1;
+  line.height = std::max(meter.extent().height, 1u);
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> layout_text_lines(const FontRegistry& registry, u16 size,
+                                           std::string_view text, u32 max_width) {
+  const Typesetter typesetter(registry, size);
+  std::vector<std::string> lines;
+  for (const auto piece : split(text, '\n')) wrap_paragraph(typesetter, piece, max_width, lines);
+  return lines;
+}
+
+MeasuredBlock measure_text_block(const FontRegistry& registry, u16 size, std::string_view text,
+                                 u32 max_width) {
+  MeasuredBlock block{{1, 0}, layout_text_lines(registry, size, text, max_width)};
+  u64 height = u64{line_gap(size)} * (block.lines.size() - 1);
+  for (const std::string& line : block.lines) {
+    const TextExtent extent = measure_text(registry, size, line);
+    block.width = std::max(block.width, extent.width);
+    height += std::max(extent.height, 1u);
+  }
+  block.height = saturate<u32>(height);
+  return block;
+}
+
+TextBlock render_text_to_rgba(const FontRegistry& registry, const TextStyle& style,
+                              std::span<const std::string> lines, TextExtent extent) {
+  const Typesetter typesetter(registry, style.size);
+  const u32 gap = line_gap(style.size);
+  std::vector<TextBlockLine> records;
+  i64 most_rows = 0;
+  for (const std::string& line : lines) {
+    records.push_back(measure_line(typesetter, line));
+    most_rows += (most_rows > 0 ? gap : 0) + i64{records.back().height} + kEffectBorder;
+  }
+  const i64 width = std::max(extent.width, 1u);
+  const i64 height = std::max<i64>({extent.height, most_rows, 1});
+  const bool fits = is_valid_image_size(width, height);
+  TextBlock block{text_surface_or_blank(width, height), std::move(records)};
+
+  u32 bottom = 0;
+  u64 units = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TextBlockLine& record = block.lines[i];
+    record.top = i > 0 ? saturating_add(bottom, gap) : 0;
+    record.first_unit = units;
+    if (fits && !lines[i].empty()) {
+      const TextImage image = rasterize_text_or_blank(registry, style, lines[i]);
+      blend_rgba_over(block, image, 0, record.top);
+      record.height = std::max(record.height, image.height);
+    }
+    bottom = saturating_add(record.top, record.height);
+    units = record.end_unit();
+  }
+  return block;
+}
+
+}  // namespace tova
