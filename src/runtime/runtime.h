@@ -16,6 +16,8 @@
 #include "ui/input/input_control.h"
 #include "ui/input/skip_state.h"
 #include "ui/message/text_layer.h"
+#include "ui/tips/tips_state.h"
+#include "font/font_registry.h"
 #include "ui/select/select_state.h"
 
 namespace tova {
@@ -38,7 +40,10 @@ struct Runtime {
   Stage stage;
 
   // Text.
+  FontRegistry fonts;
   TextLayer text;
+  TextSettings text_settings;
+  TipsState tips;
 
   // Input and the interface.
   SkipState skip;
