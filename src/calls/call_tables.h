@@ -21,6 +21,20 @@ extern const CallTable kWindowCalls;
 extern const CallTable kDebugWindowCalls;
 
 // Sprites, actions and effects.
+extern const CallTable kSpriteImageCalls;
+extern const CallTable kFaceCalls;
+extern const CallTable kDrawnSpriteCalls;
+extern const CallTable kSpriteGeometryCalls;
+extern const CallTable kSpritePropertyCalls;
+extern const CallTable kSpriteSurfaceCalls;
+extern const CallTable kSpriteAnimationCalls;
+extern const CallTable kSpriteTransitionCalls;
+extern const CallTable kSpriteLinkCalls;
+extern const CallTable kActionCalls;
+extern const CallTable kScreenEffectCalls;
+extern const CallTable kFxCalls;
+extern const CallTable kRunFxCalls;
+extern const CallTable kRunCalls;
 
 // Text and tips.
 
@@ -34,20 +48,13 @@ extern const CallTable kDebugWindowCalls;
 
 inline constexpr std::initializer_list<const CallTable*> kCallTables = {
     // The script and the system.
-    &kWaitCalls,
-    &kThreadCalls,
-    &kMessageCalls,
-    &kRandomCalls,
-    &kStringCalls,
-    &kFileCalls,
-    &kProfileCalls,
-    &kHostCalls,
-    &kProcessCalls,
-    &kSystemCalls,
-    &kWindowCalls,
-    &kDebugWindowCalls,
+    &kWaitCalls, &kThreadCalls, &kMessageCalls, &kRandomCalls, &kStringCalls, &kFileCalls,
+    &kProfileCalls, &kHostCalls, &kProcessCalls, &kSystemCalls, &kWindowCalls, &kDebugWindowCalls,
 
     // Sprites, actions and effects.
+    &kSpriteImageCalls, &kFaceCalls, &kDrawnSpriteCalls, &kSpriteGeometryCalls,
+    &kSpritePropertyCalls, &kSpriteSurfaceCalls, &kSpriteAnimationCalls, &kSpriteTransitionCalls,
+    &kSpriteLinkCalls, &kActionCalls, &kScreenEffectCalls, &kFxCalls, &kRunFxCalls, &kRunCalls,
 
     // Text and tips.
 

@@ -8,6 +8,7 @@
 #include "runtime/interface_passes.h"
 #include "runtime/run_slice.h"
 #include "runtime/scene_passes.h"
+#include "runtime/stage_passes.h"
 #include "runtime/world.h"
 
 namespace tova {
@@ -50,6 +51,7 @@ void update_pending_wait(World& world, InputUse input) {
       resolve_pending_wait(world);
     }
   }
+  finish_actions(world);
 }
 
 void run_tasks(World& world, InputUse input) {
@@ -63,6 +65,10 @@ void run_tasks(World& world, InputUse input) {
 void advance_stage(World& world, u32 step_ms) {
   advance_sprite_motions(world.sprites, step_ms);
   advance_sprite_transitions(world.sprites, world.runtime.clock_ms, world.skip_word() != 0);
+  update_timed_sprites(world);
+  action_position_commit(world);
+  run_actions(world);
+  drain_action_queue(world);
 }
 
 void run_script(World& world, const EngineConfig& config, FrameReport& frame) {
@@ -78,6 +84,7 @@ void run_script(World& world, const EngineConfig& config, FrameReport& frame) {
 }
 
 void build_scene(World& world, FrameReport& frame) {
+  expire_screen_effects(world);
   advance_sprite_animations(world.sprites, world.runtime.clock_ms);
   const double seconds = static_cast<double>(frame.elapsed_ms) / 1000;
   SceneFrame scene = update_scene(world, frame.number, seconds);

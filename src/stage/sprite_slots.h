@@ -19,6 +19,20 @@ inline constexpr i32 kAllSlots = -1;
 // Sprites of one priority lane lie this far from those of the next.
 inline constexpr i32 kPriorityLaneStep = 134;
 
+// An ordinary slot number, or an index with a layer of 1 or 2 in the top byte of the same value.
+struct LayeredIndex {
+  static constexpr std::optional<LayeredIndex> from_value(i32 value) {
+    constexpr i32 kIndexLimit = 10000;
+    const i32 layer = value >> 24;
+    const i32 index = layer == 1 || layer == 2 ? value & 0xFFFF : value;
+    if (index < 0 || index >= kIndexLimit) return std::nullopt;
+    return LayeredIndex{layer, index};
+  }
+
+  i32 layer = 0;
+  i32 index = 0;
+};
+
 // How the script gave a position. The numbers are the argument counts of the two calls.
 enum class PlacementMode : u8 {
   Grid = 4,    // a column of twenty and a vertical code

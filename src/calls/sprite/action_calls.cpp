@@ -1,0 +1,170 @@
+// The calls that fill, start, wait for and clear action banks.
+#include <algorithm>
+
+#include "calls/call_tables.h"
+#include "runtime/stage_passes.h"
+#include "stage/action_banks.h"
+#include "stage/action_commit.h"
+
+namespace tova {
+namespace {
+
+constexpr i32 kActiveBank = -1;
+
+// A loaded save brings its own value of the flag; each call sets it again from the game.
+ActionState& action_state(CallContext& call) {
+  ActionState& actions = call.runtime.stage.actions;
+  actions.hd_build = call.world.assets.script_calls_time;
+  return actions;
+}
+
+std::optional<u32> bank_index(const ActionState& actions, std::optional<i32> id) {
+  if (!id) return std::nullopt;
+  const u32 index = *id == kActiveBank ? actions.active_bank : static_cast<u32>(*id);
+  return index < actions.bank_count() ? std::optional(index) : std::nullopt;
+}
+
+// The banks that a call means: all that there are, or the one that it names.
+enum class Banks : u8 { One, All };
+
+std::span<ActionBank> pop_banks(CallContext& call, Banks which) {
+  ActionState& actions = action_state(call);
+  const std::span<ActionBank> all(actions.banks.data(), actions.bank_count());
+  if (which == Banks::All) return all;
+  const auto index = bank_index(actions, call.pop_one());
+  return index ? all.subspan(*index, 1) : all.first(0);
+}
+
+// A line id or a line that is refused leaves the other arguments on the stack.
+ExtcallOutcome append_section(CallContext& call, ActionKind kind) {
+  ActionState& actions = action_state(call);
+  const auto line_id = call.pop_one();
+  if (!line_id) return Block{};
+  const auto bank = bank_index(actions, kActiveBank);
+  if (!bank || static_cast<u32>(*line_id) >= actions.line_limit()) return Value{1};
+  ActionLine& line = actions.banks[*bank].lines[static_cast<u32>(*line_id)];
+  if (line.sections.size() >= actions.line_limit()) return Value{1};
+
+  std::vector<i32> args(action_argument_count(kind) + 1);
+  if (call.vm.pop_args(args) < args.size()) return Block{};
+  const u32 duration_ms = std::max(static_cast<u32>(args.back()), 1U);
+  args.pop_back();
+  if (kind == ActionKind::PositionSine && actions.hd_build) {
+    for (i32& distance : std::span(args).subspan(1)) distance = script_to_native(distance);
+  }
+  line.sections.push_back({kind, std::move(args), duration_ms});
+  return Value{1};
+}
+
+template <ActionKind Kind>
+ExtcallOutcome append(CallContext& call) {
+  return append_section(call, Kind);
+}
+
+template <BankMode Mode, Banks Which>
+ExtcallOutcome run(CallContext& call) {
+  const std::span<ActionBank> banks = pop_banks(call, Which);
+  const auto argument = call.pop_one();
+  if (!argument) return Block{};
+  const ActionContext context = action_context(call.world);
+  bool running = false;
+  for (ActionBank& bank : banks) {
+    if (start_action_bank(context, bank, Mode, static_cast<u32>(*argument))) {
+      running = running || bank.mode != BankMode::Idle;
+    }
+  }
+  context.actions().last_run_argument = saturate<u32>(*argument);
+  action_commit_step(context);
+  if (Mode != BankMode::SyncRun || !running) return Value{1};
+  return Wait{1, WaitRequest::Time(static_cast<u32>(std::max(*argument, 1)))};
+}
+
+template <Banks Which>
+ExtcallOutcome clear(CallContext& call) {
+  const ActionContext context = action_context(call.world);
+  for (ActionBank& bank : pop_banks(call, Which)) finish_action_bank(context, bank);
+  action_commit_step(context);
+  return Value{1};
+}
+
+template <void (*Exchange)(const ActionContext&)>
+ExtcallOutcome exchange_backup(CallContext& call) {
+  action_state(call);
+  const ActionContext context = action_context(call.world);
+  Exchange(context);
+  action_commit_step(context);
+  return Value{1};
+}
+
+// Waits for the named bank and for all before it, by running again every frame.
+ExtcallOutcome action_sync_wait(CallContext& call) {
+  ActionState& actions = action_state(call);
+  std::optional<u32> last = std::exchange(actions.sync_wait_bank, std::nullopt);
+  if (!last) last = bank_index(actions, call.pop_one());
+  if (!last) return Value{1};
+  const bool busy = std::ranges::any_of(std::span(actions.banks).first(*last + 1), [](auto& bank) {
+    return bank.mode != BankMode::Idle && !bank.looped;
+  });
+  if (busy && call.world.skip_word() == 0) {
+    actions.sync_wait_bank = last;
+    call.vm.repeat_call();
+  }
+  return Wait{1, WaitRequest::Frame(1)};
+}
+
+ExtcallOutcome set_active_action(CallContext& call) {
+  ActionState& actions = action_state(call);
+  const auto id = call.pop_one();
+  const u32 previous = actions.active_bank;
+  actions.active_bank = bank_index(actions, id).value_or(previous);
+  return Value{previous};
+}
+
+ExtcallOutcome get_active_action(CallContext& call) {
+  return Value{action_state(call).active_bank};
+}
+
+ExtcallOutcome set_action_clear(CallContext& call) {
+  ActionState& actions = action_state(call);
+  if (const auto index = bank_index(actions, call.pop_one())) actions.clear_marks[*index] = true;
+  return Value{1};
+}
+
+constexpr Call kRows[] = {
+    {0, "action_run", run<BankMode::Run, Banks::One>},
+    {1, "action_sync_run", run<BankMode::SyncRun, Banks::One>},
+    {2, "action_loop_run", run<BankMode::LoopRun, Banks::One>},
+    {3, "action_clear", clear<Banks::One>},
+    {4, "action_sync_wait", action_sync_wait},
+    {5, "action_position", append<ActionKind::Position>},
+    {6, "action_move_to", append<ActionKind::MoveTo>},
+    {7, "action_shake", append<ActionKind::Shake>},
+    {8, "action_alpha_delta", append<ActionKind::AlphaDelta>},
+    {9, "action_line_wait", append<ActionKind::LineWait>},
+    {10, "action_rotate", append<ActionKind::Rotate>},
+    {11, "action_scale", append<ActionKind::Scale>},
+    {12, "action_push", exchange_backup<push_action_bank>},
+    {13, "action_pop", exchange_backup<pop_action_bank>},
+    {14, "action_position_decelerate", append<ActionKind::PositionDecelerate>},
+    {15, "action_position_accelerate", append<ActionKind::PositionAccelerate>},
+    {16, "action_sound", append<ActionKind::Sound>},
+    {17, "action_shake_periodic", append<ActionKind::ShakePeriodic>},
+    {18, "action_rect_position", append<ActionKind::RectPosition>},
+    {19, "action_rect", append<ActionKind::SourceRect>},
+    {20, "action_scale_curve", append<ActionKind::ScaleCurve>},
+    {21, "action_rotate_curve", append<ActionKind::RotateCurve>},
+    {23, "set_active_action", set_active_action},
+    {24, "get_active_action", get_active_action},
+    {25, "action_run_all", run<BankMode::Run, Banks::All>},
+    {26, "action_sync_run_all", run<BankMode::SyncRun, Banks::All>},
+    {27, "action_loop_run_all", run<BankMode::LoopRun, Banks::All>},
+    {28, "action_clear_all", clear<Banks::All>},
+    {29, "action_position_sine", append<ActionKind::PositionSine>},
+    {30, "set_action_clear", set_action_clear},
+};
+
+}  // namespace
+
+const CallTable kActionCalls{call_group::kAction, kRows};
+
+}  // namespace tova

@@ -1,0 +1,86 @@
+// The calls that make a sprite without an image file: from a text, or from nothing.
+#include "base/log.h"
+#include "calls/call_tables.h"
+#include "calls/sprite/sprite_arguments.h"
+#include "font/markup.h"
+#include "font/text_render.h"
+#include "gfx/sprite_ops.h"
+#include "stage/slot_alpha.h"
+#include "stage/slot_clearing.h"
+#include "stage/slot_position.h"
+
+namespace tova {
+namespace {
+
+// A slot that has a sprite keeps it, with its alpha, colour and scale.
+bool show_text_image(const StageContext& context, i32 slot, const RgbaImage& image,
+                     std::string name, i32 x, i32 y, i32 z) {
+  const i32 priority = context.stage.priority_base(slot);
+  if (const Sprite* sprite = context.slot_sprite(slot)) {
+    if (!replace_sprite_surface(context.sprites, sprite->handle, image, std::move(name)))
+      return false;
+    set_pos_cancel_motion(context.sprites, sprite->handle, x, y, z);
+    set_sprite_priority_base(context.sprites, sprite->handle, priority);
+    adopt_sprite_position(context, slot);
+  } else {
+    const auto made = create_rgba_sprite_with_placement(context.sprites, image, to_vec3f(x, y, z),
+                                                        priority, std::move(name));
+    if (!made) return false;
+    context.stage.slots[slot].sprite = made;
+  }
+  action_alpha_delta(context, slot);
+  return true;
+}
+
+ExtcallOutcome sptext(CallContext& call) {
+  const auto args = call.pop<5>();
+  if (!args) return Block{};
+  const auto [slot, operand, x, y, z] = *args;
+  if (!is_checked_slot(slot)) {
+    TOVA_WARN(log::kRuntime, "[trace-sprite] sptext slot out of range: {}", slot);
+    return Value{0};
+  }
+  const auto text = call.world.strings().resolve_string_or_name(static_cast<u32>(operand));
+  const StrippedText visible = strip_text_markup(text.value_or(""));
+  if (visible.text.empty()) return Value{0};
+
+  TextStyle style = call.runtime.fonts.style;
+  style.size = visible.size.value_or(style.size);
+  const TextImage image = rasterize_text_or_blank(call.runtime.fonts, style, visible.text);
+  if (!show_text_image(stage_context(call.world), slot, image, "text:" + visible.text, x, y, z)) {
+    return Value{0};
+  }
+  call.runtime.text.last_text_value = static_cast<u32>(operand);
+  call.runtime.text.last_change_ms = call.now();
+  TOVA_TRACE("[trace-sprite] sptext slot={} text_value={} size={}x{} pos=({}, {}, {})", slot,
+             operand, image.width, image.height, x, y, z);
+  return Value{1};
+}
+
+ExtcallOutcome sp_create(CallContext& call) {
+  const auto slot = call.pop_one();
+  if (!slot) return Block{};
+  const StageContext context = stage_context(call.world);
+  release_placed_sprite(context, *slot);
+  const std::string subject = fmt::format("sp_create slot={}", *slot);
+  auto init = prepare_image_sprite(call, subject, DecodedImage(*RgbaImage::transparent(1, 1)),
+                                   fmt::format("sp_create:{}", *slot));
+  if (!init) return Value{0};
+  init->priority_base = context.stage.priority_base(*slot);
+  init->visible = false;
+  context.stage.slots[*slot].sprite = insert_sprite(context.sprites, std::move(*init));
+  action_alpha_delta(context, *slot);
+  TOVA_TRACE("[trace-sprite] {}", subject);
+  return Value{1};
+}
+
+constexpr Call kRows[] = {
+    {22, "sptext", sptext},
+    {32, "sp_create", sp_create},
+};
+
+}  // namespace
+
+const CallTable kDrawnSpriteCalls{call_group::kSprite, kRows};
+
+}  // namespace tova

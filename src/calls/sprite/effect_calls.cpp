@@ -1,0 +1,137 @@
+// The calls that shake and flash the screen, and those that set the screen or one sprite waving.
+#include "base/log.h"
+#include "calls/call_tables.h"
+#include "calls/sprite/sprite_arguments.h"
+
+namespace tova {
+namespace {
+
+namespace stop_flag {
+constexpr i32 kRunEffect = 0x01;
+constexpr i32 kShake = 0x04;
+constexpr i32 kFlash = 0x08;
+constexpr i32 kRaster = 0x10;
+constexpr i32 kAll = kRunEffect | kShake | kFlash | kRaster;
+}  // namespace stop_flag
+
+u32 effect_duration(i32 duration_ms) { return static_cast<u32>(std::max(duration_ms, 1)); }
+
+// The amplitudes come in hundredths.
+WaveShape wave_shape(i32 x, i32 y, i32 period_ms) {
+  const auto amplitude = [](i32 value) {
+    return static_cast<float>(static_cast<u32>(value)) * 0.01f;
+  };
+  return {static_cast<u32>(period_ms), amplitude(x), amplitude(y)};
+}
+
+ExtcallOutcome effect_stop(CallContext& call) {
+  const bool has_duration = call.depth() >= 2;
+  const auto [flags, given_ms] = call.pop_or(stop_flag::kAll, 0);
+  const i32 duration_ms = call.world.skip_word() != 0 ? 0 : given_ms;
+  Stage& stage = call.runtime.stage;
+  if (flags & stop_flag::kRunEffect) stage.effect_slot.reset();
+  if (flags & stop_flag::kShake) stage.shake.active = false;
+  if (flags & stop_flag::kFlash) stage.flash.active = false;
+  if (flags & stop_flag::kRaster && has_duration) {
+    stop_raster_effect(call.world.sprites, static_cast<u32>(duration_ms));
+  }
+  TOVA_TRACE("[trace-effect] effect_stop flags={} duration_ms={}", flags, std::max(duration_ms, 0));
+  return Value{1};
+}
+
+ExtcallOutcome screen_shake(CallContext& call) {
+  const auto [x, y, duration_ms, phase] = call.pop_or(0, 0, 0, 0);
+  Stage& stage = call.runtime.stage;
+  if (stage.effects_enabled) {
+    stage.shake = {true, {x, y}, effect_duration(duration_ms), static_cast<u32>(phase), call.now()};
+  }
+  TOVA_TRACE("[trace-effect] screen_shake x={} y={} duration={} phase={}", x, y, duration_ms,
+             phase);
+  return Value{1};
+}
+
+ExtcallOutcome flash_color(CallContext& call) {
+  const auto [r, g, b, duration_ms] = call.pop_or(0, 0, 0, 0);
+  const auto channel = [](i32 value) { return static_cast<float>(saturate<u8>(value)) / 255; };
+  Stage& stage = call.runtime.stage;
+  if (stage.effects_enabled) {
+    stage.flash = {
+        true, {channel(r), channel(g), channel(b)}, effect_duration(duration_ms), call.now()};
+  }
+  TOVA_TRACE("[trace-effect] flash_color r={} g={} b={} duration={}", r, g, b, duration_ms);
+  return Value{1};
+}
+
+ExtcallOutcome raster_start(CallContext& call) {
+  const auto args = call.pop<4>();
+  if (!args) return Block{};
+  const auto [priority, x, y, period_ms] = *args;
+  start_raster_effect(call.world.sprites, call.runtime.stage.priority_base(priority),
+                      wave_shape(x, y, period_ms), static_cast<u32>(period_ms));
+  return Wait{1, WaitRequest::Frame(1)};
+}
+
+ExtcallOutcome fx_effect_cls(CallContext& call) {
+  const auto reference = call.pop_one();
+  if (!reference) return Block{};
+  if (Sprite* sprite = referenced_sprite(call, *reference); sprite && sprite->fx) {
+    call.world.sprites.fx.erase(*sprite->fx);
+    sprite->fx.reset();
+  }
+  return Value{1};
+}
+
+ExtcallOutcome fx_raster_stop(CallContext& call) {
+  const auto args = call.pop_all_or_none<2>();
+  if (!args) return Block{};
+  const auto [reference, ramp_ms] = *args;
+  if (const Sprite* sprite = referenced_sprite(call, reference)) {
+    attach_sprite_fx(call.world.sprites, sprite->handle, FxKind::Stopping,
+                     static_cast<u32>(ramp_ms));
+  }
+  return Value{1};
+}
+
+ExtcallOutcome fx_effect_wait(CallContext& call) {
+  const auto reference = call.pop_one();
+  if (!reference) return Block{};
+  const Sprite* sprite = referenced_sprite(call, *reference);
+  const bool waving = sprite && sprite_fx_kind(call.world.sprites, sprite->handle) != FxKind::None;
+  if (!waving || call.world.skip_word() != 0) return Value{1};
+  return Wait{1, WaitRequest::SpriteFx(sprite->handle.value)};
+}
+
+ExtcallOutcome fx_raster_start(CallContext& call) {
+  const auto args = call.pop_all_or_none<4>();
+  if (!args) return Block{};
+  const auto [reference, x, y, period_ms] = *args;
+  if (const Sprite* sprite = referenced_sprite(call, reference)) {
+    attach_sprite_fx(call.world.sprites, sprite->handle, FxKind::Running,
+                     static_cast<u32>(period_ms), wave_shape(x, y, period_ms));
+  }
+  return Value{1};
+}
+
+constexpr Call kScreenRows[] = {
+    {0, "effect_stop_skip", effect_stop},
+    {1, "", screen_shake},
+    {2, "", flash_color},
+    {5, "", raster_start},
+};
+
+// The same four calls stand in two groups.
+template <u16 First>
+constexpr Call kFxRows[4] = {
+    {First, "fx_effect_cls", fx_effect_cls},
+    {First + 1, "fx_raster_stop", fx_raster_stop},
+    {First + 2, "fx_effect_wait", fx_effect_wait},
+    {First + 3, "fx_raster_start", fx_raster_start},
+};
+
+}  // namespace
+
+const CallTable kScreenEffectCalls{call_group::kEffect, kScreenRows};
+const CallTable kFxCalls{call_group::kFx, kFxRows<0>};
+const CallTable kRunFxCalls{call_group::kRun, kFxRows<4>};
+
+}  // namespace tova

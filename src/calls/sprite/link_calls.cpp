@@ -1,0 +1,101 @@
+// The calls that tie slots to the lanes of a parent slot: as children that follow it, or as sources
+// that are composed into its picture.
+#include "calls/call_tables.h"
+#include "calls/sprite/sprite_arguments.h"
+#include "gfx/target_render.h"
+#include "stage/sprite_links.h"
+
+namespace tova {
+namespace {
+
+constexpr bool is_newer_slot(i32 slot) { return slot >= -1 && slot <= 127; }
+constexpr bool is_lane(i32 lane) { return lane >= 0 && lane < LaneKey::kLanes; }
+
+ExtcallOutcome sp_set_child(CallContext& call) {
+  constexpr i32 kNoChild = -1;
+  const auto args = call.pop<5>();
+  if (!args) return Block{};
+  const auto [parent_slot, child_slot, x, y, lane] = *args;
+  const auto in_range = call.world.assets.dialect ? is_newer_slot : is_checked_slot;
+  const Sprite* parent = slot_sprite(call, parent_slot);
+  if (!parent || !in_range(parent_slot) || !in_range(child_slot) || !is_lane(lane))
+    return Continue{};
+
+  Stage& stage = call.runtime.stage;
+  const LaneKey key{parent_slot, lane};
+  if (child_slot == kNoChild) {
+    stage.links.target_render_sources.erase(key);
+    stage.links.target_render_lanes.erase(key);
+  } else {
+    const Sprite* child = slot_sprite(call, child_slot);
+    if (!child) return Continue{};
+    stage.slots[child_slot].link = measure_child_link(*parent, *child, {x, y});
+    stage.links.target_render_sources[key] = child_slot;
+    if (RenderLane* record = find_in(stage.links.target_render_lanes, key)) {
+      *record = {record->flags | RenderLane::kInUse, child_slot};
+    }
+  }
+  update_sprite_links(stage_context(call.world));
+  return Continue{};
+}
+
+void assign_lane(SpriteLinks& links, LaneKey key, i32 slot, u32 role) {
+  RenderLane& lane = links.target_render_lanes[key];
+  lane = {lane.flags | RenderLane::kInUse | role, slot};
+  if (i32* child = find_in(links.target_render_sources, key)) {
+    *child = slot;
+    lane.flags |= RenderLane::kLinked;
+  }
+}
+
+ExtcallOutcome sp_target_render_clear(CallContext& call) {
+  const auto parent = call.pop_one();
+  if (!parent) return Block{};
+  if (!is_newer_slot(*parent)) return Value{0};
+  const auto is_parents = [&](const auto& entry) { return entry.first.parent_slot == *parent; };
+  std::erase_if(call.runtime.stage.links.target_render_sources, is_parents);
+  std::erase_if(call.runtime.stage.links.target_render_lanes, is_parents);
+  call.world.sprites.target_list.clear();
+  return Value{1};
+}
+
+ExtcallOutcome sp_target_render_add(CallContext& call) {
+  const auto args = call.pop<3>();
+  if (!args) return Block{};
+  const auto [parent, source_slot, lane] = *args;
+  const Sprite* source = slot_sprite(call, source_slot);
+  if (!source || !is_newer_slot(parent) || !is_newer_slot(source_slot) || !is_lane(lane)) {
+    return Value{0};
+  }
+  assign_lane(call.runtime.stage.links, {parent, lane}, source_slot, RenderLane::kSource);
+  call.world.sprites.target_list.push_back(source->handle);
+  return Value{1};
+}
+
+ExtcallOutcome sp_target_render_run(CallContext& call) {
+  const auto args = call.pop<2>();
+  if (!args) return Block{};
+  const auto [parent, lane] = *args;
+  if (!is_newer_slot(parent) || !is_lane(lane)) return Value{0};
+  assign_lane(call.runtime.stage.links, {parent, lane}, parent, RenderLane::kTarget);
+  if (call.world.skip_word() & (skip_bit::kSceneSkip | skip_bit::kHistorySkip)) return Value{1};
+
+  refresh_target_render_lanes(stage_context(call.world), parent);
+  const Sprite* target = slot_sprite(call, parent);
+  if (!target) return Value{0};
+  render_target_sprites(call.world.sprites);
+  return Value{commit_target_render(call.world.sprites, target->handle)};
+}
+
+constexpr Call kRows[] = {
+    {49, "", sp_set_child},
+    {82, "sp_target_render_clear", sp_target_render_clear, Dialect::Newer},
+    {83, "sp_target_render_add", sp_target_render_add, Dialect::Newer},
+    {84, "sp_target_render_run", sp_target_render_run, Dialect::Newer},
+};
+
+}  // namespace
+
+const CallTable kSpriteLinkCalls{call_group::kSprite, kRows};
+
+}  // namespace tova

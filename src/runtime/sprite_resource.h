@@ -1,0 +1,12 @@
+// Finds the picture that a script means by a name without an extension.
+#pragma once
+
+#include "runtime/world.h"
+
+namespace tova {
+
+// Tries each format of the game's engine generation in turn. A file that cannot be decoded is
+// passed over, and its error is the result when nothing better follows.
+Result<ImageAsset> find_sprite_resource(World& world, std::string_view name);
+
+}  // namespace tova
