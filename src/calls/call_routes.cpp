@@ -20,16 +20,11 @@ struct RunOn {
 };
 
 constexpr RunOn kRunOns[] = {
-    {{kSprite, 62}, {kHistory, 0}, 25},
-    {{kSelect, 12}, {kSystem, 0}, 6, true},
-    {{kSystem, 63}, {kSystemButton, 0}, 3},
-    {{kMovie, 9}, {kThread, 0}, 4},
-    {{kVoice, 28}, {kWait, 0}, 5, true},
-    {{kVoice, 34}, {kWait, 6}, 3, true},
-    {{kVoice, 37}, {kWait, 9}, 2},
-    {{kFx, 5}, {kRandom, 0}, 1},
-    {{kRun, 9}, {kRandom, 0}, 1},
-    {{kMessage, 5}, {kSave, 0}, 37},
+    {{kSprite, 62}, {kHistory, 0}, 25},     {{kSelect, 12}, {kSystem, 0}, 6, true},
+    {{kSystem, 63}, {kSystemButton, 0}, 3}, {{kMovie, 9}, {kThread, 0}, 4},
+    {{kVoice, 28}, {kWait, 0}, 5, true},    {{kVoice, 34}, {kWait, 6}, 3, true},
+    {{kVoice, 37}, {kWait, 9}, 2},          {{kFx, 5}, {kRandom, 0}, 1},
+    {{kRun, 9}, {kRandom, 0}, 1},           {{kMessage, 5}, {kSave, 0}, 37},
 };
 
 // After the thread calls, the movie group runs on into the names of the opcodes.

@@ -1,4 +1,5 @@
-// Where TrueType faces come from: the system's fonts, the game's `fonts` folder or the command line.
+// Where TrueType faces come from: the system's fonts, the game's `fonts` folder or the command
+// line.
 #pragma once
 
 #include <memory>

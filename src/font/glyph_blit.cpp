@@ -68,7 +68,8 @@ void blit_glyph_coverage(RgbaImage& surface, const GlyphBitmap& glyph, i64 x, i6
   if (effect == text_effect::kOutline) {
     outline(kOutline);
   } else if (effect == text_effect::kShadow) {
-    draw_pass(surface, glyph, x + 2, y + 2, [edge](u32, u32 weight) { return edge | weight << 24; });
+    draw_pass(surface, glyph, x + 2, y + 2,
+              [edge](u32, u32 weight) { return edge | weight << 24; });
   } else if (effect == text_effect::kThickOutline && mode != FontMode::Standard) {
     outline(kThickOutline);
     inset = 2;

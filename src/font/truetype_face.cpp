@@ -52,7 +52,8 @@ struct TrueTypeFace::State {
 
   bool open(ByteSpan file) {
     return FT_Init_FreeType(&library) == 0 &&
-           FT_New_Memory_Face(library, file.data(), saturate<FT_Long>(file.size()), 0, &face) == 0 &&
+           FT_New_Memory_Face(library, file.data(), saturate<FT_Long>(file.size()), 0, &face) ==
+               0 &&
            FT_IS_SFNT(face) && FT_IS_SCALABLE(face) && face->ascender > face->descender;
   }
 

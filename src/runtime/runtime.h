@@ -4,6 +4,7 @@
 
 #include "assets/ini_document.h"
 #include "base/text_encoding.h"
+#include "font/font_registry.h"
 #include "runtime/system_state.h"
 #include "runtime/waits.h"
 #include "script/callback_ring.h"
@@ -16,9 +17,8 @@
 #include "ui/input/input_control.h"
 #include "ui/input/skip_state.h"
 #include "ui/message/text_layer.h"
-#include "ui/tips/tips_state.h"
-#include "font/font_registry.h"
 #include "ui/select/select_state.h"
+#include "ui/tips/tips_state.h"
 
 namespace tova {
 

@@ -54,7 +54,8 @@ Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budge
   if (!thread.active || !thread.context) return {};
   if (thread.wait) {
     if (!wait_is_over(*thread.wait, world)) return {};
-    TOVA_TRACE("[trace-thread] thread point={} wait complete {}", thread.point_id, thread.wait->request);
+    TOVA_TRACE("[trace-thread] thread point={} wait complete {}", thread.point_id,
+               thread.wait->request);
     thread.wait.reset();
   }
 
@@ -72,13 +73,16 @@ Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budge
     delete_thread(thread);
     if (halted) return {};
     if (step.fault->kind != VmFault::ReturnStackUnderflow) return tl::unexpected(*step.fault);
-    TOVA_TRACE("[trace-thread] thread point={} returned at pc=0x{:08X}", thread.point_id, context.pc);
+    TOVA_TRACE("[trace-thread] thread point={} returned at pc=0x{:08X}", thread.point_id,
+               context.pc);
     return {};
   }
   if (step.kind == StepResult::Wait) {
     const bool counts_frames = step.request.kind == WaitKind::Frame;
-    thread.wait = {step.request, world.runtime.clock_ms, counts_frames ? static_cast<i32>(step.request.payload) : 0};
-    TOVA_TRACE("[trace-thread] thread point={} wait {} at pc=0x{:08X}", thread.point_id, step.request, context.pc);
+    thread.wait = {step.request, world.runtime.clock_ms,
+                   counts_frames ? static_cast<i32>(step.request.payload) : 0};
+    TOVA_TRACE("[trace-thread] thread point={} wait {} at pc=0x{:08X}", thread.point_id,
+               step.request, context.pc);
   }
   thread.context = std::move(context);
   return {};

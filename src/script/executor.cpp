@@ -88,11 +88,24 @@ class Executor {
     using enum Opcode;
     switch (const auto opcode = static_cast<Opcode>(code)) {
       case Mov: mov(); break;
-      case Add: case Sub: case Mul: case Div: case Mod:
-      case BitAnd: case BitOr: case BitXor: case Shl: case Shr:
-      case Eq: case Ne: case Le: case Ge: case Lt: case Gt: case Lor: case Land:
-        binary(opcode);
-        break;
+      case Add:
+      case Sub:
+      case Mul:
+      case Div:
+      case Mod:
+      case BitAnd:
+      case BitOr:
+      case BitXor:
+      case Shl:
+      case Shr:
+      case Eq:
+      case Ne:
+      case Le:
+      case Ge:
+      case Lt:
+      case Gt:
+      case Lor:
+      case Land: binary(opcode); break;
       case LnotSlot: change_slot("not", [](i32 old) { return i32{old == 0}; }); break;
       case NegSlot: change_slot("neg_slot", wrapping_neg); break;
       case JmpPoint: jmp_point(); break;
@@ -160,8 +173,8 @@ class Executor {
     const i32 lhs = read(dst);
     const i32 rhs = read(src);
     const i32 result = eval_binary(opcode, lhs, rhs, address_);
-    VM_TRACE("  op binary opcode={} dst={} src={} lhs={} rhs={} result={}", static_cast<int>(opcode),
-             dst, src, lhs, rhs, result);
+    VM_TRACE("  op binary opcode={} dst={} src={} lhs={} rhs={} result={}",
+             static_cast<int>(opcode), dst, src, lhs, rhs, result);
     write(dst, result);
   }
 
@@ -321,8 +334,12 @@ class Executor {
     }
     const std::string_view name = opcode_info(opcode).value_or(OpcodeInfo{}).name;
     VM_TRACE("  op unsupported opcode={} name={}", opcode, or_unknown(name));
-    log_event({.kind = RuntimeEvent::UnsupportedCommand, .pc = address_, .opcode = opcode, .name = name});
-    vm_.status = {.kind = RuntimeStatus::UnsupportedCommand, .pc = address_, .opcode = opcode, .text = std::string(name)};
+    log_event(
+        {.kind = RuntimeEvent::UnsupportedCommand, .pc = address_, .opcode = opcode, .name = name});
+    vm_.status = {.kind = RuntimeStatus::UnsupportedCommand,
+                  .pc = address_,
+                  .opcode = opcode,
+                  .text = std::string(name)};
     return stop();
   }
 
@@ -383,7 +400,11 @@ class Executor {
   std::optional<i32> apply(Block /*answer*/, CallId id, u32 dst) {
     const std::string_view name = host_.system_call_name(id);
     log_event({.kind = RuntimeEvent::UnsupportedCall, .pc = address_, .call = id, .name = name});
-    vm_.status = {.kind = RuntimeStatus::UnsupportedExtcall, .pc = address_, .call = id, .dst_slot = dst, .text = std::string(name)};
+    vm_.status = {.kind = RuntimeStatus::UnsupportedExtcall,
+                  .pc = address_,
+                  .call = id,
+                  .dst_slot = dst,
+                  .text = std::string(name)};
     stop();
     return std::nullopt;
   }

@@ -7,13 +7,13 @@ namespace {
 
 // From opcode 1 on.
 constexpr OpcodeInfo kCoreOpcodes[] = {
-    {"mov", 2},       {"add", 2},       {"sub", 2},       {"mul", 2},       {"div", 2},
-    {"bitand", 2},    {"bitor", 2},     {"bitxor", 2},    {"jmp_point", 1}, {"jf_point", 2},
-    {"gosub_point", 1}, {"eq", 2},      {"ne", 2},        {"le", 2},        {"ge", 2},
-    {"lt", 2},        {"gt", 2},        {"lor", 2},       {"land", 2},      {"lnot_slot", 1},
-    {"end", 0},       {"nop", 0},       {"extcall", 2},   {"ret", 0},       {"reset_adv", 0},
-    {"mod", 2},       {"shl", 2},       {"shr", 2},       {"neg_slot", 1},  {"pop", 1},
-    {"push", 1},      {"pack_args", 1}, {"drop_args", 1},
+    {"mov", 2},         {"add", 2},       {"sub", 2},       {"mul", 2},       {"div", 2},
+    {"bitand", 2},      {"bitor", 2},     {"bitxor", 2},    {"jmp_point", 1}, {"jf_point", 2},
+    {"gosub_point", 1}, {"eq", 2},        {"ne", 2},        {"le", 2},        {"ge", 2},
+    {"lt", 2},          {"gt", 2},        {"lor", 2},       {"land", 2},      {"lnot_slot", 1},
+    {"end", 0},         {"nop", 0},       {"extcall", 2},   {"ret", 0},       {"reset_adv", 0},
+    {"mod", 2},         {"shl", 2},       {"shr", 2},       {"neg_slot", 1},  {"pop", 1},
+    {"push", 1},        {"pack_args", 1}, {"drop_args", 1},
 };
 static_assert(std::size(kCoreOpcodes) == static_cast<size_t>(Opcode::DropArgs));
 

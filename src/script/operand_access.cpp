@@ -13,8 +13,8 @@ constexpr bool is_negative(u32 index) { return static_cast<i32>(index) < 0; }
 // Null for an index out of range, which is no fault: it reads 0 and drops writes.
 u32* check_memory_index(std::string_view name, Words& memory, u32 index) {
   if (index < memory.size()) return &memory[index];
-  TOVA_TRACE("[trace-vm] {} {}index {} out of range (len={}); returning zero / ignoring write", name,
-             is_negative(index) ? "signed " : "", static_cast<i32>(index), memory.size());
+  TOVA_TRACE("[trace-vm] {} {}index {} out of range (len={}); returning zero / ignoring write",
+             name, is_negative(index) ? "signed " : "", static_cast<i32>(index), memory.size());
   return nullptr;
 }
 

@@ -51,12 +51,18 @@ i32 as_number(i32 value, const StringBank& bank) {
 
 std::string convert_for_wsprint(Conversion conversion, i32 value, StringOperands strings) {
   switch (conversion.letter) {
-    case 'd': case 'i': return decimal(as_number(value, strings.bank), conversion);
-    case 'D': case 'I': return decimal(value, conversion);
+    case 'd':
+    case 'i': return decimal(as_number(value, strings.bank), conversion);
+    case 'D':
+    case 'I': return decimal(value, conversion);
     case 'x': return fmt::format("{:x}", static_cast<u32>(as_number(value, strings.bank)));
     case 'X': return fmt::format("{:X}", static_cast<u32>(as_number(value, strings.bank)));
-    case 's': case 'S': case 'f': case 'F':
-      return strings.resolve_string_or_name(static_cast<u32>(value)).value_or(std::to_string(value));
+    case 's':
+    case 'S':
+    case 'f':
+    case 'F':
+      return strings.resolve_string_or_name(static_cast<u32>(value))
+          .value_or(std::to_string(value));
     default: break;
   }
   std::string as_written = conversion.zero_pad ? "%0" : "%";
@@ -69,10 +75,14 @@ std::string convert_for_debug(Conversion conversion, std::span<const i32>& value
                               StringOperands strings) {
   const auto operand = [&] { return static_cast<u32>(pop_value(values)); };
   switch (conversion.letter) {
-    case 'd': case 'D': return decimal(pop_value(values), conversion);
-    case 'x': case 'X': return fmt::format("{:08X}", operand());
-    case 't': case 'T': return strings.resolve_string(operand()).value_or("");
-    case 'f': case 'F': return strings.resolve_resource_name(operand()).value_or("");
+    case 'd':
+    case 'D': return decimal(pop_value(values), conversion);
+    case 'x':
+    case 'X': return fmt::format("{:08X}", operand());
+    case 't':
+    case 'T': return strings.resolve_string(operand()).value_or("");
+    case 'f':
+    case 'F': return strings.resolve_resource_name(operand()).value_or("");
     default: return "";
   }
 }

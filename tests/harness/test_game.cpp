@@ -58,7 +58,8 @@ Engine& TestGame::engine() {
   return *engine_;
 }
 
-ExtcallOutcome TestGame::call(gamekit::Callee callee, const std::vector<gamekit::Argument>& arguments) {
+ExtcallOutcome TestGame::call(gamekit::Callee callee,
+                              const std::vector<gamekit::Argument>& arguments) {
   constexpr u32 kFirstTextSlot = 64;  // clear of those that tests and string_alloc use
   Vm& vm = runtime().vm;
   for (const gamekit::Argument& argument : arguments) {
@@ -104,7 +105,8 @@ RgbaImage TestGame::picture() { return rasterize_frame(engine().frame().scene, f
 
 ProgramRun TestGame::play(const std::string& options) {
   write_script();
-  return run_tova(fmt::format("'{}' --headless {}", folder.root().string(), options), "QEL_LOG=debug");
+  return run_tova(fmt::format("'{}' --headless {}", folder.root().string(), options),
+                  "QEL_LOG=debug");
 }
 
 std::string TestGame::dump(int frame) const {

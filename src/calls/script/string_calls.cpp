@@ -1,10 +1,10 @@
 // The calls that measure, compare and build the texts of the string bank.
 #include "base/ascii.h"
 #include "base/debug_text.h"
-#include "base/utf8.h"
-#include "script/text_format.h"
 #include "base/log.h"
+#include "base/utf8.h"
 #include "calls/call_tables.h"
+#include "script/text_format.h"
 
 namespace tova {
 namespace {
@@ -45,16 +45,16 @@ ExtcallOutcome strgetcf(CallContext& call) {
   const auto [operand, offset, count] = *args;
   const std::string text = call.text_or_name(operand);
   const i32 result = byte_or_digits(text, std::max(offset, 0), std::max(count, 0));
-  TOVA_TRACE("[trace-script] ext_0012_0005.strgetcf text={} offset={} len={} -> {}", in_quotes(text),
-             offset, count, result);
+  TOVA_TRACE("[trace-script] ext_0012_0005.strgetcf text={} offset={} len={} -> {}",
+             in_quotes(text), offset, count, result);
   return Value{result};
 }
 
 ExtcallOutcome string_alloc(CallContext& call) {
   call.pop<1>();
   const u32 handle = call.vm.string_bank.allocate_scratch();
-  TOVA_TRACE("[trace-script] ext_0012_0006.string_alloc slot={} -> {:010X}", handle - kBankHandleBit,
-             handle);
+  TOVA_TRACE("[trace-script] ext_0012_0006.string_alloc slot={} -> {:010X}",
+             handle - kBankHandleBit, handle);
   return Value{handle};
 }
 
@@ -83,9 +83,9 @@ ExtcallOutcome wsprint(CallContext& call) {
 ExtcallOutcome strlen(CallContext& call) {
   constexpr size_t kPadded = 8;
   const Words& stack = call.vm.value_stack;
-  const bool padded = stack.size() >= kPadded &&
-                      std::all_of(stack.end() - kPadded, stack.end() - 1,
-                                  [](u32 value) { return value == kEmptyString; });
+  const bool padded =
+      stack.size() >= kPadded && std::all_of(stack.end() - kPadded, stack.end() - 1,
+                                             [](u32 value) { return value == kEmptyString; });
   std::array<i32, kPadded> args{kEmptyString};
   call.vm.pop_args(std::span(args).first(padded ? kPadded : 1));
   const size_t length = call.text(args[0]).size();

@@ -19,7 +19,8 @@ void replace_thread(ScriptThread& thread, i32 point_id, std::optional<u32> start
 
 ExtcallOutcome create_thread(CallContext& call) {
   const auto [point_id] = call.pop_or(0);
-  const auto target = resolve_point(call.world.assets.points, static_cast<u32>(std::max(point_id, 0)));
+  const auto target =
+      resolve_point(call.world.assets.points, static_cast<u32>(std::max(point_id, 0)));
   if (!target) {
     TOVA_WARN(log::kRuntime, "[trace-thread] create_thread point[{}] failed: {}", point_id,
               target.error());

@@ -16,7 +16,8 @@ ExtcallOutcome wait(CallContext& call) {
   TOVA_TRACE("[trace-script] wait duration_ms={}", duration);
   if (skip_cancel != 0) {
     TOVA_TRACE("[trace-script] wait skip_cancel={}", skip_cancel);
-    return Wait{1, duration < 0 ? WaitRequest::Click() : WaitRequest::ClickOrTime(at_least_1(duration))};
+    return Wait{
+        1, duration < 0 ? WaitRequest::Click() : WaitRequest::ClickOrTime(at_least_1(duration))};
   }
   if (duration == WaitRequest::kForever) return Wait{1, WaitRequest::Frame(WaitRequest::kForever)};
   return Wait{1, WaitRequest::Time(std::max(static_cast<u32>(duration), 1U))};

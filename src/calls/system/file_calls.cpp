@@ -1,7 +1,7 @@
 // The calls on the game's files.
 #include "base/debug_text.h"
-#include "base/lookup.h"
 #include "base/log.h"
+#include "base/lookup.h"
 #include "calls/call_tables.h"
 
 namespace tova {

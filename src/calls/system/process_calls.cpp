@@ -1,9 +1,9 @@
 // The script's own bookkeeping: its work process, the access set and its debug output.
 #include "base/debug_text.h"
-#include "base/utf8.h"
-#include "script/text_format.h"
 #include "base/log.h"
+#include "base/utf8.h"
 #include "calls/call_tables.h"
+#include "script/text_format.h"
 
 namespace tova {
 namespace {
@@ -42,7 +42,8 @@ ExtcallOutcome update_access(CallContext& call) {
 }
 
 ExtcallOutcome access_clear(CallContext& call) {
-  if (const auto entry = call.pop_one()) call.runtime.system.access_set.erase(std::to_string(*entry));
+  if (const auto entry = call.pop_one())
+    call.runtime.system.access_set.erase(std::to_string(*entry));
   return Value{1};
 }
 

@@ -19,7 +19,9 @@ struct ProfileEntry {
   ProfileEntry(const CallContext& call, i32 section_operand, i32 key_operand, i32 file_operand)
       : section(call.text(section_operand)),
         key(call.text(key_operand)),
-        file(call.world.strings().resolve_string(static_cast<u32>(file_operand)).value_or(std::string(kSystemIni))) {}
+        file(call.world.strings()
+                 .resolve_string(static_cast<u32>(file_operand))
+                 .value_or(std::string(kSystemIni))) {}
 
   std::string names() const {
     return fmt::format("section={} key={}", in_quotes(section), in_quotes(key));
@@ -64,8 +66,9 @@ void write_entry(IniDocument& ini, const ProfileEntry& entry, IniValue value) {
   constexpr size_t kMaxEntryBytes = 8192;
   size_t entries = 0;
   for (const auto& [name, section] : ini.sections) entries += section.size();
-  const bool fits = (entries < kMaxEntries || ini.find(entry.section, entry.key) != nullptr) &&
-                    entry.section.size() + entry.key.size() + ini_value_as_text(value).size() <= kMaxEntryBytes;
+  const bool fits =
+      (entries < kMaxEntries || ini.find(entry.section, entry.key) != nullptr) &&
+      entry.section.size() + entry.key.size() + ini_value_as_text(value).size() <= kMaxEntryBytes;
   if (fits) {
     set_profile_value(ini, entry.section, entry.key, std::move(value));
   } else {

@@ -126,7 +126,8 @@ ExtcallOutcome set_system_path(CallContext& call) {
   const auto profile = call.pop_one();
   if (!profile) return Block{};
   const auto mounted = call.world.resolver.mount_game_root(*profile);
-  if (!mounted) TOVA_WARN(log::kRuntime, "set_system_path({}) failed: {}", *profile, mounted.error());
+  if (!mounted)
+    TOVA_WARN(log::kRuntime, "set_system_path({}) failed: {}", *profile, mounted.error());
   return Value{mounted.has_value()};
 }
 

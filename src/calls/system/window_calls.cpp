@@ -34,7 +34,8 @@ ExtcallOutcome change_window_size(CallContext& call) {
   if (!args) return Block{};
   const LogicalSize game = call.world.logical_size;
   const i64 width = std::max((*args)[0], 1);
-  const i64 height = (*args)[1] > 0 ? (*args)[1] : std::max<i64>(width * game.height / game.width, 1);
+  const i64 height =
+      (*args)[1] > 0 ? (*args)[1] : std::max<i64>(width * game.height / game.width, 1);
   window(call).requests.size = {saturate<u32>(width), saturate<u32>(height)};
   return Value{1};
 }
