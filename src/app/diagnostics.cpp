@@ -1,0 +1,90 @@
+#include "app/diagnostics.h"
+
+#include "gfx/compositor.h"
+#include "platform/frame_dump.h"
+#include "ui/buttons/button_geometry.h"
+
+namespace tova {
+namespace {
+
+Result<> write_diagnostic_png(const Path& path, const FrameReport& frame) {
+  const Result<> written = write_frame_dump_png(path, rasterize_frame(frame.scene, false));
+  if (!written) return fail_because(written.error(), "cannot dump frame {}", frame.number);
+  return {};
+}
+
+// The middle of a logical pixel in the window's units, which scales back to that very pixel.
+double to_client(i32 logical, u32 logical_extent, u32 client_extent) {
+  return (logical + (logical < 0 ? -0.5 : 0.5)) * client_extent / logical_extent;
+}
+
+}  // namespace
+
+Result<> Diagnostics::run_frame() {
+  const u64 frame = engine_.frame().number + 1;
+  inject(frame);
+  engine_.update();
+  engine_.finish_frame();
+  for (const auto& dump : plan_.dumps) {
+    if (dump.frame == frame) TOVA_TRY(write_diagnostic_png(dump.what, engine_.frame()));
+  }
+  return {};
+}
+
+Result<> Diagnostics::finish() const {
+  const u64 frames = engine_.frame().number;
+  for (const auto& waiting : plan_.clicks_when_hit) {
+    fmt::print("{} click-when-hit at {},{} found no button\n", tag_, waiting.what.x,
+               waiting.what.y);
+  }
+  fmt::print("{} frames={} status={}\n", tag_, frames, engine_.status());
+  for (const auto& dump : plan_.dumps) {
+    if (dump.frame > frames) {
+      return fail("cannot dump frame {}: the run ended with frame {}", dump.frame, frames);
+    }
+  }
+  return {};
+}
+
+void Diagnostics::inject(u64 frame) {
+  const std::vector<EngineInput> releases = std::exchange(releases_, {});
+  for (const EngineInput& release : releases) engine_.dispatch_engine_input(release);
+
+  for (const auto& point : plan_.clicks) {
+    if (point.frame == frame) click(point.what);
+  }
+  // A click that waits must not merge with another, going down or coming up.
+  if (releases.empty() && releases_.empty()) inject_click_when_hit(frame);
+
+  for (const auto& key : plan_.keys) {
+    if (key.frame != frame) continue;
+    engine_.dispatch_engine_input(KeyEvent{key.what, true});
+    releases_.emplace_back(KeyEvent{key.what, false});
+  }
+  for (const auto& wheel : plan_.wheels) {
+    if (wheel.frame == frame) engine_.dispatch_engine_input(WheelEvent{wheel.what});
+  }
+}
+
+void Diagnostics::inject_click_when_hit(u64 frame) {
+  const World& world = engine_.world();
+  const auto due = std::ranges::find_if(plan_.clicks_when_hit, [&](const AtFrame<Vec2i>& point) {
+    return point.frame <= frame && hit_test_buttons(world.runtime.buttons, world.sprites,
+                                                    world.assets, point.what, kAnyButton, true);
+  });
+  if (due == plan_.clicks_when_hit.end()) return;
+  fmt::print("{} click-when-hit at {},{} in frame {}\n", tag_, due->what.x, due->what.y, frame);
+  click(due->what);
+  plan_.clicks_when_hit.erase(due);
+}
+
+void Diagnostics::click(Vec2i point) {
+  const PixelSize client = engine_.world().input.client_size;
+  const LogicalSize logical = engine_.logical_size();
+  engine_.dispatch_engine_input(CursorEvent{to_client(point.x, logical.width, client.width),
+                                            to_client(point.y, logical.height, client.height)});
+  engine_.dispatch_engine_input(MouseButtonEvent{MouseButtonEvent::kLeft, true});
+  releases_.emplace_back(MouseButtonEvent{MouseButtonEvent::kLeft, false});
+}
+
+}  // namespace tova
