@@ -106,8 +106,7 @@ Result<DecodedImage> decode_image_resource(const Asset& asset, const AssetResolv
 }
 
 Result<ImageAsset> load_image_asset(const AssetResolver& resolver, std::string_view name) {
-  static constexpr std::string_view kSuffixes[] = {"", ".vrx"};
-  const Asset asset = TOVA_TRY(resolver.resolve_asset_name(name, kSuffixes));
+  const Asset asset = TOVA_TRY(resolver.resolve_asset_name(name, kImageSuffixes));
   DecodedImage image = TOVA_TRY(decode_image_resource(asset, resolver));
   return ImageAsset{asset.name, std::move(image)};
 }

@@ -66,7 +66,9 @@ class AssetResolver {
 // Decodes an image of the game. The resolver is where a delta image would find its base.
 Result<DecodedImage> decode_image_resource(const Asset& asset, const AssetResolver& resolver);
 
-// `resolve_asset_name` with the bare name and ".vrx", then `decode_image_resource`.
+inline constexpr std::string_view kImageSuffixes[] = {"", ".vrx"};
+
+// `resolve_asset_name` with those suffixes, then `decode_image_resource`.
 struct ImageAsset {
   std::string name;  // as found
   DecodedImage image;

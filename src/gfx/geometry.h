@@ -52,6 +52,7 @@ struct PixelRect {
   i64 width() const { return i64{right} - left; }
   i64 height() const { return i64{bottom} - top; }
   bool empty() const { return right <= left || bottom <= top; }
+  bool contains(Vec2i p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
   PixelRect within(PixelRect other) const {
     return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
             std::min(bottom, other.bottom)};

@@ -8,6 +8,7 @@
 #include "stage/slot_clearing.h"
 #include "stage/slot_position.h"
 #include "stage/sprite_links.h"
+#include "ui/buttons/button_ops.h"
 
 namespace tova {
 namespace {
@@ -55,6 +56,7 @@ void action_position_commit(World& world) {
   commit_alpha_deltas(context);
   commit_position_deltas(context);
   update_sprite_links(context);
+  update_child_buttons(world.runtime.buttons, world.sprites);
 }
 
 void run_actions(World& world) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/decode_memo.h"
 #include "audio/audio_handle.h"
 #include "gfx/sprite.h"
 
@@ -91,6 +92,11 @@ struct HitTarget {
 };
 
 struct ButtonSounds {
+  void append_to(std::vector<AudioHandle>& handles) const {
+    if (click_sound) handles.push_back(*click_sound);
+    handles.insert(handles.end(), hover_voices.begin(), hover_voices.end());
+  }
+
   std::optional<AudioHandle> click_sound;
   std::vector<AudioHandle> hover_voices;  // copies, so that quick hovers can overlap
   std::pair<i32, i32> source_names;       // the group's operands when these were loaded
@@ -137,6 +143,8 @@ struct ButtonState {
   u32 buttons_suspended = 0;
   bool release_mode = false;  // clicks count when the button comes up
   bool base_bar_open = false;
+
+  DecodeMemo last_image;
 };
 
 // Calls `visit(key, button)` in key order for the buttons that match. It must not add or remove

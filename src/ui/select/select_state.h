@@ -9,6 +9,8 @@
 
 namespace tova {
 
+inline constexpr std::string_view kSelectLog = "qel_vm::runtime::select";
+
 struct SelectItem {
   static constexpr u32 kShown = 1;
   static constexpr u32 kEnabled = 2;

@@ -1,0 +1,159 @@
+#include "ui/buttons/button_ops.h"
+
+#include "base/arithmetic.h"
+#include "base/log.h"
+#include "gfx/sprite_ops.h"
+
+namespace tova {
+namespace {
+
+template <typename Value>
+void erase_groups(std::map<i32, Value>& by_group, i32 group) {
+  std::erase_if(by_group, [&](const auto& entry) { return matches_pattern(entry.first, group); });
+}
+
+void remove_buttons(ButtonState& state, SpriteStore& sprites, ButtonKey pattern) {
+  std::erase_if(state.release_wait, [&](const auto& entry) {
+    return ButtonKey{entry.first, entry.second}.matches(pattern);
+  });
+  std::erase_if(state.hit_targets, [&](const auto& entry) {
+    return ButtonKey{entry.first, entry.second.index}.matches(pattern);
+  });
+  if (pattern.group < 0 || (pattern.group == 0 && pattern.index < 0)) state.base_bar_open = false;
+
+  for_each_matching(state, pattern, [&](ButtonKey, const Button& button) {
+    remove_sprite(sprites, button.handle);
+  });
+  std::erase_if(state.buttons, [&](const auto& entry) { return entry.first.matches(pattern); });
+}
+
+void lock_buttons(ButtonState& state, i32 group, bool locked) {
+  for_each_matching(state, {group, kAnyButton},
+                    [&](ButtonKey, Button& button) { button.locked = locked; });
+}
+
+// One axis of a child's position. Both sprites scale about their own centres, so the distance
+// between the centres has to be scaled by hand.
+i32 follow_axis(float parent_pos, u32 parent_cell, float scale, u32 child_cell, i32 offset,
+                float child_shake) {
+  const i32 centers = static_cast<i32>(parent_cell / 2 - child_cell / 2);
+  const i32 gap = wrapping_sub(wrapping_sub(centers, offset), trunc_or_min(child_shake));
+  return wrapping_sub(wrapping_add(trunc_or_min(parent_pos), gap),
+                      trunc_or_min(static_cast<float>(gap) * scale));
+}
+
+void follow_parent(SpriteStore& sprites, const Sprite& parent, Sprite& sprite, Button& child) {
+  const SpritePose pose = flattened_pose(parent);
+  const Vec2f scale{pose.scale, pose.second_scale.value_or(pose.scale)};
+  const Vec2i offset = child.sprite_offset;
+  child.pos = {follow_axis(pose.pos.x, parent.cell_size.width, scale.x, sprite.cell_size.width,
+                           offset.x, sprite.delta.shake_x),
+               follow_axis(pose.pos.y, parent.cell_size.height, scale.y, sprite.cell_size.height,
+                           offset.y, sprite.delta.shake_y)};
+  set_pos_cancel_motion(sprites, child.handle, wrapping_add(child.pos.x, offset.x),
+                        wrapping_add(child.pos.y, offset.y), trunc_sat(pose.pos.z));
+  set_sprite_scale_pair(sprites, child.handle, scale.x, scale.y);
+  sprite.rotation = pose.rotation;
+  sprite.native_projection = parent.native_projection;
+}
+
+}  // namespace
+
+void show_buttons(ButtonState& state, SpriteStore& sprites, ButtonKey pattern, bool shown) {
+  for_each_matching(state, pattern, [&](ButtonKey, Button& button) {
+    button.visible = shown;
+    set_sprite_visible(sprites, button.handle, shown);
+  });
+}
+
+void move_buttons(ButtonState& state, SpriteStore& sprites, ButtonKey pattern, Vec2i pos) {
+  for_each_matching(state, pattern, [&](ButtonKey, Button& button) {
+    button.pos = pos;
+    place_button(sprites, button);
+  });
+}
+
+void place_button(SpriteStore& sprites, const Button& button) {
+  set_pos_cancel_motion(sprites, button.handle, wrapping_add(button.pos.x, button.sprite_offset.x),
+                        wrapping_add(button.pos.y, button.sprite_offset.y), 0);
+}
+
+void set_idle_row(ButtonState& state, SpriteStore& sprites, ButtonKey pattern, i32 row) {
+  for_each_matching(state, pattern, [&](ButtonKey, Button& button) {
+    button.toggle = row;
+    select_sprite_cell(sprites, button.handle, 0, row);
+  });
+}
+
+void lock_button_group(ButtonState& state, i32 group, u32 now_ms, u32 duration_ms) {
+  for (auto& [number, record] : state.button_groups) {
+    if (!matches_pattern(number, group)) continue;
+    record.locked = true;
+    record.lock_start_ms = now_ms;
+    record.lock_duration_ms = duration_ms;
+  }
+  lock_buttons(state, group, true);
+}
+
+void unlock_button_group(ButtonState& state, i32 group) {
+  for (auto& [number, record] : state.button_groups) {
+    if (matches_pattern(number, group)) record.locked = false;
+  }
+  lock_buttons(state, group, false);
+}
+
+bool leave_hovered_button(ButtonState& state, CallbackRing& callbacks, i32 group) {
+  const auto index = take_from(state.onmouse_by_group, group);
+  if (!index) return false;
+  state.button_groups[group].offmouse_index = *index;
+  const Button* button = find_in(state.buttons, ButtonKey{group, *index});
+  if (!button || !button->offmouse_point) return false;
+  callbacks.push(static_cast<u32>(*button->offmouse_point));
+  return true;
+}
+
+void release_buttons(ButtonState& state, SpriteStore& sprites, CallbackRing& callbacks,
+                     ButtonKey pattern) {
+  const auto hovered = state.onmouse_by_group;
+  for (const auto& [group, index] : hovered) {
+    if (ButtonKey{group, index}.matches(pattern)) leave_hovered_button(state, callbacks, group);
+  }
+  remove_buttons(state, sprites, pattern);
+}
+
+void clear_button_group(ButtonState& state, SpriteStore& sprites, i32 group) {
+  std::erase_if(state.button_attachments,
+                [&](const auto& entry) { return matches_pattern(entry.first.group, group); });
+  retire_group_sounds(state, group);
+  erase_groups(state.onmouse_by_group, group);
+  erase_groups(state.clicked_by_group, group);
+  erase_groups(state.button_groups, group);
+  remove_buttons(state, sprites, {group, kAnyButton});
+}
+
+void clear_all_buttons(ButtonState& state, SpriteStore& sprites) {
+  const bool had_any = !state.buttons.empty() || !state.button_groups.empty();
+  clear_button_group(state, sprites, kAnyButton);
+  if (had_any) TOVA_TRACE("[trace-button] clear_all_buttons");
+}
+
+void retire_group_sounds(ButtonState& state, i32 group) {
+  for (const auto& [number, sounds] : state.button_sounds) {
+    if (matches_pattern(number, group)) sounds.append_to(state.released_button_sounds);
+  }
+  erase_groups(state.button_sounds, group);
+}
+
+void update_child_buttons(ButtonState& state, SpriteStore& sprites) {
+  for (const auto& [key, parent_index] : state.button_attachments) {
+    Button* child = find_in(state.buttons, key);
+    const Button* parent = find_in(state.buttons, ButtonKey{key.group, parent_index});
+    if (!child || !parent) continue;
+    Sprite* child_sprite = find_sprite(sprites, child->handle);
+    const Sprite* parent_sprite = find_sprite(sprites, parent->handle);
+    if (child_sprite && parent_sprite)
+      follow_parent(sprites, *parent_sprite, *child_sprite, *child);
+  }
+}
+
+}  // namespace tova
