@@ -18,8 +18,6 @@ Sprite* referenced_sprite(CallContext& call, i32 reference);
 // The name in an operand; empty for the empty text, nothing when the operand names nothing.
 std::optional<std::string> sprite_resource_name(const CallContext& call, i32 operand);
 
-inline constexpr std::string_view kImageSuffixes[] = {"", ".vrx"};
-
 // On failure, a warning that begins with `subject`.
 std::optional<ImageAsset> load_call_image(
     const CallContext& call, std::string_view subject, std::string_view name,
