@@ -39,6 +39,13 @@ extern const CallTable kRunCalls;
 // Text and tips.
 
 // Input, buttons, selections and the history.
+extern const CallTable kInputCalls;
+extern const CallTable kButtonCalls;
+extern const CallTable kButtonLookCalls;
+extern const CallTable kButtonExtensionCalls;
+extern const CallTable kSliderCalls;
+extern const CallTable kSystemButtonCalls;
+extern const CallTable kSelectCalls;
 
 // Sound.
 
@@ -59,6 +66,8 @@ inline constexpr std::initializer_list<const CallTable*> kCallTables = {
     // Text and tips.
 
     // Input, buttons, selections and the history.
+    &kInputCalls, &kButtonCalls, &kButtonLookCalls, &kButtonExtensionCalls, &kSliderCalls,
+    &kSystemButtonCalls, &kSelectCalls,
 
     // Sound.
 

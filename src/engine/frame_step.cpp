@@ -10,6 +10,7 @@
 #include "runtime/scene_passes.h"
 #include "runtime/stage_passes.h"
 #include "runtime/world.h"
+#include "ui/buttons/button_geometry.h"
 
 namespace tova {
 namespace {
@@ -26,9 +27,15 @@ void begin_frame(World& world, const FrameReport& frame) {
   begin_frame_input(world);
 }
 
-InputUse update_interface(World& world) {
-  (void)world;
-  return {};
+InputUse update_interface(World& world, const EngineConfig& config, const FrameReport& frame) {
+  const ButtonPassResult buttons = update_buttons(world);
+  if (config.trace.buttons) {
+    trace_buttons_frame(world.runtime.buttons, world.sprites, world.assets, frame.number,
+                        world.input.cursor());
+  }
+  // Folding the bar in or out must not cost the player a line.
+  const bool acted = buttons.consumed || buttons.release_shortcut || buttons.click_delivered;
+  return {acted, acted || buttons.click_held || buttons.base_bar_toggled};
 }
 
 bool waits_for_click(const World& world) {
@@ -101,7 +108,7 @@ void engine_frame_step(World& world, const EngineConfig& config, FrameReport& fr
   frame.elapsed_ms += step_ms;
 
   begin_frame(world, frame);
-  const InputUse input = update_interface(world);
+  const InputUse input = update_interface(world, config, frame);
   update_pending_wait(world, input);
   run_tasks(world, input);
   advance_stage(world, step_ms);

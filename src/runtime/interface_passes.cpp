@@ -34,4 +34,20 @@ void renew_skip_key_word(World& world) {
   }
 }
 
+ButtonContext button_context(World& world) {
+  Runtime& runtime = world.runtime;
+  return {runtime.buttons, world.sprites, runtime.callback_ring, world.assets, runtime.clock_ms};
+}
+
+ButtonPassResult update_buttons(World& world) {
+  const Runtime& runtime = world.runtime;
+  const bool skipping =
+      runtime.vm.history_skip_armed || runtime.skip.scene_skip ||
+      skip_bits_of_input(runtime.skip, world.input, runtime.buttons.release_mode) != 0;
+  const ButtonPassResult result =
+      update_buttons_input(button_context(world), world.input, skipping);
+  if (!runtime.buttons.hit_targets.empty()) consume_frame_input(world.input);
+  return result;
+}
+
 }  // namespace tova

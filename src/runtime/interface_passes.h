@@ -1,6 +1,7 @@
 // The part that input, buttons, selections and the history play in every frame.
 #pragma once
 
+#include "ui/buttons/button_pass.h"
 #include "ui/input/input_state.h"
 
 namespace tova {
@@ -18,5 +19,10 @@ InputState masked_view(const World& world);
 
 // Recomputes `skip_key_word` from the input under the masks now in force.
 void renew_skip_key_word(World& world);
+
+ButtonContext button_context(World& world);
+
+// The buttons' input pass. While a click waits for its sound, the rest of the frame sees no keys.
+ButtonPassResult update_buttons(World& world);
 
 }  // namespace tova

@@ -37,6 +37,11 @@ void trace_button(ButtonKey key, const Button& button, const Sprite* sprite, boo
 
 }  // namespace
 
+const Sprite* button_sprite(const ButtonState& state, const SpriteStore& sprites, ButtonKey key) {
+  const Button* button = find_in(state.buttons, key);
+  return button ? find_sprite(sprites, button->handle) : nullptr;
+}
+
 Vec2i drawn_origin(const Sprite& sprite) {
   const ActionDelta& delta = sprite.delta;
   return {saturating_add(trunc_sat(sprite.pos.x + delta.shake_x + delta.dx), sprite.offset.x),

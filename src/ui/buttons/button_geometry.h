@@ -7,6 +7,9 @@
 
 namespace tova {
 
+// The sprite of exactly this button, or null.
+const Sprite* button_sprite(const ButtonState& state, const SpriteStore& sprites, ButtonKey key);
+
 // Where the sprite's top left corner is drawn, in logical pixels.
 Vec2i drawn_origin(const Sprite& sprite);
 

@@ -66,6 +66,10 @@ void show_buttons(ButtonState& state, SpriteStore& sprites, ButtonKey pattern, b
   });
 }
 
+void enable_buttons(ButtonState& state, ButtonKey pattern, bool enabled) {
+  for_each_matching(state, pattern, [&](ButtonKey, Button& button) { button.enabled = enabled; });
+}
+
 void move_buttons(ButtonState& state, SpriteStore& sprites, ButtonKey pattern, Vec2i pos) {
   for_each_matching(state, pattern, [&](ButtonKey, Button& button) {
     button.pos = pos;

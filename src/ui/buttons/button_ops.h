@@ -9,6 +9,7 @@
 namespace tova {
 
 void show_buttons(ButtonState& state, SpriteStore& sprites, ButtonKey pattern, bool shown);
+void enable_buttons(ButtonState& state, ButtonKey pattern, bool enabled);
 void move_buttons(ButtonState& state, SpriteStore& sprites, ButtonKey pattern, Vec2i pos);
 
 // Puts the sprite at the button's position plus its offset, ending any movement.

@@ -12,6 +12,7 @@
 
 #include "assets/decode_memo.h"
 #include "audio/audio_handle.h"
+#include "base/lookup.h"
 #include "gfx/sprite.h"
 
 namespace tova {
@@ -117,6 +118,9 @@ struct InputLock {
   static constexpr u32 kAfterCallbackMs = 50;
 
   void arm(u32 now_ms, u32 for_ms) { *this = {true, now_ms, for_ms}; }
+  void expire(u32 now_ms) {
+    if (active && now_ms - start_ms >= duration_ms) *this = {false, start_ms, 0};
+  }
   bool operator==(const InputLock&) const = default;
 
   bool active = false;
@@ -125,6 +129,11 @@ struct InputLock {
 };
 
 struct ButtonState {
+  bool is_group_locked(i32 group) const {
+    const ButtonGroup* record = find_in(button_groups, group);
+    return record && record->locked;
+  }
+
   std::map<ButtonKey, Button> buttons;
   u64 next_button_serial = 1;
   std::map<i32, ButtonGroup> button_groups;

@@ -20,6 +20,7 @@ struct InputState {
   bool pulled(u32 bits) const { return unmasked(key_pull) & bits; }
   bool is_on(u32 bits) const { return unmasked(key_on) & bits; }
   bool is_down(u32 bits) const { return unmasked(key_down) & bits; }
+  bool repeated(u32 bits) const { return unmasked(key_repeat) & bits; }
   u32 unmasked(u32 word) const { return word & ~key_mask_in_force; }
 
   // In release mode an input acts when it goes up, otherwise when it goes down.

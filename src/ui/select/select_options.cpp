@@ -69,10 +69,10 @@ void build_select_item(SelectState& state, const OptionContext& context,
   item.base_row = request.base_row;
   item.rect = {pos.x, pos.y};
   set_size(item.rect, image.width, image.height);
-  if (const auto& name = request.background; name && !name->empty()) {
-    if (const auto added = add_background(item, context, *name, state.normal_color); !added) {
-      TOVA_WARN(kSelectLog, "select background {}: {}", *name, added.error());
-    }
+  if (!request.background.empty()) {
+    const auto added = add_background(item, context, request.background, state.normal_color);
+    if (!added)
+      TOVA_WARN(kSelectLog, "select background {}: {}", request.background, added.error());
   }
   add_text(item, context, std::move(image), text);
 }

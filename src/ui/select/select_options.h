@@ -9,9 +9,9 @@
 namespace tova {
 
 struct OptionRequest {
-  std::string text;  // with its markup
-  std::optional<std::string> background;
-  Vec2i pos;  // in the script's space
+  std::string text;        // with its markup
+  std::string background;  // empty for none
+  Vec2i pos;               // in the script's space
   i32 target = 0;
   u32 flags = 0;
   i32 base_row = 0;

@@ -1,0 +1,157 @@
+// The calls that make and remove buttons and their groups, and that decide whether they react.
+#include "base/debug_text.h"
+#include "base/log.h"
+#include "calls/call_tables.h"
+#include "calls/input/button_outcome.h"
+#include "runtime/interface_passes.h"
+#include "ui/buttons/button_definition.h"
+#include "ui/buttons/button_ops.h"
+
+namespace tova {
+namespace {
+
+void create_group(ButtonState& state, i32 group, i32 normal_image, i32 hover_image) {
+  const auto [entry, created] = state.button_groups.try_emplace(group);
+  if (!created) return;
+  entry->second.normal_image = normal_image;
+  entry->second.hover_image = hover_image;
+  if (group == 0) state.base_bar_open = false;
+  TOVA_TRACE("[trace-button] btn_init group={} normal_image={} hover_image={}", group, normal_image,
+             hover_image);
+}
+
+ExtcallOutcome btn_init(CallContext& call) {
+  const auto args = call.pop<3>();
+  if (!args) return Block{};
+  const auto [group, normal_image, hover_image] = *args;
+  create_group(call.runtime.buttons, group, normal_image, hover_image);
+  return Continue{};
+}
+
+ExtcallOutcome btn_uninit(CallContext& call) {
+  const auto [group] = call.pop_or(kAnyButton);
+  clear_button_group(call.runtime.buttons, call.world.sprites, group);
+  TOVA_TRACE("[trace-button] btn_uninit group={}", group);
+  return button_command_outcome(call);
+}
+
+bool define(CallContext& call, std::span<const i32, 7> args) {
+  const auto name = call.world.strings().resolve_resource_name(static_cast<u32>(args[2]));
+  return name && define_button(call.runtime.buttons, call.world.sprites, call.world.resolver,
+                               call.runtime.stage.priority_cursor,
+                               {.key = {args[0], args[1]},
+                                .name = *name,
+                                .gosub_point = args[3],
+                                .onmouse_point = args[4],
+                                .offmouse_point = args[5],
+                                .entry_flag = static_cast<u32>(args[6])});
+}
+
+ExtcallOutcome btn_set(CallContext& call) {
+  const auto args = call.pop<7>();
+  if (!args) return Block{};
+  return button_command_outcome(call, define(call, *args));
+}
+
+// `btn_set` with six more arguments, which mean nothing here.
+ExtcallOutcome btn_register_frame(CallContext& call) {
+  const auto all = call.pop<13>();
+  if (!all) return Value{0};
+  const auto args = std::span(*all).first<7>();
+  TOVA_TRACE("[trace-button] btn_register_frame group={} index={} resource={} resolved={}", args[0],
+             args[1], args[2],
+             debug_text(call.world.strings().resolve_resource_name(static_cast<u32>(args[2]))));
+  return Value{define(call, args)};
+}
+
+ExtcallOutcome btn_release(CallContext& call) {
+  const auto [group, index] = call.pop_or(kAnyButton, kAnyButton);
+  release_buttons(call.runtime.buttons, call.world.sprites, call.runtime.callback_ring,
+                  {group, index});
+  TOVA_TRACE("[trace-button] btn_release opcode=8 group={} index={}", group, index);
+  return button_command_outcome(call);
+}
+
+ExtcallOutcome btn_enable(CallContext& call) {
+  const auto args = call.pop<3>();
+  if (!args) return Block{};
+  const auto [group, index, enabled] = *args;
+  enable_buttons(call.runtime.buttons, {group, index}, enabled != 0);
+  TOVA_TRACE("[trace-button] btn_enable group={} index={} enabled={}", group, index, enabled != 0);
+  return Continue{};
+}
+
+ExtcallOutcome btn_lock(CallContext& call) {
+  const auto [group, duration_ms] = call.pop_or(kAnyButton, 0);
+  lock_button_group(call.runtime.buttons, group, call.now(), static_cast<u32>(duration_ms));
+  TOVA_TRACE("[trace-button] btn_lock group={} duration_ms={}", group, duration_ms);
+  return button_command_outcome(call);
+}
+
+ExtcallOutcome btn_unlock(CallContext& call) {
+  const auto [group] = call.pop_or(kAnyButton);
+  unlock_button_group(call.runtime.buttons, group);
+  TOVA_TRACE("[trace-button] btn_unlock group={}", group);
+  return button_command_outcome(call);
+}
+
+// Clicks a button on the player's behalf.
+ExtcallOutcome btn_set_hit(CallContext& call) {
+  const auto [group, index] = call.pop_or(kAnyButton, kAnyButton);
+  ButtonState& state = call.runtime.buttons;
+  if (state.buttons.contains({group, index})) {
+    state.hit_targets.try_emplace(group, HitTarget{index, true});
+  }
+  TOVA_TRACE("[trace-button] btn_set_hit group={} index={}", group, index);
+  return Continue{};
+}
+
+ExtcallOutcome btn_onmouse_clear(CallContext& call) {
+  const auto group = call.pop_one();
+  if (!group) return Block{};
+  leave_hovered_button(call.runtime.buttons, call.runtime.callback_ring, *group);
+  return Continue{};
+}
+
+template <i32 ButtonGroup::*Index>
+ExtcallOutcome get_index(CallContext& call) {
+  const auto group = call.pop_one();
+  if (!group) return Block{};
+  const ButtonGroup* record = find_in(call.runtime.buttons.button_groups, *group);
+  return Value{record ? record->*Index : 0};
+}
+
+ExtcallOutcome btn_mode(CallContext& call) {
+  const auto release_mode = call.pop_one();
+  if (!release_mode) return Block{};
+  call.runtime.buttons.release_mode = *release_mode != 0;
+  return Value{1};
+}
+
+constexpr Call kRows[] = {
+    {0, "btn_init", btn_init},
+    {1, "btn_uninit", btn_uninit},
+    {3, "btn_set", btn_set},
+    {8, "btn_release", btn_release},
+    {15, "btn_enable", btn_enable},
+    {17, "btn_get_push", get_index<&ButtonGroup::push_index>},
+    {19, "btn_lock", btn_lock},
+    {20, "btn_unlock", btn_unlock},
+    {22, "btn_set_hit", btn_set_hit},
+    {23, "btn_get_onmouse", get_index<&ButtonGroup::onmouse_index>},
+    {25, "btn_get_offmouse", get_index<&ButtonGroup::offmouse_index>},
+    {26, "btn_onmouse_clear", btn_onmouse_clear},
+    {27, "btn_blt", unimplemented},
+    {28, "btn_link", unimplemented},
+    {30, "btn_get_link", unimplemented},
+    {31, "btn_set_tips", unimplemented},
+    {32, "btn_get_tips", unimplemented},
+    {36, "btn_mode", btn_mode},
+    {41, "btn_register_frame", btn_register_frame},
+};
+
+}  // namespace
+
+const CallTable kButtonCalls{call_group::kButton, kRows};
+
+}  // namespace tova

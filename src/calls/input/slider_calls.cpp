@@ -1,0 +1,86 @@
+// The calls with which a script sets a slider's knob, and follows it while the player drags it.
+#include "base/log.h"
+#include "calls/call_tables.h"
+#include "runtime/interface_passes.h"
+#include "ui/buttons/button_slider.h"
+
+namespace tova {
+namespace {
+
+constexpr i32 kHorizontal = 0;
+constexpr i32 kVertical = 1;
+
+bool has_offset_sliders(const CoreAssets& assets) {
+  return assets.dialect || assets.variant == GameVariant::Brisane;
+}
+
+ExtcallOutcome btn_slider_get(CallContext& call) {
+  const auto args = call.pop<5>();
+  if (!args) return Block{};
+  const auto [group, index, max_offset, axis, snap] = *args;
+  World& world = call.world;
+  Slider slider{{group, index}, max_offset, axis == kVertical};
+  if (has_offset_sliders(world.assets)) {
+    if (axis != kHorizontal && axis != kVertical) return Continue{};
+    const auto offset = drag_offset_slider(call.runtime.buttons, world.sprites, slider,
+                                           world.input.cursor(), snap != 0);
+    if (!offset) return Continue{};
+    return Value{*offset};
+  }
+  slider.travel = std::max(max_offset, 0);
+  const i32 offset = drag_tracked_slider(call.runtime.buttons, world.sprites, slider,
+                                         world.input.cursor(), snap != 0);
+  TOVA_TRACE("[trace-button] btn_slider_get group={} index={} max={} axis={} snap={} -> {}", group,
+             index, slider.travel, axis, snap != 0, offset);
+  return Value{offset};
+}
+
+ExtcallOutcome btn_slider_set(CallContext& call) {
+  const auto args = call.pop<5>();
+  if (!args) return Block{};
+  const auto [group, index, travel, axis, percent] = *args;
+  if (has_offset_sliders(call.world.assets)) {
+    set_offset_slider(call.runtime.buttons, call.world.sprites,
+                      {{group, index}, travel, axis != kHorizontal}, percent);
+    return Continue{};
+  }
+  const Slider slider{{group, index}, std::max(travel, 0), axis == kVertical};
+  const i32 offset = set_tracked_slider(call.runtime.buttons, call.world.sprites, slider, percent);
+  TOVA_TRACE(
+      "[trace-button] btn_slider_set group={} index={} travel={} axis={} value={} -> offset={}",
+      group, index, slider.travel, axis, percent, offset);
+  return Value{1};
+}
+
+ExtcallOutcome btn_slider_begin(CallContext& call) {
+  const auto args = call.pop<2>();
+  if (!args) return Block{};
+  const InputState input = masked_view(call.world);
+  call.runtime.buttons.button_groups[args->front()].slide_ended =
+      !input.is_on(key_bit::kMouseLeft) || input.pulled(key_bit::kMouseLeft);
+  return Continue{};
+}
+
+ExtcallOutcome btn_slide_end(CallContext& call) {
+  const auto args = call.pop<2>();
+  if (!args) return Block{};
+  ButtonGroup& group = call.runtime.buttons.button_groups[args->front()];
+  if (masked_view(call.world).pulled(key_bit::kMouseLeft)) group.slide_ended = true;
+  if (group.slide_ended) return Value{-1};
+  // These games poll without a wait of their own.
+  if (has_offset_sliders(call.world.assets)) return Yield{0};
+  return Value{0};
+}
+
+constexpr Call kRows[] = {
+    {9, "btn_slider_get", btn_slider_get},
+    {10, "btn_slider_set", btn_slider_set},
+    {11, "btn_slider_begin", btn_slider_begin},
+    {12, "btn_slide_end", btn_slide_end},
+};
+
+}  // namespace
+
+const CallTable kSliderCalls{call_group::kButton, kRows};
+
+}  // namespace tova

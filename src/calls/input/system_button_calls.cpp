@@ -1,0 +1,53 @@
+// Binding keys, mouse buttons and the wheel to jump points; ui/buttons/shortcut_slots.h fires them.
+#include "base/log.h"
+#include "calls/call_tables.h"
+
+namespace tova {
+namespace {
+
+constexpr i32 kAllSlots = 0xFFFF;
+
+ExtcallOutcome system_btn_set(CallContext& call) {
+  const auto args = call.pop<3>();
+  if (!args) return Block{};
+  const auto [slot, point, mode] = *args;
+  call.runtime.buttons.system_buttons[slot] = {point, static_cast<u32>(mode), true};
+  TOVA_TRACE("[trace-system-button] set slot={} image={} state={}", slot, point, mode);
+  return Value{1};
+}
+
+ExtcallOutcome system_btn_release(CallContext& call) {
+  const auto [slot] = call.pop_or(kAllSlots);
+  auto& bindings = call.runtime.buttons.system_buttons;
+  if (slot == kAllSlots) bindings.clear();
+  bindings.erase(slot);
+  TOVA_TRACE("[trace-system-button] release slot={}", slot);
+  return Value{1};
+}
+
+ExtcallOutcome system_btn_enable(CallContext& call) {
+  const auto args = call.pop<2>();
+  if (!args) return Block{};
+  const auto [slot, enabled] = *args;
+  auto& bindings = call.runtime.buttons.system_buttons;
+  if (slot == kAllSlots) {
+    for (auto& [number, binding] : bindings) binding.enabled = enabled != 0;
+  } else {
+    bindings[slot].enabled = enabled != 0;
+  }
+  TOVA_TRACE("[trace-system-button] enable slot={} enabled={} affected={}", slot, enabled != 0,
+             slot == kAllSlots ? bindings.size() : 1);
+  return Value{1};
+}
+
+constexpr Call kRows[] = {
+    {0, "system_btn_set", system_btn_set},
+    {1, "system_btn_release", system_btn_release},
+    {2, "system_btn_enable", system_btn_enable},
+};
+
+}  // namespace
+
+const CallTable kSystemButtonCalls{call_group::kSystemButton, kRows};
+
+}  // namespace tova

@@ -1,0 +1,28 @@
+// Sliders. A knob is a button that the script drags along one axis; there are two generations of
+// them, which measure its offset from different places.
+#pragma once
+
+#include "gfx/sprite_store.h"
+#include "ui/buttons/button_state.h"
+
+namespace tova {
+
+struct Slider {
+  ButtonKey knob;
+  i32 travel = 0;  // in pixels
+  bool vertical = false;
+};
+
+// The older form measures from a track: whichever of the knob's neighbours in its group lies where
+// the knob's offset says that one should. Both give the knob's new offset.
+i32 set_tracked_slider(ButtonState& state, SpriteStore& sprites, Slider slider, i32 percent);
+i32 drag_tracked_slider(ButtonState& state, SpriteStore& sprites, Slider slider, Vec2i cursor,
+                        bool snap);
+
+// The newer form measures from the knob's own position. Only a vertical knob snaps, and the offset
+// that is given back never does; nothing is given without the knob.
+void set_offset_slider(ButtonState& state, SpriteStore& sprites, Slider slider, i32 percent);
+std::optional<i32> drag_offset_slider(ButtonState& state, SpriteStore& sprites, Slider slider,
+                                      Vec2i cursor, bool snap);
+
+}  // namespace tova

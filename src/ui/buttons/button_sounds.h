@@ -1,0 +1,18 @@
+// A group's hover and click sounds. The script hears of a click only once its sound has ended, so
+// that a screen which the click tears down does not cut the sound off.
+#pragma once
+
+#include "ui/buttons/button_context.h"
+
+namespace tova {
+
+// Makes the click pending, in place of any other of its group, and starts its sound.
+void start_button_click(const ButtonContext& context, ButtonKey key);
+
+// The index of the group's pending click, once it is due and if its button is still there.
+std::optional<i32> take_hit_target(const ButtonContext& context, i32 group);
+
+// Sounds when the cursor has come to another button of the group.
+void step_hover_sound(const ButtonContext& context, i32 group, std::optional<i32> hovered);
+
+}  // namespace tova
