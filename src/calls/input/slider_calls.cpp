@@ -55,9 +55,7 @@ ExtcallOutcome btn_slider_set(CallContext& call) {
 ExtcallOutcome btn_slider_begin(CallContext& call) {
   const auto args = call.pop<2>();
   if (!args) return Block{};
-  const InputState input = masked_view(call.world);
-  call.runtime.buttons.button_groups[args->front()].slide_ended =
-      !input.is_on(key_bit::kMouseLeft) || input.pulled(key_bit::kMouseLeft);
+  begin_slide(call.runtime.buttons, args->front(), masked_view(call.world));
   return Continue{};
 }
 

@@ -5,6 +5,7 @@
 #include "gfx/sprite_ops.h"
 #include "ui/buttons/button_geometry.h"
 #include "ui/buttons/button_ops.h"
+#include "ui/buttons/button_slider.h"
 #include "ui/buttons/button_sounds.h"
 #include "ui/buttons/shortcut_slots.h"
 
@@ -245,6 +246,7 @@ class ButtonPass {
 ButtonPassResult update_buttons_input(const ButtonContext& context, const InputState& input,
                                       bool skipping) {
   ButtonState& state = context.state;
+  end_released_slides(state, input);
   state.input_lock.expire(context.now_ms);
   if (state.buttons_suspended != 0) return {};
   ButtonPassResult result;

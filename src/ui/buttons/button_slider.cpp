@@ -55,6 +55,19 @@ i32 snapped(i32 offset, i32 travel) {
 
 }  // namespace
 
+void begin_slide(ButtonState& state, i32 group, const InputState& input) {
+  const bool held = input.is_on(key_bit::kMouseLeft) && !input.pulled(key_bit::kMouseLeft);
+  state.button_groups[group].slide_ended = !held;
+  if (held) state.sliding_groups.insert(group);
+}
+
+void end_released_slides(ButtonState& state, const InputState& input) {
+  if (!input.pulled(key_bit::kMouseLeft)) return;
+  for (const i32 group : std::exchange(state.sliding_groups, {})) {
+    if (ButtonGroup* record = find_in(state.button_groups, group)) record->slide_ended = true;
+  }
+}
+
 i32 set_tracked_slider(ButtonState& state, SpriteStore& sprites, Slider slider, i32 percent) {
   const i32 offset = within_travel(i64{slider.travel} * percent / 100, slider.travel);
   const Vec2i track = find_slider_track(state, sprites, slider).value_or(Vec2i{});

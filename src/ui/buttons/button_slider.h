@@ -4,6 +4,7 @@
 
 #include "gfx/sprite_store.h"
 #include "ui/buttons/button_state.h"
+#include "ui/input/input_state.h"
 
 namespace tova {
 
@@ -12,6 +13,13 @@ struct Slider {
   i32 travel = 0;  // in pixels
   bool vertical = false;
 };
+
+// A slide that is begun while the left button is not held has ended already.
+void begin_slide(ButtonState& state, i32 group, const InputState& input);
+
+// For every frame: a script that waits between its polls would miss the frame of the release, and
+// the knob would stick to the cursor.
+void end_released_slides(ButtonState& state, const InputState& input);
 
 // The older form measures from a track: whichever of the knob's neighbours in its group lies where
 // the knob's offset says that one should. Both give the knob's new offset.

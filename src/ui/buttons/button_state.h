@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,7 @@ struct ButtonState {
   std::map<i32, i32> onmouse_by_group;  // the button whose enter point has run
   std::map<i32, i32> clicked_by_group;  // the button that last sounded
   std::map<i32, i32> release_wait;      // the button pressed in release mode
+  std::set<i32> sliding_groups;         // a knob is being dragged
   std::map<i32, HitTarget> hit_targets;
   std::map<i32, ButtonSounds> button_sounds;
   std::vector<AudioHandle> released_button_sounds;

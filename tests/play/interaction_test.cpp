@@ -1,0 +1,121 @@
+// The road of a click, a key and a turn of the wheel through the real program.
+#include <gmock/gmock.h>
+
+#include "harness/test_game.h"
+
+namespace tova::test {
+namespace {
+
+using gamekit::Point;
+using gamekit::ScriptBuilder;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+
+constexpr u32 kNoName = 0x0FFFFFFF;
+constexpr Rgba kWhite{255, 255, 255, 255};
+
+// The script reports numbers through a call that only writes to the log.
+void report(ScriptBuilder& script, const gamekit::Argument& number) {
+  script.call("process_checkpoint_set", {number});
+}
+
+std::string reports(const ProgramRun& run) {
+  constexpr std::string_view kMark = "checkpoint_id=";
+  std::string all;
+  for (size_t at = 0; (at = run.log.find(kMark, at)) != std::string::npos;) {
+    at += kMark.size();
+    all += (all.empty() ? "" : " ") + run.log.substr(at, run.log.find('\n', at) - at);
+  }
+  return all;
+}
+
+TEST(Interaction, AButtonRunsItsPointAndReturnsToTheWaitItInterrupted) {
+  TestGame game;
+  ScriptBuilder& s = game.script;
+  const Point clicked = s.point();
+  s.call("btn_init", {kNoName, kNoName, 1});
+  s.call("btn_set", {1, 0, 0, clicked, "bk_white", 3, 1});
+  s.call("btn_set_pos", {50, 100, 3, 1});
+  s.call("wait", {1, -1});
+  report(s, 99);
+  s.idle();
+  s.place(clicked);
+  report(s, s.call("btn_get_push", {1}));
+  s.ret();
+
+  const ProgramRun run = game.play(
+      "--frames 44 --trace-buttons --click 3:120,60 --click-when-hit 20:387,145 --click 35:388,60" +
+      game.dump(2));
+  EXPECT_EQ(reports(run), "3 3 99");
+  EXPECT_THAT(run.log,
+              HasSubstr("[trace-button] btn_set group=1 index=3 name=bk_white "
+                        "asset=bk_white size=288x96 solid entry_flag=1 gosub_point=Some(1)"));
+  EXPECT_THAT(run.log,
+              ContainsRegex("pending group=1 index=3 release=false pos=.120,60.\n"
+                            "[^\n]*frame=3 .*queued gosub for group=1 index=3 -> point.1.\n"
+                            "[^\n]*frame=4 "));
+  const RgbaImage frame = game.dumped(2);
+  EXPECT_EQ(rgba_at(frame, 100, 50), kWhite);
+  EXPECT_EQ(rgba_at(frame, 387, 145), kWhite);
+  EXPECT_NE(rgba_at(frame, 388, 145), kWhite);
+}
+
+TEST(Interaction, AShortcutFiresUntilItsKeyIsMasked) {
+  TestGame game;
+  ScriptBuilder& s = game.script;
+  const Point wheel = s.point();
+  const Point key = s.point();
+  s.call("system_btn_set", {0, wheel, 1});
+  s.call("system_btn_set", {0, key, 8});
+  s.idle();
+  s.place(wheel);
+  report(s, 1);
+  s.ret();
+  s.place(key);
+  report(s, 8);
+  s.call("key_canncel", {0, 0x8000});
+  s.ret();
+
+  const ProgramRun run = game.play("--frames 30 --wheel 3:1 --key 10:F5 --key 20:F5");
+  EXPECT_EQ(reports(run), "1 8");
+  EXPECT_THAT(
+      run.log,
+      HasSubstr("[trace-system-button] shortcut slot=8 -> queued gosub point[2] pos=(0,0)"));
+}
+
+TEST(Interaction, AChoiceBranchesByKeysAndByMouse) {
+  TestGame game;
+  ScriptBuilder& s = game.script;
+  const Point branches[] = {s.point(), s.point()};
+  game.folder.write_png("bar", gamekit::flat_image(300, 50, 0xFFFFFFFF));
+  s.call("select_init", {0, 0xFF0000, 0xFFFFFF, "bar"});
+  s.call("select", {0});
+  s.call("select_set", {0, 3, 100, 200, branches[0], "Stay at home"});
+  s.call("select_set", {0, 3, 200, 200, branches[1], "Go to the sea"});
+  s.call("select_commit");
+  u32 last_address = 0;
+  for (const Point branch : branches) {
+    s.place(branch);
+    last_address = s.address();
+    report(s, branch);
+    report(s, s.call("get_select_push_key"));
+    s.idle();
+  }
+
+  const ProgramRun keys =
+      game.play("--frames 12 --key 3:ArrowDown --key 5:ArrowDown --key 8:Enter" + game.dump(7) +
+                game.dump(12));
+  EXPECT_EQ(reports(keys), "2 1");
+  EXPECT_THAT(keys.log, HasSubstr(fmt::format("[trace-select] selected index=1 point=2 pc=0x{:08X}",
+                                              last_address)));
+  EXPECT_EQ(rgba_at(game.dumped(7), 200, 100), kWhite);
+  EXPECT_EQ(rgba_at(game.dumped(7), 200, 200), (Rgba{255, 0, 0, 255}));
+  const RgbaImage after = game.dumped(12);
+  EXPECT_EQ(rgba_at(after, 200, 100), rgba_at(after, 0, 0));
+  EXPECT_EQ(rgba_at(after, 200, 200), rgba_at(after, 0, 0));
+
+  EXPECT_EQ(reports(game.play("--frames 12 --click 3:210,50 --click 6:210,110")), "1 0");
+}
+
+}  // namespace
+}  // namespace tova::test

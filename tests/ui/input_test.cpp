@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ui/input/input_control.h"
+
+namespace tova {
+namespace {
+
+using namespace key_bit;
+
+TEST(Input, KeyNamesGiveTheirBitAndVirtualKey) {
+  const struct {
+    const char* name;
+    u32 bit;
+    int virtual_key;  // 0 when the name means nothing
+  } cases[] = {
+      {" ", 0x2, 0x20},
+      {"NumpadEnter", 0x4, 0x0D},
+      {"RightCtrl", 0x8, 0x11},
+      {"AltLeft", 0x20, 0x12},
+      {"ArrowRight", 0x400, 0x27},
+      {"F1", 0x800, 0x70},
+      {"F10", 0x100000, 0x79},
+      {"F12", 0x400000, 0x7B},
+      {"y", 0x4000000, 0x59},
+      {"KeyC", 1U << 30, 'C'},
+      {"a", 0, 'A'},
+      {"KeyA", 0, 'A'},
+      {"Digit7", 0, '7'},
+      {"KeyAB", 0, 0},
+      {"Key", 0, 0},
+      {"F13", 0, 0},
+      {"enter", 0, 0},
+      {"", 0, 0},
+  };
+  for (const auto& [name, bit, virtual_key] : cases) {
+    InputState input;
+    input.apply_event(KeyEvent{name, true});
+    EXPECT_EQ(input.key_push, bit) << name;
+    EXPECT_EQ(input.vk_down.count(), virtual_key ? 1U : 0U) << name;
+    EXPECT_EQ(input.vk_down[virtual_key], virtual_key != 0) << name;
+  }
+}
+
+TEST(Input, AnEdgeLastsOneFrame) {
+  InputState input;
+  input.apply_event(KeyEvent{"Space", true});
+  input.apply_event(KeyEvent{"Space", false});
+  input.apply_event(KeyEvent{"Escape", false});
+  input.apply_event(MouseButtonEvent{MouseButtonEvent::kRight, true});
+  input.apply_event(MouseButtonEvent{3, true});
+  EXPECT_EQ(input.key_push, kSpace | kMouseRight);
+  EXPECT_EQ(input.key_pull, kSpace);
+  EXPECT_EQ(input.key_on, 0U);
+
+  finish_frame(input);
+  input.apply_event(MouseButtonEvent{MouseButtonEvent::kRight, true});
+  EXPECT_EQ(input.key_push | input.key_pull, 0U);
+  EXPECT_EQ(input.key_on, kMouseRight);
+}
+
+TEST(Input, OnlyAVerticalTurnMovesTheWheel) {
+  for (const auto& [delta, wheel] :
+       {std::pair{-3.f, 1.f}, {0.1f, -1.f}, {0.f, 0.f}, {std::nanf(""), 0.f}}) {
+    InputState input;
+    input.apply_event(WheelEvent{delta});
+    EXPECT_EQ(input.wheel, wheel) << delta;
+  }
+}
+
+TEST(Input, TheCursorIsScaledFromTheWindow) {
+  InputState input;
+  input.apply_event(ResizeEvent{640, 1440});
+  update_frame_geometry(input, 1280, 720);
+  const auto at = [&](double x, double y) {
+    input.apply_event(CursorEvent{x, y});
+    return std::pair(input.cursor_x, input.cursor_y);
+  };
+  EXPECT_EQ(at(640, -10), std::pair(-1, -5));
+  EXPECT_EQ(at(-1e30, std::nan("")), std::pair(-1, 0));
+  EXPECT_EQ(at(100, 101), std::pair(200, 50));
+
+  input.apply_event(ResizeEvent{1280, 720});
+  update_frame_geometry(input, 1280, 720);
+  EXPECT_EQ(input.cursor(), (Vec2i{100, 101}));
+}
+
+TEST(Input, AHeldKeyRepeatsAfterHalfASecondEvenAcrossTheClocksWrap) {
+  InputState input;
+  const u32 start = 0xFFFFFF00;
+  const auto repeat_at = [&](u32 ms) {
+    update_repeat(input, start + ms);
+    const u32 word = input.key_repeat;
+    finish_frame(input);
+    return word;
+  };
+  input.apply_event(KeyEvent{"Space", true});
+  EXPECT_EQ(repeat_at(0), 0U);
+  EXPECT_EQ(repeat_at(500), 0U);
+  EXPECT_EQ(repeat_at(501), kSpace);
+  EXPECT_EQ(repeat_at(502), kSpace);
+  input.apply_event(KeyEvent{"Space", false});
+  EXPECT_EQ(repeat_at(503), 0U);
+}
+
+TEST(Input, AMaskLiftedWithinASliceStillHidesTheNextFrame) {
+  InputControl control{.key_mask_acc = kEnter, .extended_mask_acc = kHideWheel};
+  InputState input;
+  input.apply_event(KeyEvent{"Enter", true});
+  input.apply_event(WheelEvent{-1});
+  mask_input_state(control, input);
+  EXPECT_FALSE(input.advances());
+
+  finish_frame(input);
+  mask_input_state(control, input);
+  EXPECT_TRUE(input.is_on(kEnter));
+}
+
+}  // namespace
+}  // namespace tova
