@@ -1,10 +1,12 @@
 #include "codec/asf/asf_audio_player.h"
 
+#include "codec/wma/v12/wma12_decoder.h"
+
 namespace tova {
 namespace {
 
 WmvResult<std::unique_ptr<WmaDecoder>> open_decoder(const AsfAudioStream& stream) {
-  return unsupported("unsupported WMA format tag: 0x{:04x}", stream.format_tag);
+  return open_wma12_decoder(stream);
 }
 
 }  // namespace
