@@ -1,12 +1,14 @@
 #include "codec/asf/asf_audio_player.h"
 
+#include "codec/wma/pro/wma_pro_decoder.h"
 #include "codec/wma/v12/wma12_decoder.h"
 
 namespace tova {
 namespace {
 
 WmvResult<std::unique_ptr<WmaDecoder>> open_decoder(const AsfAudioStream& stream) {
-  return open_wma12_decoder(stream);
+  return stream.format_tag == kWmaProFormatTag ? open_wma_pro_decoder(stream)
+                                               : open_wma12_decoder(stream);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ using Matrix = std::vector<float>;
 // A diagonal of signs, turned by one rotation for every pair of rows.
 Matrix read_coded_matrix(BitReader& bits, size_t n) {
   std::vector<float> angles(n * (n - 1) / 2);
-  for (float& angle : angles) angle = static_cast<float>(bits.read(6)) * std::numbers::pi_v<float> / 64;
+  for (float& angle : angles)
+    angle = static_cast<float>(bits.read(6)) * std::numbers::pi_v<float> / 64;
   Matrix matrix(n * n);
   for (size_t i = 0; i < n; ++i) matrix[i * n + i] = bits.read_flag() ? 1.0F : -1.0F;
   auto angle = angles.begin();

@@ -1,5 +1,5 @@
-// A WMA Pro channel's scale factors, one per band. The first set of a frame is coded outright; later
-// subframes resample the last coded set to their own bands, and may correct it.
+// A WMA Pro channel's scale factors, one per band. The first set of a frame is coded outright;
+// later subframes resample the last coded set to their own bands, and may correct it.
 #pragma once
 
 #include <array>

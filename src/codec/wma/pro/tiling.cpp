@@ -42,7 +42,8 @@ WmvResult<std::vector<Subframe>> read_tiling(BitReader& bits, const Layout& layo
       if (covered[channel] == offset && (implied || bits.read_flag())) taking_part |= 1U << channel;
     }
     const u32 size_index = last ? smallest : TOVA_TRY(read_size_index(bits, layout));
-    if (taking_part == 0 && bits.overrun()) return invalid_data("WMA Pro incomplete channel tiling");
+    if (taking_part == 0 && bits.overrun())
+      return invalid_data("WMA Pro incomplete channel tiling");
 
     // The count of candidates starts again only when a channel that was left out is the new
     // minimum. The encoder counts in the same way, so it decides which bits are there.

@@ -72,7 +72,8 @@ void FrameDecoder::append_synthesis(std::vector<float>& samples) const {
   size_t first = samples.size();
   samples.resize(first + layout_.frame_len * stride);
   for (const Channel& channel : channels_) {
-    for (size_t i = 0; i < layout_.frame_len; ++i) samples[first + i * stride] = channel.synthesis[i];
+    for (size_t i = 0; i < layout_.frame_len; ++i)
+      samples[first + i * stride] = channel.synthesis[i];
     ++first;
   }
 }

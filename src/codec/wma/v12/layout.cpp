@@ -153,7 +153,8 @@ WmvResult<Layout> derive_layout(const AsfAudioStream& stream) {
   layout.frame_len = 1U << layout.frame_len_bits;
   layout.coef_start = layout.version == 1 ? 3 : 0;
 
-  const float bps = static_cast<float>(stream.bit_rate) / static_cast<float>(stream.channels * rate);
+  const float bps =
+      static_cast<float>(stream.bit_rate) / static_cast<float>(stream.channels * rate);
   const float bps1 = stream.channels == 2 ? bps * 1.6F : bps;
   const u32 frame_bytes = trunc_sat<u32>(static_cast<float>(layout.frame_len) * bps / 8 + 0.5F);
   layout.offset_field_bits = static_cast<u32>(std::bit_width(std::max(frame_bytes, 1U))) + 1;
