@@ -14,6 +14,7 @@
 #include "script/vm.h"
 #include "stage/stage.h"
 #include "ui/buttons/button_state.h"
+#include "ui/history/history.h"
 #include "ui/input/input_control.h"
 #include "ui/input/skip_state.h"
 #include "ui/message/text_layer.h"
@@ -44,6 +45,7 @@ struct Runtime {
   TextLayer text;
   TextSettings text_settings;
   TipsState tips;
+  History history;
 
   // Input and the interface.
   SkipState skip;
