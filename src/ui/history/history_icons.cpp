@@ -12,7 +12,8 @@ constexpr i32 kButtonPriority = -4866;
 // Voice files are named "vo", two digits for the speaker, and a running number.
 std::optional<std::string> face_icon_name(std::string_view voice) {
   if (!starts_with_ignoring_case(voice, "vo")) return std::nullopt;
-  const bool numbered = voice.size() >= 4 && is_ascii_digit(voice[2]) && static_cast<u8>(voice[3]) < 0x80;
+  const bool numbered =
+      voice.size() >= 4 && is_ascii_digit(voice[2]) && static_cast<u8>(voice[3]) < 0x80;
   return "IC" + std::string(numbered ? voice.substr(2, 2) : "99");
 }
 
