@@ -46,6 +46,8 @@ extern const CallTable kButtonExtensionCalls;
 extern const CallTable kSliderCalls;
 extern const CallTable kSystemButtonCalls;
 extern const CallTable kSelectCalls;
+extern const CallTable kHistoryCalls;
+extern const CallTable kHistoryIconCalls;
 
 // Sound.
 
@@ -67,7 +69,7 @@ inline constexpr std::initializer_list<const CallTable*> kCallTables = {
 
     // Input, buttons, selections and the history.
     &kInputCalls, &kButtonCalls, &kButtonLookCalls, &kButtonExtensionCalls, &kSliderCalls,
-    &kSystemButtonCalls, &kSelectCalls,
+    &kSystemButtonCalls, &kSelectCalls, &kHistoryCalls, &kHistoryIconCalls,
 
     // Sound.
 

@@ -5,6 +5,7 @@
 #include "gfx/sprite_fx.h"
 #include "gfx/sprite_motions.h"
 #include "gfx/sprite_transitions.h"
+#include "runtime/history_passes.h"
 #include "runtime/interface_passes.h"
 #include "runtime/run_slice.h"
 #include "runtime/scene_passes.h"
@@ -28,6 +29,8 @@ void begin_frame(World& world, const FrameReport& frame) {
 }
 
 InputUse update_interface(World& world, const EngineConfig& config, const FrameReport& frame) {
+  rasterize_history_text(world);
+  update_history_icons(world);
   const ButtonPassResult buttons = update_buttons(world);
   if (config.trace.buttons) {
     trace_buttons_frame(world.runtime.buttons, world.sprites, world.assets, frame.number,

@@ -1,4 +1,5 @@
 // The calls on the game's files.
+#include "assets/asset_name.h"
 #include "base/debug_text.h"
 #include "base/log.h"
 #include "base/lookup.h"
@@ -13,12 +14,20 @@ OpenFile* find_open_file(SystemState& system, i32 handle) {
   return file.open ? &file : nullptr;
 }
 
-// The resolver knows everything under the game root, and nothing outside it.
+// The resolver's index holds neither folders nor the files made since the start, such as saves.
+bool exists_under_root(const AssetResolver& resolver, std::string name) {
+  if (resolver.has_asset(name)) return true;
+  if (!asset_key(name)) return false;
+  std::ranges::replace(name, '\\', '/');
+  std::error_code error;
+  return std::filesystem::exists(resolver.game_root() / path_from_utf8(name), error);
+}
+
 ExtcallOutcome file_exist(CallContext& call) {
   const auto path = call.pop_one();
   if (!path) return Block{};
   const std::string name = call.text_or_name(*path);
-  const bool exists = call.world.resolver.has_asset(name);
+  const bool exists = exists_under_root(call.world.resolver, name);
   TOVA_TRACE("[trace-assets] file_exist name={} -> {}", in_quotes(name), i32{exists});
   return Value{exists};
 }

@@ -125,6 +125,16 @@ void release_buttons(ButtonState& state, SpriteStore& sprites, CallbackRing& cal
   remove_buttons(state, sprites, pattern);
 }
 
+void remove_button(ButtonState& state, SpriteStore& sprites, ButtonKey key) {
+  if (const auto button = take_from(state.buttons, key)) remove_sprite(sprites, button->handle);
+  state.button_attachments.erase(key);
+  for (auto* marks : {&state.onmouse_by_group, &state.clicked_by_group, &state.release_wait}) {
+    if (value_in(*marks, key.group) == key.index) marks->erase(key.group);
+  }
+  const HitTarget* const pending = find_in(state.hit_targets, key.group);
+  if (pending && pending->index == key.index) state.hit_targets.erase(key.group);
+}
+
 void clear_button_group(ButtonState& state, SpriteStore& sprites, i32 group) {
   std::erase_if(state.button_attachments,
                 [&](const auto& entry) { return matches_pattern(entry.first.group, group); });

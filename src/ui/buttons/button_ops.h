@@ -30,6 +30,9 @@ bool leave_hovered_button(ButtonState& state, CallbackRing& callbacks, i32 group
 void release_buttons(ButtonState& state, SpriteStore& sprites, CallbackRing& callbacks,
                      ButtonKey pattern);
 
+// Removes one button with its sprite and every mark that names it. No leave point runs.
+void remove_button(ButtonState& state, SpriteStore& sprites, ButtonKey key);
+
 // Removes everything of the group. No leave point runs.
 void clear_button_group(ButtonState& state, SpriteStore& sprites, i32 group);
 void clear_all_buttons(ButtonState& state, SpriteStore& sprites);
