@@ -28,6 +28,6 @@ void draw_frame_to_window(const SceneFrame& frame, WindowBuffer window, ClearCol
 RgbaImage window_image(WindowBuffer window);
 
 // The "[QEL_DEBUG] render_target" and "render_sprite" lines, each ending in a line feed.
-std::string render_debug_lines(const SceneFrame& frame, PixelSize window);
+std::string render_debug_lines(const SceneFrame& frame, PixelSize window, PixelRect viewport);
 
 }  // namespace tova

@@ -33,7 +33,11 @@ const FrameTexture* SceneFrame::find_texture(SceneTextureId id) const {
 }
 
 bool same_picture(const SceneFrame& a, const SceneFrame& b) {
-  return a.size() == b.size() && same_bytes(a.clear_color, b.clear_color) &&
+  return same_bytes(a.clear_color, b.clear_color) && same_drawing(a, b);
+}
+
+bool same_drawing(const SceneFrame& a, const SceneFrame& b) {
+  return a.size() == b.size() &&
          a.raster_layer == b.raster_layer && a.commands == b.commands &&
          std::ranges::equal(a.textures, b.textures, same_texture);
 }

@@ -122,6 +122,9 @@ struct SceneFrame {
 // It reads no pixel.
 bool same_picture(const SceneFrame& a, const SceneFrame& b);
 
+// The same but for the clear colour, which may differ.
+bool same_drawing(const SceneFrame& a, const SceneFrame& b);
+
 // An error when the texture is empty or its bytes do not match its size.
 Result<> check_frame_texture(const FrameTexture& texture);
 

@@ -1,0 +1,210 @@
+// Draws a scene through OpenGL 3.3: one vertex buffer for the frame, one draw call for each quad.
+#include <SDL.h>
+#include <shader_sources.h>
+
+#include <bit>
+
+#include "base/log.h"
+#include "gfx/compositor.h"
+#include "platform/frame_dump.h"
+#include "platform/gpu/draw_batches.h"
+#include "platform/gpu/texture_cache.h"
+#include "platform/presenter.h"
+
+namespace tova {
+namespace {
+
+constexpr size_t kFirstVertexCapacity = 4096;
+
+struct ColorBlend {
+  GLenum source;
+  GLenum destination;
+  GLenum operation = GL_FUNC_ADD;
+};
+
+// By draw mode, up to the copy, which does not blend.
+constexpr ColorBlend kBlends[] = {
+    {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},      // normal
+    {GL_SRC_ALPHA, GL_ONE},                      // additive
+    {GL_ZERO, GL_SRC_COLOR},                     // multiply
+    {GL_ZERO, GL_DST_COLOR},                     // square
+    {GL_ZERO, GL_SRC_COLOR},                     // modulate
+    {GL_ONE_MINUS_DST_COLOR, GL_ONE},            // screen
+    {GL_ONE, GL_ONE, GL_MIN},                    // darken
+    {GL_ONE, GL_ONE, GL_MAX},                    // lighten
+    {GL_ONE, GL_ONE},                            // add
+    {GL_ONE, GL_ONE, GL_FUNC_REVERSE_SUBTRACT},  // subtract
+};
+static_assert(std::size(kBlends) == draw_mode::kCopy);
+
+void select_blend(u32 mode) {
+  if (mode == draw_mode::kCopy) return glDisable(GL_BLEND);
+  glEnable(GL_BLEND);
+  glBlendFunc(kBlends[mode].source, kBlends[mode].destination);
+  glBlendEquation(kBlends[mode].operation);
+}
+
+void describe_vertices() {
+  const auto attribute = [](GLuint location, GLint floats, size_t offset) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, floats, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offset));
+  };
+  attribute(0, 2, offsetof(Vertex, position));
+  attribute(1, 2, offsetof(Vertex, uv));
+  attribute(2, 4, offsetof(Vertex, color));
+}
+
+// Clears the window and confines drawing to the viewport. The window's alpha is 1 and stays so:
+// some desktops would show what lies behind it.
+void begin_drawing(const Viewport& viewport, const ClearColor& color) {
+  const auto width = static_cast<GLsizei>(viewport.area.width());
+  const auto height = static_cast<GLsizei>(viewport.area.height());
+  const GLint bottom = static_cast<GLint>(viewport.window.height) - viewport.area.bottom;
+  glViewport(viewport.area.left, bottom, width, height);
+  glScissor(viewport.area.left, bottom, width, height);
+
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  if (viewport.has_bars()) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+  }
+  glClearColor(static_cast<float>(color.r), static_cast<float>(color.g),
+               static_cast<float>(color.b), 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+}
+
+Result<> check_for_error() {
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) return fail("OpenGL error 0x{:04X}", error);
+  return {};
+}
+
+class GpuPresenter final : public Presenter {
+ public:
+  GpuPresenter(Window& window, ClearColor fallback) : window_(window), fallback_(fallback) {}
+
+  Result<> start() {
+    context_.reset(SDL_GL_CreateContext(window_.handle()));
+    if (!context_) return fail("no compatible GPU adapter: {}", SDL_GetError());
+    if (const Result<> built = build_pipeline(); !built) {
+      return fail("GPU device request failed: {}", built.error());
+    }
+    SDL_GL_SetSwapInterval(1);
+    const PixelSize size = window_.drawing_viewport().window;
+    TOVA_INFO("qel_vm::renderer::gpu", "drawing with {}, RGB8, {}x{}",
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), size.width, size.height);
+    return {};
+  }
+
+  Result<> present(const SceneFrame& frame, const Viewport& viewport) override {
+    if (viewport.area.empty()) return {};
+    draw_gpu_frame(capture_scene_texture(frame), viewport);
+    SDL_GL_SwapWindow(window_.handle());
+    if (const Result<> drawn = check_for_error(); !drawn) {
+      return fail("GPU renderer failed: {}", drawn.error());
+    }
+    return {};
+  }
+
+  RgbaImage dump_picture(const SceneFrame& frame) const override {
+    return rasterize_frame(frame, false);
+  }
+
+  Result<> write_one_shot_dump(const Path& path, const SceneFrame& frame) const override {
+    TOVA_TRY(write_frame_dump_png(path, dump_picture(frame)));
+    TOVA_INFO(kRendererLog, "wrote renderer frame dump to {}", path_to_utf8(path));
+    return {};
+  }
+
+ private:
+  Result<> build_pipeline() {
+    if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
+    sprite_program_ = TOVA_TRY(GlObject::program(shaders::kSpriteVert, shaders::kSpriteFrag));
+    raster_program_ = TOVA_TRY(GlObject::program(shaders::kRasterVert, shaders::kRasterFrag));
+    nearest_ = GlObject::sampler(GL_NEAREST);
+    linear_ = GlObject::sampler(GL_LINEAR);
+    white_ = GlObject::texture();
+    upload_new_pixels({1, 1, SharedPixels(Bytes(kBytesPerPixel, 0xFF))});
+
+    // These stay bound for good.
+    vertex_array_ = GlObject::vertex_array();
+    glBindVertexArray(vertex_array_.name());
+    vertices_ = GlObject::buffer();
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_.name());
+    describe_vertices();
+    raster_uniforms_ = GlObject::buffer();
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, raster_uniforms_.name());
+    set_raster_uniforms({});
+
+    glDisable(GL_DITHER);
+    return check_for_error();
+  }
+
+  void draw_gpu_frame(const SceneFrame& scene, const Viewport& viewport) {
+    textures_.update(scene);
+    const DrawBatches list = build_draw_batches(
+        scene, viewport.size(), [&](SceneTextureId id) -> std::optional<PixelSize> {
+          const TextureCache::Entry* entry = textures_.find(id);
+          if (!entry) return std::nullopt;
+          return PixelSize{entry->image.width, entry->image.height};
+        });
+    upload_vertices(list.vertices);
+    begin_drawing(viewport, scene.clear_color.is_finite() ? scene.clear_color : fallback_);
+    for (const DrawBatch& batch : list.batches) draw_batch(batch);
+  }
+
+  // Asking for the storage anew lets the driver keep the old while the last frame still reads it.
+  void upload_vertices(std::span<const Vertex> vertices) {
+    vertex_capacity_ = std::max(vertex_capacity_, std::bit_ceil(vertices.size()));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertex_capacity_ * sizeof(Vertex)),
+                 nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size_bytes()),
+                    vertices.data());
+  }
+
+  static void set_raster_uniforms(const RasterUniforms& uniforms) {
+    glBufferData(GL_UNIFORM_BUFFER, sizeof uniforms, &uniforms, GL_STREAM_DRAW);
+  }
+
+  void draw_batch(const DrawBatch& batch) {
+    const GlObject& texture =
+        batch.kind == DrawBatch::Solid ? white_ : textures_.find(batch.texture)->texture;
+    glUseProgram((batch.raster ? raster_program_ : sprite_program_).name());
+    if (batch.raster) set_raster_uniforms(*batch.raster);
+    select_blend(batch.mode);
+    glBindTexture(GL_TEXTURE_2D, texture.name());
+    glBindSampler(0, (batch.kind == DrawBatch::Linear ? linear_ : nearest_).name());
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first_vertex), kVerticesPerQuad);
+  }
+
+  Window& window_;
+  ClearColor fallback_;
+
+  // Stands before the objects, so as to outlive them.
+  std::unique_ptr<void, decltype(&SDL_GL_DeleteContext)> context_{nullptr, SDL_GL_DeleteContext};
+  GlObject sprite_program_;
+  GlObject raster_program_;
+  GlObject nearest_;
+  GlObject linear_;
+  GlObject white_;  // the texture of solid quads
+  GlObject vertex_array_;
+  GlObject vertices_;
+  GlObject raster_uniforms_;
+  size_t vertex_capacity_ = kFirstVertexCapacity;
+  TextureCache textures_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Presenter>> create_gpu_presenter(Window& window, ClearColor fallback) {
+  auto presenter = std::make_unique<GpuPresenter>(window, fallback);
+  TOVA_TRY(presenter->start());
+  return presenter;
+}
+
+}  // namespace tova

@@ -1,0 +1,30 @@
+// One way of getting a scene into a window. The window must outlive its presenter.
+#pragma once
+
+#include <memory>
+
+#include "base/files.h"
+#include "gfx/scene_frame.h"
+#include "platform/window.h"
+
+namespace tova {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+
+  // Draws the frame and shows it. An empty viewport draws nothing.
+  virtual Result<> present(const SceneFrame& frame, const Viewport& viewport) = 0;
+
+  // The picture that a dump of the frame just presented holds.
+  virtual RgbaImage dump_picture(const SceneFrame& frame) const = 0;
+
+  // The dump that QEL_RENDER_DUMP asks for, in this presenter's own format.
+  virtual Result<> write_one_shot_dump(const Path& path, const SceneFrame& frame) const = 0;
+};
+
+// `fallback` stands in for a frame's clear colour that is not finite.
+Result<std::unique_ptr<Presenter>> create_software_presenter(Window& window, ClearColor fallback);
+Result<std::unique_ptr<Presenter>> create_gpu_presenter(Window& window, ClearColor fallback);
+
+}  // namespace tova

@@ -1,0 +1,38 @@
+// The window together with whichever presenter it can have: OpenGL, or else the software
+// compositor. The choice is made once.
+#pragma once
+
+#include <span>
+
+#include "platform/presenter.h"
+#include "platform/shown_picture.h"
+
+namespace tova {
+
+class Renderer {
+ public:
+  // Fails only when not even the software presenter can be had.
+  static Result<Renderer> create_renderer(const WindowOptions& options, ClearColor fallback);
+
+  // Shows the frame, unless the window does already, and writes it to each of `dump_paths` as a
+  // PNG. Trouble with drawing is logged; only one of those dumps can make it fail.
+  Result<> present_frame(const SceneFrame& frame, std::span<const Path> dump_paths = {});
+
+  // The window has lost its content, so the next frame must be drawn whatever it is.
+  void invalidate() { shown_.forget(); }
+
+  Window& window() { return *window_; }
+
+ private:
+  Renderer() = default;
+
+  Result<> open(const WindowOptions& options, Window::Drawing drawing, ClearColor fallback);
+  void draw(const SceneFrame& frame);
+
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Presenter> presenter_;
+  ShownPicture shown_;
+  std::optional<Path> one_shot_dump_;
+};
+
+}  // namespace tova

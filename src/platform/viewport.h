@@ -1,0 +1,31 @@
+// Where in a window the game's picture lies.
+#pragma once
+
+#include "gfx/geometry.h"
+
+namespace tova {
+
+struct Viewport {
+  // The picture stretched over the whole window.
+  static Viewport filling(PixelSize window) { return {window, PixelRect::whole(window)}; }
+
+  // The largest centred rectangle with the picture's proportions. Its sides must not be 0.
+  static Viewport fitting(PixelSize window, PixelSize picture) {
+    const auto width = static_cast<i32>(
+        std::min<u64>(window.width, u64{window.height} * picture.width / picture.height));
+    const auto height = static_cast<i32>(
+        std::min<u64>(window.height, u64{window.width} * picture.height / picture.width));
+    const i32 left = (static_cast<i32>(window.width) - width) / 2;
+    const i32 top = (static_cast<i32>(window.height) - height) / 2;
+    return {window, {left, top, left + width, top + height}};
+  }
+
+  PixelSize size() const { return {static_cast<u32>(area.width()), static_cast<u32>(area.height())}; }
+  bool has_bars() const { return size() != window; }
+  bool operator==(const Viewport&) const = default;
+
+  PixelSize window;
+  PixelRect area;
+};
+
+}  // namespace tova

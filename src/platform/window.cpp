@@ -1,0 +1,113 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include "base/arithmetic.h"
+#include "base/environment.h"
+#include "base/log.h"
+
+namespace tova {
+namespace {
+
+Result<> start_video() {
+  SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("{}", SDL_GetError());
+  return {};
+}
+
+Result<> check_video_driver() {
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  // SDL's last resorts would have the game run for ever where nobody can see it.
+  if ((driver == "offscreen" || driver == "dummy") && !env_text("SDL_VIDEODRIVER")) {
+    return fail("there is no display (--headless needs none)");
+  }
+  // These can show plain pixels. Left alone, SDL would still send them through the GPU.
+  if (driver == "x11" || driver == "windows") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return {};
+}
+
+void ask_for_opengl() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  for (const SDL_GLattr channel : {SDL_GL_RED_SIZE, SDL_GL_GREEN_SIZE, SDL_GL_BLUE_SIZE}) {
+    SDL_GL_SetAttribute(channel, 8);
+  }
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Window>> Window::create(const WindowOptions& options, Drawing drawing) {
+  TOVA_TRY(start_video());
+  std::unique_ptr<Window> window(new Window(options.logical_size.at_least_one()));
+  TOVA_TRY(check_video_driver());
+
+  u32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (drawing == Drawing::OpenGl) {
+    ask_for_opengl();
+    flags |= SDL_WINDOW_OPENGL;
+  }
+  window->handle_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, saturate<int>(options.size.width),
+                                     saturate<int>(options.size.height), flags);
+  if (!window->handle_) return fail("{}", SDL_GetError());
+  SDL_StopTextInput();  // an input method would take Space and Enter for itself
+  return window;
+}
+
+Window::~Window() {
+  if (handle_) SDL_DestroyWindow(handle_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::show() { SDL_ShowWindow(handle_); }
+
+void Window::apply(const WindowRequests& requests) {
+  if (requests.window_mode) set_full_screen(*requests.window_mode != 0);
+  if (requests.aspect_mode) keep_proportions_ = *requests.aspect_mode == 0;
+  if (requests.size) resize(*requests.size);
+}
+
+void Window::set_full_screen(bool on) {
+  if (SDL_SetWindowFullscreen(handle_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    TOVA_WARN("qel_vm::app", "cannot change the window mode: {}", SDL_GetError());
+  }
+}
+
+bool Window::is_full_screen() const { return SDL_GetWindowFlags(handle_) & SDL_WINDOW_FULLSCREEN; }
+
+// A script may ask for any size at all; the display is the limit.
+void Window::resize(WindowRequests::Size size) {
+  const int display = std::max(SDL_GetWindowDisplayIndex(handle_), 0);
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
+  SDL_SetWindowSize(handle_, std::min(saturate<int>(size.width), bounds.w),
+                    std::min(saturate<int>(size.height), bounds.h));
+  const auto centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  SDL_SetWindowPosition(handle_, centred, centred);
+}
+
+Viewport Window::drawing_viewport() const {
+  if (SDL_GetWindowFlags(handle_) & SDL_WINDOW_MINIMIZED) return {};
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(handle_, &width, &height);
+  return viewport_in(width, height);
+}
+
+Viewport Window::cursor_viewport() const {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(handle_, &width, &height);
+  return viewport_in(width, height);
+}
+
+Viewport Window::viewport_in(int width, int height) const {
+  const PixelSize size{saturate<u32>(width), saturate<u32>(height)};
+  return keep_proportions_ && is_full_screen() ? Viewport::fitting(size, logical_size_)
+                                               : Viewport::filling(size);
+}
+
+}  // namespace tova

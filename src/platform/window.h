@@ -1,0 +1,58 @@
+// The game's window. The picture is stretched over it; only on the full screen, whose shape nobody
+// chose, can the picture keep its proportions between black bars.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/result.h"
+#include "platform/viewport.h"
+#include "runtime/system_state.h"
+
+struct SDL_Window;
+
+namespace tova {
+
+struct WindowOptions {
+  std::string title;
+  PixelSize size;
+  PixelSize logical_size;
+};
+
+class Window {
+ public:
+  // How a window is drawn to must be settled before it exists.
+  enum class Drawing { Software, OpenGl };
+
+  // The window stays hidden until `show`, so that one given up for another never flashes by.
+  static Result<std::unique_ptr<Window>> create(const WindowOptions& options, Drawing drawing);
+
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window();
+
+  void show();
+  void apply(const WindowRequests& requests);
+  void set_full_screen(bool on);
+  bool is_full_screen() const;
+
+  // In pixels; empty while the window is minimised.
+  Viewport drawing_viewport() const;
+
+  // In the units of the mouse, which on a dense display are larger than pixels.
+  Viewport cursor_viewport() const;
+
+  SDL_Window* handle() const { return handle_; }
+
+ private:
+  explicit Window(PixelSize logical_size) : logical_size_(logical_size) {}
+
+  void resize(WindowRequests::Size size);
+  Viewport viewport_in(int width, int height) const;
+
+  SDL_Window* handle_ = nullptr;
+  PixelSize logical_size_;
+  bool keep_proportions_ = true;
+};
+
+}  // namespace tova
