@@ -1,17 +1,9 @@
 #include "app/diagnostics.h"
 
-#include "gfx/compositor.h"
-#include "platform/frame_dump.h"
 #include "ui/buttons/button_geometry.h"
 
 namespace tova {
 namespace {
-
-Result<> write_diagnostic_png(const Path& path, const FrameReport& frame) {
-  const Result<> written = write_frame_dump_png(path, rasterize_frame(frame.scene, false));
-  if (!written) return fail_because(written.error(), "cannot dump frame {}", frame.number);
-  return {};
-}
 
 // The middle of a logical pixel in the window's units, which scales back to that very pixel.
 double to_client(i32 logical, u32 logical_extent, u32 client_extent) {
@@ -20,15 +12,16 @@ double to_client(i32 logical, u32 logical_extent, u32 client_extent) {
 
 }  // namespace
 
-Result<> Diagnostics::run_frame() {
+std::vector<Path> Diagnostics::run_frame() {
   const u64 frame = engine_.frame().number + 1;
   inject(frame);
   engine_.update();
   engine_.finish_frame();
+  std::vector<Path> paths;
   for (const auto& dump : plan_.dumps) {
-    if (dump.frame == frame) TOVA_TRY(write_diagnostic_png(dump.what, engine_.frame()));
+    if (dump.frame == frame) paths.push_back(dump.what);
   }
-  return {};
+  return paths;
 }
 
 Result<> Diagnostics::finish() const {

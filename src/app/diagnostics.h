@@ -34,9 +34,9 @@ class Diagnostics {
   Diagnostics(Engine& engine, DiagnosticPlan plan, std::string_view tag)
       : engine_(engine), plan_(std::move(plan)), tag_(tag) {}
 
-  // Injects the next frame's input, runs that frame and writes its dumps. What goes down in one
-  // frame comes up in the next. Fails when a dump cannot be written.
-  Result<> run_frame();
+  // Injects the next frame's input, runs that frame, and gives the paths to dump it to. What goes
+  // down in one frame comes up in the next.
+  std::vector<Path> run_frame();
 
   // Prints the closing line. Fails when the run ended before the frame of a dump.
   Result<> finish() const;

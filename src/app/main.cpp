@@ -3,15 +3,18 @@
 
 #include "app/command_line.h"
 #include "app/headless_loop.h"
+#include "app/window_loop.h"
 #include "base/environment.h"
 #include "base/log.h"
+#include "platform/host/host.h"
 
 namespace tova {
 namespace {
 
 Result<> play(const LaunchOptions& options) {
-  const auto engine = TOVA_TRY(Engine::load_engine(options.config));
-  const Result<> ran = run_headless(*engine, options);
+  const auto engine = TOVA_TRY(Engine::load_engine(options.config, std::make_unique<Host>()));
+  const Result<> ran =
+      options.headless ? run_headless(*engine, options) : run_window(*engine, options);
 
   // This comes first, being the reason for any dump that the run did not reach.
   const RuntimeStatus& status = engine->status();

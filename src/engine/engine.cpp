@@ -1,7 +1,9 @@
 #include "engine/engine.h"
 
 #include "assets/script_image.h"
+#include "base/environment.h"
 #include "base/log.h"
+#include "engine/frame_traces.h"
 
 namespace tova {
 namespace {
@@ -43,6 +45,8 @@ Result<> boot_runtime(World& world, const EngineConfig& config) {
 Result<std::unique_ptr<Engine>> Engine::load_engine(const EngineConfig& config,
                                                     std::unique_ptr<const HostQueries> host) {
   std::unique_ptr<Engine> engine(new Engine(config));
+  engine->config_.trace.debug = env_text("QEL_DEBUG") == "1";
+  engine->config_.trace.debug_frame = env_u32("QEL_DEBUG_FRAME");
   World& world = engine->world_;
   world.host = std::move(host);
   Result<> loaded = load_files(world, config);
@@ -58,6 +62,7 @@ Result<std::unique_ptr<Engine>> Engine::load_engine(const EngineConfig& config,
 }
 
 void Engine::dispatch_engine_input(const EngineInput& input) {
+  if (config_.trace.input) trace_input_event(input, frame_.number + 1);
   if (const auto* focus = std::get_if<FocusEvent>(&input)) {
     world_.runtime.system.window.focused = focus->focused;
   } else {

@@ -20,13 +20,19 @@ struct TraceSwitches {
   bool sprites = false;
   bool scene = false;
   bool render = false;
+
+  // The debug dump: of every frame, or of one only.
+  bool debug = false;
+  std::optional<u64> debug_frame;
 };
 
 struct EngineConfig {
+  u32 frame_interval_ms() const { return fixed_step_ms.value_or(diagnostic_frame_ms); }
+
   // How far each update moves the virtual clock.
   u32 frame_step_ms() const {
     constexpr u32 kLongestStepMs = 100;
-    return std::min(fixed_step_ms.value_or(diagnostic_frame_ms), kLongestStepMs);
+    return std::min(frame_interval_ms(), kLongestStepMs);
   }
 
   Path game_root;

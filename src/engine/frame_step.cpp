@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "calls/dispatcher.h"
+#include "engine/frame_traces.h"
 #include "gfx/sprite_fx.h"
 #include "gfx/sprite_motions.h"
 #include "gfx/sprite_transitions.h"
@@ -111,12 +112,14 @@ void engine_frame_step(World& world, const EngineConfig& config, FrameReport& fr
   frame.elapsed_ms += step_ms;
 
   begin_frame(world, frame);
+  if (config.trace.input) trace_input_frame(world.input, frame.number);
   const InputUse input = update_interface(world, config, frame);
   update_pending_wait(world, input);
   run_tasks(world, input);
   advance_stage(world, step_ms);
   run_script(world, config, frame);
   build_scene(world, frame);
+  trace_finished_frame(world, config.trace, frame);
 }
 
 }  // namespace tova

@@ -175,11 +175,13 @@ RgbaImage window_image(WindowBuffer window) {
 }
 
 std::string render_debug_lines(const SceneFrame& frame, PixelSize window, PixelRect viewport) {
-  const Vec2f scale = window_scale(frame, {static_cast<u32>(viewport.width()), static_cast<u32>(viewport.height())});
+  const Vec2f scale = window_scale(
+      frame, {static_cast<u32>(viewport.width()), static_cast<u32>(viewport.height())});
   std::string lines = fmt::format(
       "[QEL_DEBUG] render_target: window={0}x{1} logical={2}x{3} surface={0}x{1} "
       "scale=({4:.6f},{5:.6f}) viewport=({6}, {7}, {8}x{9})\n",
-      window.width, window.height, frame.size().width, frame.size().height, scale.x, scale.y, viewport.left, viewport.top, viewport.width(), viewport.height());
+      window.width, window.height, frame.size().width, frame.size().height, scale.x, scale.y,
+      viewport.left, viewport.top, viewport.width(), viewport.height());
   for (size_t i = 0; i < frame.commands.size(); ++i) {
     if (const auto* sprite = std::get_if<SpriteDraw>(&frame.commands[i])) {
       lines += sprite_debug_line(i, *sprite, scale, frame.size());

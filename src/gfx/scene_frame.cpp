@@ -37,8 +37,7 @@ bool same_picture(const SceneFrame& a, const SceneFrame& b) {
 }
 
 bool same_drawing(const SceneFrame& a, const SceneFrame& b) {
-  return a.size() == b.size() &&
-         a.raster_layer == b.raster_layer && a.commands == b.commands &&
+  return a.size() == b.size() && a.raster_layer == b.raster_layer && a.commands == b.commands &&
          std::ranges::equal(a.textures, b.textures, same_texture);
 }
 

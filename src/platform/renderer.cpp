@@ -16,12 +16,14 @@ Error dump_error(const Path& path, const Error& cause) {
 
 Result<Renderer> Renderer::create_renderer(const WindowOptions& options, ClearColor fallback) {
   Renderer renderer;
-  if (const auto path = env_text("QEL_RENDER_DUMP")) renderer.one_shot_dump_ = path_from_utf8(*path);
+  if (const auto path = env_text("QEL_RENDER_DUMP"))
+    renderer.one_shot_dump_ = path_from_utf8(*path);
 
   if (!equals_ignoring_case(env_text("QEL_RENDERER").value_or(""), "software")) {
     const Result<> opened = renderer.open(options, Window::Drawing::OpenGl, fallback);
     if (opened) return renderer;
-    TOVA_WARN(kRendererLog, "GPU renderer unavailable ({}); falling back to the software compositor",
+    TOVA_WARN(kRendererLog,
+              "GPU renderer unavailable ({}); falling back to the software compositor",
               opened.error().with_causes());
   }
   const Result<> opened = renderer.open(options, Window::Drawing::Software, fallback);

@@ -14,7 +14,8 @@ bool covers(QuadRect rect, PixelSize screen) {
 bool is_opaque(const RgbaImage& image) {
   const ByteSpan bytes = image.pixels.view();
   u32 common_bits = kAlphaBits;
-  for (size_t at = 0; at < bytes.size(); at += kBytesPerPixel) common_bits &= load_pixel(&bytes[at]);
+  for (size_t at = 0; at < bytes.size(); at += kBytesPerPixel)
+    common_bits &= load_pixel(&bytes[at]);
   return common_bits == kAlphaBits;
 }
 

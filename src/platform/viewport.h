@@ -20,7 +20,9 @@ struct Viewport {
     return {window, {left, top, left + width, top + height}};
   }
 
-  PixelSize size() const { return {static_cast<u32>(area.width()), static_cast<u32>(area.height())}; }
+  PixelSize size() const {
+    return {static_cast<u32>(area.width()), static_cast<u32>(area.height())};
+  }
   bool has_bars() const { return size() != window; }
   bool operator==(const Viewport&) const = default;
 

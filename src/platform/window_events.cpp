@@ -9,14 +9,11 @@ namespace tova {
 namespace {
 
 constexpr std::pair<SDL_Keycode, std::string_view> kKeyNames[] = {
-    {SDLK_ESCAPE, "Escape"},     {SDLK_SPACE, "Space"},
-    {SDLK_RETURN, "Enter"},      {SDLK_KP_ENTER, "NumpadEnter"},
-    {SDLK_LCTRL, "ControlLeft"}, {SDLK_RCTRL, "ControlRight"},
-    {SDLK_LSHIFT, "ShiftLeft"},  {SDLK_RSHIFT, "ShiftRight"},
-    {SDLK_LALT, "AltLeft"},      {SDLK_RALT, "AltRight"},
-    {SDLK_UP, "ArrowUp"},        {SDLK_DOWN, "ArrowDown"},
-    {SDLK_LEFT, "ArrowLeft"},    {SDLK_RIGHT, "ArrowRight"},
-    {SDLK_TAB, "Tab"},
+    {SDLK_ESCAPE, "Escape"},        {SDLK_SPACE, "Space"},       {SDLK_RETURN, "Enter"},
+    {SDLK_KP_ENTER, "NumpadEnter"}, {SDLK_LCTRL, "ControlLeft"}, {SDLK_RCTRL, "ControlRight"},
+    {SDLK_LSHIFT, "ShiftLeft"},     {SDLK_RSHIFT, "ShiftRight"}, {SDLK_LALT, "AltLeft"},
+    {SDLK_RALT, "AltRight"},        {SDLK_UP, "ArrowUp"},        {SDLK_DOWN, "ArrowDown"},
+    {SDLK_LEFT, "ArrowLeft"},       {SDLK_RIGHT, "ArrowRight"},  {SDLK_TAB, "Tab"},
 };
 
 // Letters follow the keyboard's layout. Digits go by their position, and so do the letters of a
@@ -65,7 +62,9 @@ void WindowEvents::translate(const SDL_Event& event, WindowNews& news) {
     case SDL_KEYUP: translate_key(event, news); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: translate_button(event, news); break;
-    case SDL_MOUSEMOTION: news.inputs.emplace_back(cursor_at(event.motion.x, event.motion.y)); break;
+    case SDL_MOUSEMOTION:
+      news.inputs.emplace_back(cursor_at(event.motion.x, event.motion.y));
+      break;
     case SDL_MOUSEWHEEL:
       // Whole notches only: a touch pad's every tremble would otherwise turn a page.
       news.inputs.emplace_back(WheelEvent{static_cast<float>(event.wheel.y)});
@@ -124,7 +123,8 @@ void WindowEvents::release_everything(WindowNews& news) {
 }
 
 CursorEvent WindowEvents::cursor_at(int x, int y) const {
-  return {static_cast<double>(x - viewport_.area.left), static_cast<double>(y - viewport_.area.top)};
+  return {static_cast<double>(x - viewport_.area.left),
+          static_cast<double>(y - viewport_.area.top)};
 }
 
 }  // namespace tova

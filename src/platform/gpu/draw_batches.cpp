@@ -16,7 +16,9 @@ constexpr QuadCorners kUnitQuad = {{{-1, 1}, {1, 1}, {-1, -1}, {1, -1}}};
 // Up to this magnification filtering would only blur.
 constexpr float kSmoothAbove = 1.1f;
 
-bool has_area(QuadRect rect) { return std::abs(rect.w) > kNearZero && std::abs(rect.h) > kNearZero; }
+bool has_area(QuadRect rect) {
+  return std::abs(rect.w) > kNearZero && std::abs(rect.h) > kNearZero;
+}
 
 QuadCorners corners_of(QuadRect r) {
   return {{{r.x, r.y}, {r.x + r.w, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}}};
@@ -58,7 +60,8 @@ struct BatchBuilder {
     if (!size) return warn_of_missing_texture(sprite.tex);
 
     const bool smooth = sprite.smooth && !sprite.fx && is_magnified(sprite, as_floats(*size));
-    DrawBatch batch{smooth ? DrawBatch::Linear : DrawBatch::Nearest, sprite.tex, batch_mode(sprite)};
+    DrawBatch batch{smooth ? DrawBatch::Linear : DrawBatch::Nearest, sprite.tex,
+                    batch_mode(sprite)};
     const QuadCorners corners = to_clip(project_quad(sprite, false));
     if (sprite.fx) batch.raster = raster_uniforms(*sprite.fx, corners);
     push(batch, sprite.fx ? kUnitQuad : corners,
@@ -76,7 +79,8 @@ struct BatchBuilder {
   }
 
   void push(DrawBatch batch, const QuadCorners& positions, QuadRect uv, ColorF color) {
-    for (float* channel : {&color.r, &color.g, &color.b, &color.a}) *channel = clamp_to(*channel, 1.f);
+    for (float* channel : {&color.r, &color.g, &color.b, &color.a})
+      *channel = clamp_to(*channel, 1.f);
     batch.first_vertex = static_cast<u32>(out.vertices.size());
     out.batches.push_back(batch);
     const QuadCorners uvs = corners_of(uv);

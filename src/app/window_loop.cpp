@@ -1,0 +1,97 @@
+#include "app/window_loop.h"
+
+#include <thread>
+
+#include "app/frame_pacer.h"
+#include "platform/renderer.h"
+#include "platform/window_events.h"
+
+namespace tova {
+namespace {
+
+using Clock = FramePacer::Clock;
+using std::chrono::milliseconds;
+
+// However long a frame is, the window answers this often.
+constexpr milliseconds kLongestSleep{50};
+
+// One side given alone keeps the game's proportions.
+PixelSize first_window_size(const EngineConfig& config, LogicalSize game) {
+  const auto other_side = [](std::optional<u32> given, u32 given_in_game, u32 other_in_game) {
+    return static_cast<u32>(u64{given.value_or(given_in_game)} * other_in_game / given_in_game);
+  };
+  return PixelSize{
+      config.window_width.value_or(other_side(config.window_height, game.height, game.width)),
+      config.window_height.value_or(other_side(config.window_width, game.width, game.height))}
+      .at_least_one();
+}
+
+Result<Renderer> open_window(const Engine& engine) {
+  const EngineConfig& config = engine.config();
+  const LogicalSize game = engine.logical_size();
+  const auto [r, g, b, a] = config.clear_color;
+  return Renderer::create_renderer(
+      {config.title, first_window_size(config, game), {game.width, game.height}}, {r, g, b, a});
+}
+
+class WindowLoop {
+ public:
+  WindowLoop(Engine& engine, Renderer& renderer, const LaunchOptions& options)
+      : engine_(engine),
+        renderer_(renderer),
+        options_(options),
+        diagnostics_(engine, options.plan, "[window-diagnostic]") {}
+
+  Result<> run() {
+    FramePacer pacer(milliseconds(options_.config.frame_interval_ms()), Clock::now());
+    while (!is_over() && take_events()) {
+      const Clock::time_point now = Clock::now();
+      if (now >= pacer.next_frame()) {
+        TOVA_TRY(run_frame(pacer.start_frame(now)));
+      } else {
+        std::this_thread::sleep_until(std::min(pacer.next_frame(), now + kLongestSleep));
+      }
+    }
+    return options_.frames_given || !options_.plan.empty() ? diagnostics_.finish() : Result<>();
+  }
+
+ private:
+  bool is_over() const {
+    return engine_.status().kind == RuntimeStatus::Halted ||
+           (options_.frames_given && engine_.frame().number >= options_.config.diagnostic_frames);
+  }
+
+  // False once the window has been closed.
+  bool take_events() {
+    Window& window = renderer_.window();
+    const WindowNews news = events_.poll(window.cursor_viewport());
+    for (const EngineInput& input : news.inputs) engine_.dispatch_engine_input(input);
+    if (news.exposed) renderer_.invalidate();
+    if (news.toggles_full_screen && engine_.world().runtime.system.window.window_change_enabled) {
+      window.set_full_screen(!window.is_full_screen());
+    }
+    return !news.closed;
+  }
+
+  Result<> run_frame(bool draw) {
+    const std::vector<Path> dumps = diagnostics_.run_frame();
+    renderer_.window().apply(engine_.take_window_requests());
+    if (!draw && dumps.empty()) return {};
+    return renderer_.present_frame(engine_.frame().scene, dumps);
+  }
+
+  Engine& engine_;
+  Renderer& renderer_;
+  const LaunchOptions& options_;
+  Diagnostics diagnostics_;
+  WindowEvents events_;
+};
+
+}  // namespace
+
+Result<> run_window(Engine& engine, const LaunchOptions& options) {
+  Renderer renderer = TOVA_TRY(open_window(engine));
+  return WindowLoop(engine, renderer, options).run();
+}
+
+}  // namespace tova

@@ -1,0 +1,54 @@
+#ifdef _WIN32
+
+#include <windows.h>
+// This one needs the types of the one above.
+#include <sensapi.h>
+
+#include "platform/host/host.h"
+
+namespace tova {
+
+std::optional<u32> Host::query_system_info(u32 selector) const {
+  constexpr u32 kEdition = 8;
+  OSVERSIONINFOEXW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&v))) return std::nullopt;
+  DWORD edition = 0;
+  if (selector == kEdition && !GetProductInfo(v.dwMajorVersion, v.dwMinorVersion,
+                                              v.wServicePackMajor, v.wServicePackMinor, &edition)) {
+    return std::nullopt;
+  }
+  return select<u32>(
+      selector, {v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber, v.dwPlatformId,
+                 v.wServicePackMajor, v.dwMinorVersion, v.wSuiteMask, v.wProductType, edition});
+}
+
+std::optional<u64> Host::memory_status_query(u32 selector) const {
+  MEMORYSTATUSEX m{};
+  m.dwLength = sizeof m;
+  if (!GlobalMemoryStatusEx(&m)) return std::nullopt;
+  return select<u64>(selector, {m.dwMemoryLoad, m.ullTotalPhys, m.ullAvailPhys, m.ullTotalPageFile,
+                                m.ullAvailPageFile, m.ullTotalVirtual, m.ullAvailVirtual,
+                                m.ullAvailExtendedVirtual});
+}
+
+std::optional<u64> Host::disk_free_query(u32 selector, const Path& path) const {
+  ULARGE_INTEGER available, total, free;
+  if (path.native().find(L'\0') != std::wstring::npos ||
+      !GetDiskFreeSpaceExW(path.c_str(), &available, &total, &free)) {
+    return std::nullopt;
+  }
+  return select<u64>(selector, {available.QuadPart, total.QuadPart, free.QuadPart});
+}
+
+std::optional<u32> Host::network_alive_query() const {
+  DWORD flags = 0;
+  SetLastError(ERROR_SUCCESS);
+  const bool alive = IsNetworkAlive(&flags);
+  if (GetLastError() != ERROR_SUCCESS) return std::nullopt;
+  return alive && (flags == NETWORK_ALIVE_LAN || flags == NETWORK_ALIVE_WAN) ? flags : 0;
+}
+
+}  // namespace tova
+
+#endif
