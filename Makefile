@@ -32,7 +32,7 @@ test:
 
 bench:
 	@scripts/install-packages.sh build test dev
-	@$(CONFIGURE) -B build -DTOVA_BENCHMARKS=ON
+	@$(CONFIGURE) -B build -DTOVA_TESTS=ON -DTOVA_BENCHMARKS=ON
 	@cmake --build build --target benchmarks
 	@set -e; for benchmark in build/bench/*_bench; do $$benchmark; done
 

@@ -1,0 +1,65 @@
+// Any system calls with any arguments, in either dialect, with frames and input in between.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "base/log.h"
+#include "calls/call_tables.h"
+#include "harness/test_game.h"
+
+namespace tova {
+namespace {
+
+// Arguments are mostly small numbers or name something that exists, or few calls would get far.
+gamekit::Argument pick_argument(FuzzedDataProvider& input, std::span<const u32> texts) {
+  constexpr i32 kEdges[] = {-1,           INT32_MIN,      INT32_MAX,          255,    1000,
+                            kEmptyString, kBankHandleBit, kBankHandleBit | 1, 0x10000};
+  const u8 kind = input.ConsumeIntegral<u8>();
+  if (kind < 144) return kind % 4;
+  if (kind < 192) return texts[kind % texts.size()];
+  if (kind < 220) return kEdges[kind % std::size(kEdges)];
+  if (kind < 250) return input.ConsumeIntegral<i8>();
+  return input.ConsumeIntegral<i32>();
+}
+
+void make_call(test::TestGame& game, FuzzedDataProvider& input, std::span<const u32> texts) {
+  const CallTable& table = *kCallTables.begin()[input.ConsumeIntegral<u8>() % kCallTables.size()];
+  const Call& row = table.calls[input.ConsumeIntegral<u8>() % table.calls.size()];
+  std::vector<gamekit::Argument> arguments;
+  for (int count = input.ConsumeIntegralInRange(0, 12); count > 0; --count) {
+    arguments.push_back(pick_argument(input, texts));
+  }
+  game.call({table.group, row.index}, arguments);
+}
+
+void play(FuzzedDataProvider input) {
+  test::TestGame game({.dialect = input.ConsumeBool()});
+  game.folder.write("SYSTEM.INI", "[graphics]\ndef_cg_width=96\ndef_cg_height=64\n");
+  game.folder.write_png("pic.png", gamekit::flat_image(12, 9, 0x80FF8040));
+  std::vector<u32> texts;
+  for (const char* text : {"pic", "pic.png", "bk_white", "本文<br>%d<s40>", "vo01", "ani_x"}) {
+    texts.push_back(game.script.text(text));
+  }
+  game.script.idle();
+  game.script.here();
+  game.script.ret();
+
+  for (int steps = 0; steps < 64 && input.remaining_bytes() > 0; ++steps) {
+    switch (input.ConsumeIntegral<u8>() % 16) {
+      case 0:
+      case 1: game.step(); break;
+      case 2: game.click(input.ConsumeIntegral<u8>() / 2, input.ConsumeIntegral<u8>() / 4); break;
+      case 3: game.press(input.PickValueInArray({"Enter", "ArrowDown", "Escape", "F5"})); break;
+      default: make_call(game, input, texts);
+    }
+  }
+  game.step(2);
+  game.picture();
+}
+
+}  // namespace
+}  // namespace tova
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tova::log::set_filter("off");
+  tova::play({data, size});
+  return 0;
+}

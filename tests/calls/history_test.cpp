@@ -1,0 +1,115 @@
+// The backlog, its window and its icons.
+#include <gmock/gmock.h>
+
+#include "harness/test_game.h"
+#include "runtime/history_passes.h"
+#include "support/log_capture.h"
+
+namespace tova::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr CallId history(u16 index) { return {call_group::kHistory, index}; }
+constexpr CallId kBegin = history(1), kSetPos = history(4), kUpdate = history(6),
+                 kMaxPos = history(8), kPageCount = history(9);
+
+class HistoryTest : public testing::Test {
+ protected:
+  // Names are 10 high and lines 26, with a gap of 4, in a window 100 high at (100, 50).
+  HistoryTest() {
+    game.folder.write_png("speaker", gamekit::flat_image(4, 4, 0xFFFF0000));
+    game.folder.write_png("IC12", gamekit::flat_image(4, 4, 0xFF0000FF));
+    game.call("history_init_0x_0x", {0xFF0000, 0x00FF00, 4, 2, 1, 10, 40, 0, 10});
+    game.call("history_set_rect", {150, 600, 50, 100});
+  }
+
+  void say(const std::string& name, const std::string& body, const std::string& voice = "") {
+    StringBank& bank = game.runtime().vm.string_bank;
+    append_history_record(game.world(), {0, bank.store_or_add(kBankHandleBit, body),
+                                         bank.store_or_add(kBankHandleBit | 1, name),
+                                         bank.store_or_add(kBankHandleBit | 2, voice)});
+  }
+  std::vector<i32> offsets() {
+    return rebuild_history_layout(state().window, history_sources(game.world())).offsets;
+  }
+  History& state() { return game.runtime().history; }
+
+  TestGame game{{.dialect = true}};
+};
+
+TEST_F(HistoryTest, KeepsTheNewestLinesWithTheTextsThatTheyHad) {
+  for (int line = 0; line < 130; ++line) say("A", fmt::format("<s20>{}", line));
+  EXPECT_EQ(game.value(history(3)), 128);
+  constexpr u32 kSlot = kBankHandleBit | 10;
+  game.call("history_get_text", {kSlot + 2, kSlot + 1, kSlot, 127});
+  EXPECT_EQ(*game.runtime().vm.string_bank.find(kSlot + 2), "<s20>2");
+  EXPECT_EQ(game.value("history_get_text", {kSlot + 2, kSlot + 1, kSlot, 128}), 0);
+
+  // A save may bring many more lines, and none of their texts.
+  state().backlog.restore(std::vector(10000, state().backlog.records[0]), {}, {});
+  EXPECT_EQ(state().backlog.icon_entries.size(), 128U);
+  EXPECT_EQ(history_query(state().backlog, 0, game.world().strings()).body, "");
+}
+
+TEST_F(HistoryTest, StacksWholeEntriesFromTheBottom) {
+  say("A", "one");
+  say("B", "two");
+  say("　", "three");
+  game.call(kBegin);
+  EXPECT_EQ(game.value("history_get_height"), 106);
+  EXPECT_EQ(game.value(kPageCount), 2);
+  EXPECT_EQ(game.value(kMaxPos), 1);
+  EXPECT_THAT(offsets(), ElementsAre(30, 70));
+  game.call(kSetPos, {99});
+  EXPECT_THAT(offsets(), ElementsAre(20, 60));
+
+  const LogCapture quiet;
+  game.call("history_set_rect", {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN});
+  game.step();
+  EXPECT_EQ(game.value(kPageCount), 3);
+}
+
+TEST_F(HistoryTest, OnlyAVoicedLineLightsUpAndRedraws) {
+  say("A", "silent");
+  say("B", "spoken", "vo01");
+  game.call(kBegin);
+  const auto point_at = [&](double y) {
+    game.engine().dispatch_engine_input(CursorEvent{300, y});
+    game.step();
+    game.call(kUpdate);
+    game.step();
+    return find_sprite_surface(game.world().sprites, *state().window.history_sprite)->revision;
+  };
+  const u64 revision = point_at(0);
+  EXPECT_EQ(point_at(90), revision);
+  EXPECT_GT(point_at(130), revision);
+  EXPECT_EQ(rgba_at(game.picture(), 400, 130), (Rgba{78, 78, 78, 255}));
+  game.call("history_end");
+  game.step();
+  EXPECT_NE(rgba_at(game.picture(), 400, 130), (Rgba{78, 78, 78, 255}));
+}
+
+TEST_F(HistoryTest, IconsFollowTheVisibleLines) {
+  game.call("btn_init", {kEmptyString, kEmptyString, 3});
+  game.call("history_set", {"speaker"});
+  say("A", "before faces", "vo12_001");
+  game.call("history_face_enable", {0, 20, 1});
+  game.call("history_face_init", {1, 0, 3});
+  say("A", "with a face", "Vo12_002");
+  game.call(kBegin);
+  game.step();
+  const RgbaImage picture = game.picture();
+  EXPECT_EQ(rgba_at(picture, 102, 73), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(rgba_at(picture, 102, 113), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(rgba_at(picture, 121, 121), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(game.runtime().buttons.buttons.size(), 1U);
+
+  game.call("history_end");
+  game.step();
+  EXPECT_TRUE(game.runtime().buttons.buttons.empty());
+  EXPECT_EQ(game.world().sprites.sprites.size(), 1U) << "only the hidden text is left";
+}
+
+}  // namespace
+}  // namespace tova::test
