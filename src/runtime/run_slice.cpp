@@ -82,6 +82,7 @@ void arrive_from_history_skip(World& world) {
   runtime.skip.skip_key_word = 0;
   runtime.skip.skip_enabled = false;
   runtime.skip.scene_skip = false;
+  runtime.buttons.input_lock.arm(runtime.clock_ms, InputLock::kAfterClickMs);
 }
 
 }  // namespace tova

@@ -83,6 +83,26 @@ TEST(Interaction, AShortcutFiresUntilItsKeyIsMasked) {
       HasSubstr("[trace-system-button] shortcut slot=8 -> queued gosub point[2] pos=(0,0)"));
 }
 
+TEST(Interaction, ASliderReportsWhereItWasClicked) {
+  TestGame game;
+  ScriptBuilder& s = game.script;
+  game.folder.write_png("knob", gamekit::flat_image(20, 20, 0xFF0000FF));
+  const Point drag = s.point();
+  s.call("btn_set", {1, 0, 0, drag, "bk_white", 1, 1});
+  s.call("btn_set", {1, 0, 0, drag, "knob", 2, 1});
+  s.call("btn_set_pos", {50, 100, -1, 1});
+  s.idle();
+  s.place(drag);
+  s.call("btn_slider_begin", {2, 1});
+  report(s, s.call("btn_slider_get", {1, 0, 200, 2, 1}));
+  report(s, s.call("btn_slide_end", {2, 1}));
+  s.ret();
+
+  EXPECT_EQ(reports(game.play("--frames 12 --click 3:211,60" + game.dump(12))), "102 -1");
+  EXPECT_EQ(rgba_at(game.dumped(12), 201, 60), kWhite);
+  EXPECT_EQ(rgba_at(game.dumped(12), 202, 60), (Rgba{0, 0, 255, 255}));
+}
+
 TEST(Interaction, AChoiceBranchesByKeysAndByMouse) {
   TestGame game;
   ScriptBuilder& s = game.script;
