@@ -126,10 +126,9 @@ class HeaderParser {
   }
 
   void read_p_mvmode() {
-    constexpr MvMode kFine[] = {MvMode::OneMv, MvMode::MixedMv, MvMode::HalfPel,
-                                MvMode::HalfPelBilinear};
-    constexpr MvMode kCoarse[] = {MvMode::HalfPelBilinear, MvMode::OneMv, MvMode::HalfPel,
-                                  MvMode::MixedMv};
+    constexpr MvMode kModes[2][4] = {
+        {MvMode::OneMv, MvMode::MixedMv, MvMode::HalfPel, MvMode::HalfPelBilinear},
+        {MvMode::HalfPelBilinear, MvMode::OneMv, MvMode::HalfPel, MvMode::MixedMv}};
     constexpr int kIntensityCode = 3;
     int code = in_.read_unary(true, 4, "MVMODE");
     if (code == kIntensityCode) {
@@ -138,7 +137,7 @@ class HeaderParser {
       const int lumshift = in_.read_bits(6, "LUMSHIFT");
       header_.intensity = {lumscale, lumshift >= 32 ? lumshift - 64 : lumshift};
     }
-    header_.mvmode = (header_.pquant > 12 ? kCoarse : kFine)[std::min(code, 3)];
+    header_.mvmode = kModes[header_.pquant > 12][std::min(code, 3)];
   }
 
   void read_vopdquant() {
