@@ -1,5 +1,5 @@
-// Feeds a WMV decoder. The input is a width and a height of up to 64, then pieces that each follow a
-// length byte: the extradata, then the media objects.
+// Feeds a WMV decoder. The input is a width and a height of up to 64, then pieces that each follow
+// a length byte: the extradata, then the media objects.
 #pragma once
 
 #include "codec/wmv/video_decoder.h"

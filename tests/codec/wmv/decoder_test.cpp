@@ -63,8 +63,9 @@ TEST(Wmv3, ShowsBPicturesBetweenTheirAnchors) {
 
 TEST(Wmv3, ExpandsReducedPicturesOnlyToShowThem) {
   auto decoder = open_wmv3(16, 16, from_hex("4F F1 00 81"));
-  EXPECT_EQ(feed(decoder, BitWriter().put("00 1 0 0000000 00101 0000").put(kNoDifferentials).bytes()),
-            "160 160 160 @0");
+  EXPECT_EQ(
+      feed(decoder, BitWriter().put("00 1 0 0000000 00101 0000").put(kNoDifferentials).bytes()),
+      "160 160 160 @0");
   for (const char* reduced : {"1", "0", "1"}) {
     EXPECT_EQ(feed(decoder, bits(fmt::format("00 {} 1 00101 0 1 00000 0000 00 1", reduced))),
               "160 160 160 @0");
@@ -95,7 +96,8 @@ TEST(Wvc1, TakesRepeatedHeadersAndSurvivesRefusedOnes) {
 
 TEST(VideoDecoder, RefusesWhatItCannotOpen) {
   EXPECT_THAT(error_of(open_wmv3(16, 16, from_hex("8F F1 00 01"))), HasSubstr("Complex profile"));
-  EXPECT_THAT(error_of(open_wmv3(16, 16, from_hex("4F F0 00 01"))), HasSubstr("RES_FASTTX_PAYLOAD"));
+  EXPECT_THAT(error_of(open_wmv3(16, 16, from_hex("4F F0 00 01"))),
+              HasSubstr("RES_FASTTX_PAYLOAD"));
   EXPECT_THAT(error_of(open_wmv3(8193, 16, from_hex("4F F1 00 01"))), HasSubstr("picture size"));
   EXPECT_THAT(error_of(open_wmv2(16, 0, {})), HasSubstr("picture size"));
   EXPECT_THAT(error_of(open_wvc1(18, 16, kWvc1Extradata)), HasSubstr("exceeds coded width 16"));

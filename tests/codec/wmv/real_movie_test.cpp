@@ -10,9 +10,8 @@ namespace {
 using namespace wmv::vc1;
 
 TEST(RealMovies, EveryWmv3PictureEndsInItsLastByte) {
-  for (const auto& [name, pictures] : {std::pair{"wmv3-numbers.wmv", 253},
-                                       {"wmv3-intro.wmv", 489},
-                                       {"wmv3-stereo.wmv", 191}}) {
+  for (const auto& [name, pictures] :
+       {std::pair{"wmv3-numbers.wmv", 253}, {"wmv3-intro.wmv", 489}, {"wmv3-stereo.wmv", 191}}) {
     MEDIA_OR_SKIP(file, name);
     const AsfHeader asf = parse_asf_header(file).value();
     const AsfVideoStream& stream = asf.video_streams.at(0);
@@ -25,7 +24,8 @@ TEST(RealMovies, EveryWmv3PictureEndsInItsLastByte) {
     while (const auto object = objects.next_object().value()) {
       SCOPED_TRACE(fmt::format("{}, picture {}", name, count++));
       SyntaxReader in(object->data);
-      ASSERT_OK(decoder.decode_vc1_picture(sequence, parse_picture_header(in, sequence).value(), in));
+      ASSERT_OK(
+          decoder.decode_vc1_picture(sequence, parse_picture_header(in, sequence).value(), in));
       ASSERT_EQ((in.bits().position() + 7) / 8, object->data.size());
     }
     EXPECT_EQ(count, pictures);
