@@ -1,0 +1,68 @@
+// A save slot on disk, laid out as the games' own save screens expect: a header of 548 bytes, the
+// thumbnail, and then the portable save, where the older engine put its memory image.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/files.h"
+#include "base/text_encoding.h"
+#include "save/save_snapshot.h"
+
+namespace tova {
+
+inline constexpr i32 kContinueSlot = -1;
+inline constexpr i32 kSlotCount = 1000;
+
+struct NativeSaveHeader {
+  static constexpr size_t kBytes = 548;
+
+  size_t payload_offset() const { return kBytes + thumbnail.pixels.size(); }
+
+  u32 lock = 0;
+  std::string title;  // in the game's code page
+  bool mosaic = false;
+  u32 message_pc = 0;  // the older engine resumes there
+  Thumbnail thumbnail;
+};
+
+// Nothing for a bare portable save, or when the thumbnail is not what the header says.
+std::optional<NativeSaveHeader> parse_native_save_header(ByteSpan file);
+
+// The header's bytes and the thumbnail's.
+Bytes build_native_save_header(const NativeSaveHeader& header);
+
+// A title's bytes in the code page, cut between characters to fit the header. One that cannot be
+// encoded keeps its bytes.
+std::string encode_slot_title(std::string_view title, TextEncoding encoding);
+
+std::string save_slot_file_name(i32 slot);
+
+// Where slots are written, and where the program keeps its own files.
+Path save_slot_path(const Path& game_root, i32 slot);
+Path tova_data_dir(const Path& game_root);
+
+// The slot's file, in the first folder that has it of those in which games keep their saves.
+std::optional<Path> find_slot_file(const Path& game_root, i32 slot);
+
+// Also counts a copy in the data folder.
+bool slot_has_file(const Path& game_root, i32 slot);
+
+// Gives the path written. After a failure the slot's old file is as it was.
+Result<Path> write_slot_file(const Path& game_root, i32 slot, const NativeSaveHeader& header,
+                             SaveSnapshot snapshot);
+
+// Of a slot file, or of a bare portable save.
+Result<SaveSnapshot> open_save_file(const Path& path);
+
+// From the slot's file, else from its copy in the data folder.
+Result<SaveSnapshot> find_and_open_slot_save(const Path& game_root, i32 slot);
+
+// Reads no more of the file than the header and the thumbnail.
+Result<NativeSaveHeader> read_slot_header(const Path& game_root, i32 slot);
+
+// A bare portable save has no lock word: it reads as 0 and cannot be written.
+Result<u32> read_slot_lock(const Path& path);
+Result<> write_slot_lock(const Path& path, u32 lock);
+
+}  // namespace tova
