@@ -87,8 +87,9 @@ class ImageParser {
     NativeSpriteRecord record{};
     const ByteSpan bytes = in_.take(kSpriteRecordBytes);
     if (!bytes.empty()) std::memcpy(&record, bytes.data(), sizeof record);
-    for (const float number : {record.position.x, record.position.y, record.position.z, record.scale,
-                               record.rotation.x, record.rotation.y, record.rotation.z})
+    for (const float number :
+         {record.position.x, record.position.y, record.position.z, record.scale, record.rotation.x,
+          record.rotation.y, record.rotation.z})
       valid_ = valid_ && std::isfinite(number);
     return record;
   }

@@ -79,7 +79,8 @@ class Importer {
   Result<> script_state() {
     const auto outside = [&](u32 address) { return address >= strings_.assets.script.size(); };
     if (std::ranges::any_of(image_.return_stack, outside)) return fail("bad return address");
-    for (const std::string& text : image_.registers) bank_.add_runtime_string(TOVA_TRY(decode(text)));
+    for (const std::string& text : image_.registers)
+      bank_.add_runtime_string(TOVA_TRY(decode(text)));
     save_.return_stack = image_.return_stack;
     save_.user_mem = image_.user_mem;
     std::ranges::fill(save_.vars, 0);
@@ -122,7 +123,9 @@ class Importer {
   }
 
   Result<> buttons() {
-    const auto point = [](i32 id) { return id == 0 || id == -1 ? std::nullopt : std::optional(id); };
+    const auto point = [](i32 id) {
+      return id == 0 || id == -1 ? std::nullopt : std::optional(id);
+    };
     for (const NativeButton& native : image_.buttons) {
       const SavedSprite sprite = TOVA_TRY(rebuild_native_sprite(native));
       Button button;
@@ -231,7 +234,8 @@ void import_resume_point(SaveSnapshot& save, u32 resume_pc, const Path& path) {
 }  // namespace
 
 std::optional<SaveSnapshot> load_slot_native(i32 slot, SaveSnapshot running,
-                                             const AssetResolver& resolver, StringOperands strings) {
+                                             const AssetResolver& resolver,
+                                             StringOperands strings) {
   const auto path = find_slot_file(resolver.game_root(), slot);
   const auto header = read_slot_header(resolver.game_root(), slot);
   if (!path || !header) return std::nullopt;

@@ -17,8 +17,9 @@ inline bool is_portable_save(ByteSpan bytes) {
 // Bytes after the last field are ignored.
 Result<SaveSnapshot> read_portable_save(ByteSpan bytes);
 
-// Gives `prefix` and then the save. Memories, names and the scene's lists are cut to what the format
-// has room for; anything else that does not fit is an error. Only tests ask for an older version.
+// Gives `prefix` and then the save. Memories, names and the scene's lists are cut to what the
+// format has room for; anything else that does not fit is an error. Only tests ask for an older
+// version.
 Result<Bytes> write_portable_save(SaveSnapshot snapshot, ByteSpan prefix = {},
                                   u32 version = kSaveVersion);
 

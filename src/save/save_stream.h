@@ -123,7 +123,7 @@ class SaveStream {
 
   // A count, then the elements in one piece.
   template <typename Sequence>
-    requires PlainField<typename Sequence::value_type>
+  requires PlainField<typename Sequence::value_type>
   void sequence(Sequence& items, Limit limit) {
     constexpr size_t kWidth = sizeof(typename Sequence::value_type);
     const size_t size = count(items.size(), limit);

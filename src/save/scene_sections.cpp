@@ -17,7 +17,8 @@ void require_whole_texture(SaveStream& io, const RgbaImage& texture) {
 }
 
 // Textures are numbered as they first appear, and only then do their pixels follow the number.
-void transfer_shared_texture(SaveStream& io, SharedPixels& pixels, std::vector<SharedPixels>& seen) {
+void transfer_shared_texture(SaveStream& io, SharedPixels& pixels,
+                             std::vector<SharedPixels>& seen) {
   const auto known =
       std::ranges::find_if(seen, [&](const auto& other) { return other.shares_with(pixels); });
   const size_t index = io.count(static_cast<size_t>(known - seen.begin()),

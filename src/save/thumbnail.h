@@ -10,8 +10,8 @@ namespace tova {
 
 inline constexpr size_t kMaxThumbnailBytes = 0x800000;
 
-// The size for what a script or a file asks: a side below 1 counts as the usual one, and a size that
-// no slot file could hold as 128 x 72.
+// The size for what a script or a file asks: a side below 1 counts as the usual one, and a size
+// that no slot file could hold as 128 x 72.
 PixelSize thumbnail_size(i32 width, i32 height);
 
 // As files hold it, so the size and the pixels need not agree.
