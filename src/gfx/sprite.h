@@ -80,14 +80,14 @@ struct SpriteState : SpritePose {
   bool operator==(const SpriteState&) const = default;
 };
 
-enum class SourceKind : u32 {
+enum class SpriteSource : u32 {
   Picture,
   Background,  // drawn whole at the origin, whatever its position and scale
   Movie,
 };
 
 struct SpriteInit : SpriteState {
-  SourceKind source_kind = SourceKind::Picture;
+  SpriteSource source_kind = SpriteSource::Picture;
   u32 source_arg = 0;  // which movie
   SpriteSurfaceId surface;
   std::optional<PixelRect> src_rect;  // the first cell when absent
@@ -98,7 +98,7 @@ struct Sprite : SpriteState {
   SpriteHandle handle;
   RenderNodeId render_node;
   std::optional<SpriteFxHandle> fx;
-  SourceKind source_kind = SourceKind::Picture;
+  SpriteSource source_kind = SpriteSource::Picture;
   u32 source_arg = 0;
   SpriteSurfaceId surface;
   PixelRect src_rect;

@@ -63,7 +63,7 @@ void warn_of_broken_invariants(const Sprite& sprite, const SpriteDraw& draw, Pix
   const bool bad_source = src.empty() || src.within(PixelRect::whole(surface)) != src;
   const bool bad_dst = std::abs(dst.x) > kSaneSpriteExtent || std::abs(dst.y) > kSaneSpriteExtent ||
                        dst.w <= 0 || dst.h <= 0;
-  const bool bad_scale = sprite.source_kind != SourceKind::Background &&
+  const bool bad_scale = sprite.source_kind != SpriteSource::Background &&
                          (draw.scale <= 0 || draw.scale > kSaneSpriteScale);
   if (!bad_source && !bad_dst && !bad_scale) return;
   TOVA_WARN(kSpriteLog,
@@ -97,8 +97,9 @@ std::optional<SpriteDraw> emit_sprite_draw(const Sprite& sprite, const SpriteSto
   if (!surface) return std::nullopt;
   const SpritePose pose = flattened_pose(sprite);
   const Vec2f texture{static_cast<float>(surface->width), static_cast<float>(surface->height)};
-  QuadRect dst = sprite.source_kind == SourceKind::Background ? QuadRect{0, 0, texture.x, texture.y}
-                                                              : placed_rect(sprite, pose);
+  QuadRect dst = sprite.source_kind == SpriteSource::Background
+                     ? QuadRect{0, 0, texture.x, texture.y}
+                     : placed_rect(sprite, pose);
   if (sprite.native_projection) dst = dst.scaled(*sprite.native_projection);
   if (!(std::abs(dst.w) > kNearZero && std::abs(dst.h) > kNearZero)) return std::nullopt;
 

@@ -113,7 +113,7 @@ std::optional<SpriteHandle> create_rgba_sprite(SpriteStore& store, u32 source_ar
                                                Vec3f pos, i32 priority_base, std::string name) {
   auto init = prepare_placed_sprite(store, std::move(image), pos, priority_base, std::move(name));
   if (!init) return std::nullopt;
-  init->source_kind = SourceKind::Movie;
+  init->source_kind = SpriteSource::Movie;
   init->source_arg = source_arg;
   return insert_sprite(store, std::move(*init));
 }

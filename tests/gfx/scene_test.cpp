@@ -33,7 +33,7 @@ TEST_F(Scene, PlacesScaledSprites) {
   EXPECT_EQ(dst(), (QuadRect{7, 0, 16, 16}));
   sprite.src_rect = {0, 0, 4000, 3000};
   EXPECT_FLOAT_EQ(dst().w, 4000 * 0.8192f);
-  sprite.source_kind = SourceKind::Background;
+  sprite.source_kind = SpriteSource::Background;
   sprite.native_projection = Vec2f{2, 3};
   EXPECT_EQ(dst(), (QuadRect{0, 0, 16, 24}));
 }

@@ -89,7 +89,7 @@ bool create_solid_sprite(CallContext& call, i32 slot, SlotPlacement placement, u
   placement.size = size;
   init->pos = solid_position(placement, context.screen);
   init->priority_base = context.stage.priority_base(slot);
-  if (is_backdrop_name(name)) init->source_kind = SourceKind::Background;
+  if (is_backdrop_name(name)) init->source_kind = SpriteSource::Background;
   const Vec3f native_pos = rescale(init->pos, context.screen, kNativeSpace);
   const Sprite& sprite = fill_slot(context, slot, std::move(*init), placement, native_pos);
   apply_queued_named_animation(context, slot, sprite.handle);
