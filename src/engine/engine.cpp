@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "assets/script_image.h"
+#include "audio/sound_levels.h"
 #include "base/environment.h"
 #include "base/log.h"
 #include "engine/frame_traces.h"
@@ -43,7 +44,8 @@ Result<> boot_runtime(World& world, const EngineConfig& config) {
 }  // namespace
 
 Result<std::unique_ptr<Engine>> Engine::load_engine(const EngineConfig& config,
-                                                    std::unique_ptr<const HostQueries> host) {
+                                                    std::unique_ptr<const HostQueries> host,
+                                                    std::unique_ptr<AudioOutput> audio_output) {
   std::unique_ptr<Engine> engine(new Engine(config));
   engine->config_.trace.debug = env_text("QEL_DEBUG") == "1";
   engine->config_.trace.debug_frame = env_u32("QEL_DEBUG_FRAME");
@@ -55,6 +57,9 @@ Result<std::unique_ptr<Engine>> Engine::load_engine(const EngineConfig& config,
     return fail_because(loaded.error(), "cannot load the game in {}",
                         path_to_utf8(config.game_root));
   }
+  if (config.audio_enabled) world.audio.open_output(std::move(audio_output));
+  apply_persisted_audio_levels(world.runtime.sound, world.audio);
+  apply_group_volumes(world.runtime.sound, world.audio);
   // Until a window says otherwise, the cursor moves in the game's own pixels.
   engine->dispatch_engine_input(ResizeEvent{world.logical_size.width, world.logical_size.height});
   update_frame_geometry(world.input, world.logical_size.width, world.logical_size.height);

@@ -15,7 +15,8 @@ class Engine {
  public:
   static Result<std::unique_ptr<Engine>> load_engine(
       const EngineConfig& config,
-      std::unique_ptr<const HostQueries> host = std::make_unique<HostQueries>());
+      std::unique_ptr<const HostQueries> host = std::make_unique<HostQueries>(),
+      std::unique_ptr<AudioOutput> audio_output = std::make_unique<VirtualOutput>());
 
   void dispatch_engine_input(const EngineInput& input);
 

@@ -10,6 +10,7 @@
 #include "runtime/interface_passes.h"
 #include "runtime/run_slice.h"
 #include "runtime/scene_passes.h"
+#include "runtime/sound_passes.h"
 #include "runtime/stage_passes.h"
 #include "runtime/world.h"
 #include "ui/buttons/button_geometry.h"
@@ -27,6 +28,7 @@ void begin_frame(World& world, const FrameReport& frame) {
   world.sprites.target_size = {world.logical_size.width, world.logical_size.height};
   world.runtime.clock_ms = world.tasks.now_ms = static_cast<u32>(frame.elapsed_ms);
   begin_frame_input(world);
+  begin_audio_frame(world);
 }
 
 InputUse update_interface(World& world, const EngineConfig& config, const FrameReport& frame) {
@@ -69,6 +71,7 @@ void run_tasks(World& world, InputUse input) {
   const TaskSignals signals{
       .click = !input.taken && world.input.clicked(),
       .wheel = !input.taken && world.input.wheel_down(),
+      .voice_active = any_audio_pending(world),
   };
   world.tasks.run_task_callbacks(world.sprites, signals);
 }
@@ -118,6 +121,7 @@ void engine_frame_step(World& world, const EngineConfig& config, FrameReport& fr
   run_tasks(world, input);
   advance_stage(world, step_ms);
   run_script(world, config, frame);
+  finish_audio_frame(world, step_ms);
   build_scene(world, frame);
   trace_finished_frame(world, config.trace, frame);
 }

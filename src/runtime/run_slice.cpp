@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "runtime/callbacks.h"
 #include "runtime/interface_passes.h"
+#include "runtime/sound_passes.h"
 #include "runtime/thread_slice.h"
 #include "runtime/world.h"
 
@@ -59,6 +60,7 @@ Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budge
   Runtime& runtime = world.runtime;
   Vm& vm = runtime.vm;
   begin_slice_input(world);
+  update_script_sounds(world);
 
   if (vm.status.kind == RuntimeStatus::NotBooted) vm.status = {RuntimeStatus::Running, vm.pc};
   if (vm.status.kind != RuntimeStatus::Running) return SliceResult{};

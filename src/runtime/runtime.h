@@ -3,6 +3,7 @@
 #pragma once
 
 #include "assets/ini_document.h"
+#include "audio/sound_state.h"
 #include "base/text_encoding.h"
 #include "font/font_registry.h"
 #include "runtime/system_state.h"
@@ -54,6 +55,7 @@ struct Runtime {
   SelectState selection;
 
   // Sound and movies.
+  SoundState sound;
 
   // Saving.
 };

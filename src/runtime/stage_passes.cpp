@@ -1,6 +1,7 @@
 #include "runtime/stage_passes.h"
 
 #include "base/log.h"
+#include "runtime/sound_passes.h"
 #include "stage/action_banks.h"
 #include "stage/action_commit.h"
 #include "stage/effect_timing.h"
@@ -64,7 +65,16 @@ void run_actions(World& world) {
   run_actions(action_context(world));
 }
 
-void drain_action_queue(World& world) { world.runtime.stage.action_sounds.clear(); }
+void drain_action_queue(World& world) {
+  for (const ActionSoundRequest& request : std::exchange(world.runtime.stage.action_sounds, {})) {
+    const auto sound = sound_context(world).sound_of({SoundCategory::Se, request.slot});
+    if (!sound) continue;
+    const auto played =
+        world.audio.play_handle(*sound, request.loop, saturate<u32>(request.fade_ms));
+    if (played) continue;
+    TOVA_WARN("qel_vm::runtime::actions", "action sound slot {}: {}", request.slot, played.error());
+  }
+}
 
 void expire_screen_effects(World& world) {
   expire_screen_effects(world.runtime.stage, world.runtime.clock_ms);

@@ -4,6 +4,7 @@
 
 #include "assets/asset_resolver.h"
 #include "assets/core_assets.h"
+#include "audio/audio_backend.h"
 #include "gfx/sprite_store.h"
 #include "runtime/host_queries.h"
 #include "runtime/runtime.h"
@@ -24,6 +25,7 @@ struct World {
   LogicalSize logical_size;
   std::unique_ptr<const HostQueries> host = std::make_unique<HostQueries>();
 
+  AudioBackend audio;
   InputState input;
   Runtime runtime;
   SpriteStore sprites;

@@ -1,0 +1,22 @@
+// Finds a script's sound among the game's files, and decodes it.
+#pragma once
+
+#include "assets/asset_resolver.h"
+#include "codec/sound/decoded_sound.h"
+
+namespace tova {
+
+inline constexpr std::string_view kAudioExtensions[] = {"", ".ogg", ".wav", ".wma", ".mix"};
+// A background voice is never a voice list.
+inline constexpr auto kBgvExtensions = std::span(kAudioExtensions).first<4>();
+
+// A voice list's members come from the resolver.
+Result<DecodedSound> decode_sound_file(const AssetResolver& resolver, const Asset& file);
+
+struct SoundFile {
+  std::string name;  // as found
+  DecodedSound sound;
+};
+Result<SoundFile> load_sound_file(const AssetResolver& resolver, std::string_view name);
+
+}  // namespace tova

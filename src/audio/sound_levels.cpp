@@ -1,0 +1,63 @@
+#include "audio/sound_levels.h"
+
+#include "base/log.h"
+#include "base/lookup.h"
+
+namespace tova {
+namespace {
+
+bool is_enabled(const SoundState& state, i32 selector) {
+  return value_in(state.se_enabled, selector).value_or(true);
+}
+
+}  // namespace
+
+void apply_master_volume(const SoundState& state, AudioBackend& audio) {
+  audio.set_primary_volume(percent_to_raw(state.master_volume_percent, state.master_muted));
+}
+
+void apply_bgm_volume(const SoundState& state, AudioBackend& audio) {
+  audio.set_group_volume(sound_group::kBgm,
+                         percent_to_raw(state.bgm_volume_percent, state.bgm_muted));
+}
+
+void apply_voice_volume(const SoundState& state, AudioBackend& audio) {
+  audio.set_group_volume(sound_group::kVoice,
+                         percent_to_raw(state.voice_volume_percent, state.voice_muted));
+}
+
+void apply_bgv_volume(const SoundState& state, AudioBackend& audio) {
+  audio.set_group_volume(sound_group::kBgv,
+                         percent_to_raw(state.bgv_volume_percent, state.bgv_muted));
+}
+
+i32 loudest_se_raw(const SoundState& state) {
+  i32 raw = 0;
+  for (const auto& [selector, percent] : state.se_volume_percents) {
+    raw = std::max(raw, percent_to_raw(percent, !is_enabled(state, selector)));
+  }
+  return raw;
+}
+
+void apply_group_volumes(const SoundState& state, AudioBackend& audio) {
+  for (i32 selector = 0; selector < std::ssize(kSelectorGroups); ++selector) {
+    const i32 percent = value_in(state.se_volume_percents, selector).value_or(100);
+    audio.set_group_volume(kSelectorGroups[selector],
+                           percent_to_raw(percent, !is_enabled(state, selector)));
+  }
+}
+
+void apply_persisted_audio_levels(const SoundState& state, AudioBackend& audio) {
+  TOVA_TRACE(
+      "[trace-audio] apply persisted levels: master={}%(muted={}) bgm={}%(muted={}) "
+      "voice={}%(muted={}) se_slots={}",
+      state.master_volume_percent, state.master_muted, state.bgm_volume_percent, state.bgm_muted,
+      state.voice_volume_percent, state.voice_muted, state.se_volume_percents.size());
+  apply_master_volume(state, audio);
+  apply_bgm_volume(state, audio);
+  apply_voice_volume(state, audio);
+  if (!state.se_volume_percents.empty())
+    audio.set_group_volume(sound_group::kSe, loudest_se_raw(state));
+}
+
+}  // namespace tova

@@ -1,0 +1,16 @@
+// The voices of a line: one file, or a voice list whose members each get a slot, a volume and a pan
+// of their own.
+#pragma once
+
+#include "audio/category_sounds.h"
+
+namespace tova {
+
+// Whether anything was loaded. The volume is the speaker's (see voice_volumes.h). A voice list
+// ignores `slot` and replaces the voices of all eight.
+bool play_voice_mix(const SoundContext& context, i32 slot, std::string_view name, u32 flags = 0,
+                    u32 fade_ms = 0);
+
+void release_voice_slots(const SoundContext& context);
+
+}  // namespace tova
