@@ -9,7 +9,7 @@ namespace {
 size_t allocations = 0;
 }
 
-void* operator new(size_t size) {
+[[gnu::noinline]] void* operator new(size_t size) {
   ++allocations;
   if (void* const block = std::malloc(size)) return block;
   throw std::bad_alloc();

@@ -35,6 +35,7 @@ Result<> boot_runtime(World& world, const EngineConfig& config) {
   runtime.vm.memdat = words_from_bytes(world.assets.mem_dat);
   runtime.random = RandomTable::from_clock();
   runtime.language = config.language;
+  set_profile_mode(world.sprites, world.assets.dialect);
 
   runtime.system_ini = open_system_ini(world.resolver);
   world.logical_size = graphics_config(runtime.system_ini);

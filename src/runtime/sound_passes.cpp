@@ -102,4 +102,10 @@ void text_voice_play(World& world, u32 voice_value, bool loop) {
   TOVA_TRACE("[trace-audio] text_voice name={} loaded={} looping={}", *name, loaded, loop);
 }
 
+void replay_voice(World& world, const std::string& name) {
+  const SoundContext context = sound_context(world);
+  release_voice_slots(context);
+  if (context.state.voice_enabled && names_a_voice(name)) play_voice_mix(context, 0, name, 0);
+}
+
 }  // namespace tova

@@ -24,4 +24,7 @@ bool any_audio_pending(World& world);
 // Plays the voice that a message's string operand names, in place of all other voices.
 void text_voice_play(World& world, u32 voice_value, bool loop);
 
+// The same for a line of the history, whose voice is known by name.
+void replay_voice(World& world, const std::string& name);
+
 }  // namespace tova

@@ -4,6 +4,7 @@
 #include "calls/call_tables.h"
 #include "runtime/history_passes.h"
 #include "runtime/interface_passes.h"
+#include "runtime/sound_passes.h"
 
 namespace tova {
 namespace {
@@ -88,7 +89,7 @@ ExtcallOutcome history_update(CallContext& call) {
   if (hover && input.triggered(key_bit::kMouseLeft, call.runtime.buttons.release_mode)) {
     const std::string voice = history_query(backlog(call), *hover, call.world.strings()).voice;
     TOVA_TRACE("[trace-history] history_update voice replay value={}", in_quotes(voice));
-    // REPLAY
+    replay_voice(call.world, voice);
   }
   return Value{1};
 }

@@ -1,4 +1,5 @@
 // The calls that set up the icons beside the history's lines.
+#include "audio/sound_files.h"
 #include "base/log.h"
 #include "calls/call_tables.h"
 #include "ui/message/display_text.h"
@@ -8,7 +9,13 @@ namespace {
 
 std::optional<AudioHandle> load_history_icon_sound(CallContext& call, i32 resource) {
   if (names_nothing(resource)) return std::nullopt;
-  (void)call;  // LOAD
+  const std::string name = call.resource_name(resource);
+  const auto handle = load_sound_file(call.world.resolver, name).and_then([&](SoundFile file) {
+    return call.world.audio.load_into_free_slot(sound_group::kButton, name, std::move(file.sound));
+  });
+  if (handle) return *handle;
+  TOVA_DEBUG("qel_vm::runtime::history_icons", "history icon sound {} could not load: {}", name,
+             handle.error());
   return std::nullopt;
 }
 
@@ -20,7 +27,7 @@ ExtcallOutcome icon_call(CallContext& call) {
   if (!args) return Block{};
   HistoryIconState& icons = call.runtime.history.icons;
   Act(call, icons, *args);
-  // DRAIN
+  call.world.audio.drain_audio_stop_queue(icons.pending_sound_releases);
   return Continue{};
 }
 
