@@ -93,8 +93,11 @@ void Menus::open_message_window() {
 
   s_.call("btn_init", {kEmptyString, "tick", +kBar});
   int index = 0;
-  for (const auto& [name, point] : {std::pair{"AUTO", auto_}, {"SKIP", skip_}, {"LOG", backlog_},
-                                    {"SAVE", save_}, {"LOAD", load_}}) {
+  for (const auto& [name, point] : {std::pair{"AUTO", auto_},
+                                    {"SKIP", skip_},
+                                    {"LOG", backlog_},
+                                    {"SAVE", save_},
+                                    {"LOAD", load_}}) {
     button(kBar, index, name, kBarButton, 700 + index * 90, 530, point);
     ++index;
   }
@@ -109,7 +112,8 @@ void Menus::screen(const char* heading, const ScriptBuilder::Body& body) {
   s_.call("sptext", {0, 40, 120, fmt::format("<s36>{}", heading), slot::kHeading});
   s_.call("btn_init", {kEmptyString, "tick", +kMenu});
   menu_button(kBack, "Back", kMenuButton, 520, 644);
-  for (const int key : {kRightButton, kEscape}) s_.call("system_btn_set", {0, answers_[kBack], key});
+  for (const int key : {kRightButton, kEscape})
+    s_.call("system_btn_set", {0, answers_[kBack], key});
   s_.call("system_btn_set", {0, answers_[kNewer], +kWheelDown});
   body();
   for (const int key : {kRightButton, kEscape, kWheelDown}) s_.call("system_btn_release", {key});

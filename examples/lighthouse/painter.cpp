@@ -68,7 +68,9 @@ void Painter::shade(Spot top_left, Spot bottom_right, const Shader& shader) {
 void Painter::shape(Spot top_left, Spot bottom_right, Colour colour,
                     const std::function<float(Spot)>& distance) {
   shade({top_left.x - 2, top_left.y - 2}, {bottom_right.x + 2, bottom_right.y + 2},
-        [&](float x, float y) { return colour.faded(unit(0.5F - distance({x + 0.5F, y + 0.5F}))); });
+        [&](float x, float y) {
+          return colour.faded(unit(0.5F - distance({x + 0.5F, y + 0.5F})));
+        });
 }
 
 void Painter::ellipse(Spot centre, Spot radii, Colour colour) {

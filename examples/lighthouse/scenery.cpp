@@ -17,9 +17,12 @@ struct Hour {
   int stars = 0;
 };
 
-constexpr Hour kDusk{0x2B2F66, 0xB85C7C, 0xFFB870, 0xFFC7A0, 0x26305C, 0x1E1A33, 0xE9BDB0, 0xFFF0C4, {330, 388}, 40};
-constexpr Hour kNight{0x050818, 0x101C40, 0x2A4470, 0x3A5080, 0x070F26, 0x04060F, 0x56658C, 0xE4ECFF, {280, 130}, 420};
-constexpr Hour kDawn{0x4F8FCB, 0xA9CFE4, 0xFFE6C8, 0xFFFFFF, 0x2F6C96, 0x2A4A4A, 0xFFF8EE, 0xFFFBE8, {520, 330}, 0};
+constexpr Hour kDusk{0x2B2F66, 0xB85C7C, 0xFFB870, 0xFFC7A0,   0x26305C,
+                     0x1E1A33, 0xE9BDB0, 0xFFF0C4, {330, 388}, 40};
+constexpr Hour kNight{0x050818, 0x101C40, 0x2A4470, 0x3A5080,   0x070F26,
+                      0x04060F, 0x56658C, 0xE4ECFF, {280, 130}, 420};
+constexpr Hour kDawn{0x4F8FCB, 0xA9CFE4, 0xFFE6C8, 0xFFFFFF,   0x2F6C96,
+                     0x2A4A4A, 0xFFF8EE, 0xFFFBE8, {520, 330}, 0};
 
 void paint_sky(Painter& p, const Hour& hour) {
   p.shade({0, 0}, {1280, kHorizon}, [&](float, float y) {
@@ -29,7 +32,8 @@ void paint_sky(Painter& p, const Hour& hour) {
   for (int star = 0; star < hour.stars; ++star) {
     const float height = scatter(star, 2) * scatter(star, 5);
     const float radius = 0.6F + scatter(star, 3) * scatter(star, 4) * 1.3F;
-    p.ellipse({scatter(star, 1) * 1280, height * kHorizon}, {radius, radius}, {0xFFFFFF, 1 - height});
+    p.ellipse({scatter(star, 1) * 1280, height * kHorizon}, {radius, radius},
+              {0xFFFFFF, 1 - height});
   }
   p.glow(hour.sun_at, 340, hour.sun.faded(0.55F));
   p.ellipse(hour.sun_at, {34, 34}, hour.sun);
@@ -45,7 +49,8 @@ void paint_sea(Painter& p, const Hour& hour) {
     const float depth = y - kHorizon;
     const float ripple = noise((x - 640) / (18 + depth / 3), std::sqrt(depth) * 5);
     const float aside = (x - hour.sun_at.x) / (45 + depth * 0.55F);
-    const Colour water = mix(mix(hour.middle, hour.horizon, 0.3F), hour.sea, 0.35F + depth / 230 + ripple / 6);
+    const Colour water =
+        mix(mix(hour.middle, hour.horizon, 0.3F), hour.sea, 0.35F + depth / 230 + ripple / 6);
     return mix(water, hour.sun, std::exp(-aside * aside - depth / 260) * ripple * ripple * 1.3F);
   });
 }
@@ -54,8 +59,11 @@ void paint_headland(Painter& p, const Hour& hour) {
   // The tower narrows as it rises.
   const auto course = [&](float top, float bottom, Colour colour) {
     const auto half = [](float y) { return 19 + (y - 190) * 0.075F; };
-    p.polygon({{kLamp.x - half(top), top}, {kLamp.x + half(top), top},
-               {kLamp.x + half(bottom), bottom}, {kLamp.x - half(bottom), bottom}}, colour);
+    p.polygon({{kLamp.x - half(top), top},
+               {kLamp.x + half(top), top},
+               {kLamp.x + half(bottom), bottom},
+               {kLamp.x - half(bottom), bottom}},
+              colour);
   };
   course(190, 410, hour.tower);
   for (const float top : {232.0F, 312.0F}) course(top, top + 38, mix(0xC8403C, hour.land, 0.45F));
@@ -63,7 +71,8 @@ void paint_headland(Painter& p, const Hour& hour) {
   p.rounded_box({994, 152}, {1026, 186}, 2, mix(hour.middle, hour.land, 0.4F));
   p.rounded_box({982, 184}, {1038, 192}, 2, hour.land);
   p.polygon({{988, 153}, {1010, 130}, {1032, 153}}, hour.land);
-  p.polygon({{1062, 410}, {1062, 368}, {1098, 344}, {1134, 368}, {1134, 410}}, mix(hour.land, hour.tower, 0.25F));
+  p.polygon({{1062, 410}, {1062, 368}, {1098, 344}, {1134, 368}, {1134, 410}},
+            mix(hour.land, hour.tower, 0.25F));
   p.rounded_box({1090, 368}, {1106, 384}, 2, kLampLight.faded(0.85F));
   p.shade({640, 370}, {1280, 720}, [&](float x, float y) {
     const float slope = std::max(930 - x, 0.0F);
@@ -94,13 +103,24 @@ Painter seascape(const Hour& hour) {
 RgbaImage akari() {
   constexpr Colour kHair{0x33263B}, kSkin{0xFBDCC6}, kCoat{0x34507A}, kScarf{0xD4504A};
   Painter p(400, 600);
-  p.blob({{200, 14}, {300, 50}, {312, 170}, {322, 262}, {200, 262}, {78, 262}, {88, 170}, {100, 50}}, kHair);
-  p.blob({{200, 226}, {296, 246}, {318, 380}, {346, 660}, {200, 660}, {54, 660}, {82, 380}, {104, 246}}, kCoat);
+  p.blob(
+      {{200, 14}, {300, 50}, {312, 170}, {322, 262}, {200, 262}, {78, 262}, {88, 170}, {100, 50}},
+      kHair);
+  p.blob({{200, 226},
+          {296, 246},
+          {318, 380},
+          {346, 660},
+          {200, 660},
+          {54, 660},
+          {82, 380},
+          {104, 246}},
+         kCoat);
   p.line({200, 290}, {200, 600}, 3, mix(kCoat, 0, 0.3F));
   p.line({128, 350}, {112, 600}, 3, mix(kCoat, 0, 0.3F));
   p.line({272, 350}, {288, 600}, 3, mix(kCoat, 0, 0.3F));
   for (const float y : {340.0F, 400.0F, 460.0F}) p.ellipse({182, y}, {6, 6}, 0xE8C77A);
-  p.blob({{228, 250}, {272, 250}, {296, 420}, {290, 432}, {246, 436}, {240, 424}}, mix(kScarf, 0, 0.15F));
+  p.blob({{228, 250}, {272, 250}, {296, 420}, {290, 432}, {246, 436}, {240, 424}},
+         mix(kScarf, 0, 0.15F));
   p.rounded_box({126, 214}, {274, 278}, 30, kScarf);
   p.blob({{200, 60}, {282, 80}, {278, 196}, {200, 244}, {122, 196}, {118, 80}}, kSkin);
   for (const float x : {166.0F, 234.0F}) {

@@ -60,7 +60,8 @@ std::vector<SavedBgmTrack> collect_bgm_tracks(const SoundState& sound) {
   std::vector<SavedBgmTrack> tracks;
   for (const auto& [channel, track] : sound.bgm_tracks) {
     if (!track.play || track.name.empty()) continue;
-    tracks.push_back({channel, std::string(cut_to_characters(track.name, kMaxNameLength)), track.loop});
+    tracks.push_back(
+        {channel, std::string(cut_to_characters(track.name, kMaxNameLength)), track.loop});
     if (!track.loop_range) continue;
     tracks.back().range_start = static_cast<u64>(track.loop_range->start);
     tracks.back().range_end = static_cast<u64>(track.loop_range->end);
@@ -76,7 +77,8 @@ std::vector<SavedBgvTrack> collect_bgv_tracks(const SoundState& sound, u32 now_m
   };
   // Just after a load, the lanes still hold the game that was left.
   if (sound.restored_bgv_lanes) {
-    for (const SavedBgvLane& lane : *sound.restored_bgv_lanes) add(lane.lane, lane, lane.remaining_ms);
+    for (const SavedBgvLane& lane : *sound.restored_bgv_lanes)
+      add(lane.lane, lane, lane.remaining_ms);
     return tracks;
   }
   for (i32 number = 0; number < kBgvLanes; ++number) {
@@ -100,7 +102,8 @@ void collect_target_render(SavedSpriteLinks& links, const Stage& stage, const Sp
   for (const SpriteHandle handle : store.target_list) {
     const auto owner = std::ranges::find_if(
         stage.slots, [&](const auto& slot) { return slot.second.sprite == handle; });
-    links.handle_slots.push_back(owner == stage.slots.end() ? std::nullopt : std::optional(owner->first));
+    links.handle_slots.push_back(owner == stage.slots.end() ? std::nullopt
+                                                            : std::optional(owner->first));
   }
   if (store.target_result && store.target_result->pixels.size() <= kMaxSmallPictureBytes) {
     links.target_image = store.target_result;
@@ -153,7 +156,8 @@ std::vector<SavedButton> capture_buttons(const ButtonState& state, const SpriteS
     saved.anim_resource.reset();
     saved.play_flag = 0;
     saved.slider_offset = 0;
-    buttons.push_back({std::move(*look), key, std::move(saved), find_sprite(store, button.handle)->cell_size});
+    buttons.push_back(
+        {std::move(*look), key, std::move(saved), find_sprite(store, button.handle)->cell_size});
   }
   return buttons;
 }
@@ -176,7 +180,8 @@ ActionSnapshot capture_actions(const World& world, const SaveSnapshot& scene) {
     const Sprite* const sprite = handle ? find_sprite(world.sprites, *handle) : nullptr;
     // The record of a hidden message window would wait for the next line, and hide that.
     const bool of_text = target.kind == Kind::MessageText || target.kind == Kind::MessageName;
-    if (sprite && (!of_text || (sprite->visible && runtime.text.visible))) add(target, *handle, *sprite);
+    if (sprite && (!of_text || (sprite->visible && runtime.text.visible)))
+      add(target, *handle, *sprite);
   };
   for (const SavedSprite& sprite : scene.sprites) add_live({Kind::Slot, sprite.slot});
   for (const SavedButton& button : scene.buttons) {
@@ -231,9 +236,10 @@ TipsState build_savepoint_tips(const World& world, std::string_view text) {
     const TextInitParams& params = runtime.text.init_params;
     const StrippedText plain = strip_text_markup(text);
     TextStyle style = runtime.fonts.style;
-    style.size = plain.size.value_or(std::max(static_cast<u16>(std::max(params.font_size, 1)), kSmallestSize));
-    const MeasuredBlock measured = measure_text_block(runtime.fonts, style.size, plain.text,
-                                                      static_cast<u32>(std::max(params.wrap_width, 1)));
+    style.size = plain.size.value_or(
+        std::max(static_cast<u16>(std::max(params.font_size, 1)), kSmallestSize));
+    const MeasuredBlock measured = measure_text_block(
+        runtime.fonts, style.size, plain.text, static_cast<u32>(std::max(params.wrap_width, 1)));
     const TextBlock block = render_text_to_rgba(runtime.fonts, style, measured.lines, measured);
     scan_tips_in_text(tips, text, block.lines, style.size);
   }

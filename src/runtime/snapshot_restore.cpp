@@ -70,7 +70,8 @@ void restore_tips(TipsState& tips, const TipsState& saved) {
   tips.scan_pending = false;
 }
 
-void restore_text_speed_state(Runtime& runtime, const std::optional<SavedButtonAttachments>& saved) {
+void restore_text_speed_state(Runtime& runtime,
+                              const std::optional<SavedButtonAttachments>& saved) {
   const SavedButtonAttachments extras = saved.value_or(SavedButtonAttachments{});
   const u32 lock_ms = extras.button_lock_remaining_ms;
   runtime.buttons.buttons_suspended = extras.button_input_block;
@@ -102,7 +103,8 @@ void restore_sound(SoundState& sound, const SaveSnapshot& snapshot) {
   for (const SavedBgmTrack& saved : snapshot.bgm_tracks) {
     BgmTrack& track = sound.bgm_tracks[saved.channel];
     track = {.name = saved.name, .loop = saved.loops, .play = true};
-    if (saved.range_start == SavedBgmTrack::kNoRange && saved.range_end == SavedBgmTrack::kNoRange) continue;
+    if (saved.range_start == SavedBgmTrack::kNoRange && saved.range_end == SavedBgmTrack::kNoRange)
+      continue;
     track.loop_range = {static_cast<i64>(saved.range_start), static_cast<i64>(saved.range_end)};
   }
   sound.audio_restore_pending = true;
@@ -146,7 +148,8 @@ Sprite* create_saved_sprite(SpriteStore& store, const SavedLook& look, std::stri
 }
 
 void restore_sprite(Stage& stage, SpriteStore& store, const SavedSprite& saved) {
-  Sprite* const sprite = create_saved_sprite(store, saved, fmt::format("save-sprite:{}", saved.slot));
+  Sprite* const sprite =
+      create_saved_sprite(store, saved, fmt::format("save-sprite:{}", saved.slot));
   if (!sprite) return;
   sprite->offset = saved.offset;
   sprite->scale = saved.scale;
@@ -166,7 +169,8 @@ void restore_buttons(ButtonState& state, SpriteStore& store, const SaveSnapshot&
   state.next_button_serial = 1;
   for (const SavedButton& saved : snapshot.buttons) {
     const ButtonKey key = saved.key;
-    state.next_button_serial = std::max(state.next_button_serial, saturating_add<u64>(saved.button.serial, 1));
+    state.next_button_serial =
+        std::max(state.next_button_serial, saturating_add<u64>(saved.button.serial, 1));
     Sprite* const sprite =
         create_saved_sprite(store, saved, fmt::format("save-button:{}:{}", key.group, key.index));
     if (!sprite) continue;
@@ -210,7 +214,8 @@ void restore_links(Stage& stage, SpriteStore& store, const SavedSpriteLinks& sav
   for (const auto& [slot, link] : saved.link_records) stage.slots[slot].link = link;
   store.target_list.clear();
   for (const std::optional<i32> slot : saved.handle_slots) {
-    store.target_list.push_back((slot ? stage.slot_sprite(*slot) : std::nullopt).value_or(SpriteHandle{}));
+    store.target_list.push_back(
+        (slot ? stage.slot_sprite(*slot) : std::nullopt).value_or(SpriteHandle{}));
   }
   store.target_result = saved.target_image;
   store.opaque = saved.opaque;
@@ -239,7 +244,8 @@ void apply_snapshot_to_runtime(World& world, const SaveSnapshot& snapshot) {
 void restore_saved_sprites(World& world, const SaveSnapshot& snapshot) {
   Runtime& runtime = world.runtime;
   clear_scene(world);
-  for (const SavedSprite& sprite : snapshot.sprites) restore_sprite(runtime.stage, world.sprites, sprite);
+  for (const SavedSprite& sprite : snapshot.sprites)
+    restore_sprite(runtime.stage, world.sprites, sprite);
   restore_buttons(runtime.buttons, world.sprites, snapshot);
   restore_actions(world, snapshot.action_snapshot);
   restore_links(runtime.stage, world.sprites, snapshot.sprite_links);
