@@ -37,6 +37,9 @@ extern const CallTable kRunFxCalls;
 extern const CallTable kRunCalls;
 
 // Text and tips.
+extern const CallTable kTextCalls;
+extern const CallTable kTipsCalls;
+extern const CallTable kFontCalls;
 
 // Input, buttons, selections and the history.
 extern const CallTable kInputCalls;
@@ -66,6 +69,7 @@ inline constexpr std::initializer_list<const CallTable*> kCallTables = {
     &kSpriteLinkCalls, &kActionCalls, &kScreenEffectCalls, &kFxCalls, &kRunFxCalls, &kRunCalls,
 
     // Text and tips.
+    &kTextCalls, &kTipsCalls, &kFontCalls,
 
     // Input, buttons, selections and the history.
     &kInputCalls, &kButtonCalls, &kButtonLookCalls, &kButtonExtensionCalls, &kSliderCalls,

@@ -5,6 +5,7 @@
 #include "base/environment.h"
 #include "base/log.h"
 #include "engine/frame_traces.h"
+#include "runtime/text_passes.h"
 
 namespace tova {
 namespace {
@@ -37,7 +38,8 @@ Result<> boot_runtime(World& world, const EngineConfig& config) {
   runtime.language = config.language;
   set_profile_mode(world.sprites, world.assets.dialect);
 
-  runtime.system_ini = open_system_ini(world.resolver);
+  apply_system_ini(world, open_system_ini(world.resolver));
+  load_bitmap_fonts(world, config.font_file);
   world.logical_size = graphics_config(runtime.system_ini);
   return {};
 }

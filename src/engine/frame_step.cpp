@@ -12,6 +12,7 @@
 #include "runtime/scene_passes.h"
 #include "runtime/sound_passes.h"
 #include "runtime/stage_passes.h"
+#include "runtime/text_passes.h"
 #include "runtime/world.h"
 #include "ui/buttons/button_geometry.h"
 
@@ -32,9 +33,11 @@ void begin_frame(World& world, const FrameReport& frame) {
 }
 
 InputUse update_interface(World& world, const EngineConfig& config, const FrameReport& frame) {
+  sync_text_window(world);
   rasterize_history_text(world);
   update_history_icons(world);
   const ButtonPassResult buttons = update_buttons(world);
+  if (buttons.base_bar_toggled) sync_text_window_buttons(world);
   if (config.trace.buttons) {
     trace_buttons_frame(world.runtime.buttons, world.sprites, world.assets, frame.number,
                         world.input.cursor());
@@ -58,12 +61,15 @@ void update_pending_wait(World& world, InputUse input) {
   const bool ending = runtime.waits.pending_wait_task && world.tasks.is_finished(*task);
   const bool advancing = !input.taken && world.input.advances();
   if (waits_for_click(world) && !ending && !advancing) {
+    if (runtime.waits.modal_wait_stack.empty()) check_thread_point(world);
     if (!runtime.callback_ring.empty()) {
       suspend_wait_for_modal(world);
     } else if (input.ends_click_wait) {
       resolve_pending_wait(world);
     }
   }
+  if (!input.taken && reveal_completed_by_click(world)) resolve_pending_wait(world);
+  complete_reveal_by_skip(world);
   finish_actions(world);
 }
 
@@ -71,6 +77,7 @@ void run_tasks(World& world, InputUse input) {
   const TaskSignals signals{
       .click = !input.taken && world.input.clicked(),
       .wheel = !input.taken && world.input.wheel_down(),
+      .skip_active = is_skipping_line(world),
       .voice_active = any_audio_pending(world),
   };
   world.tasks.run_task_callbacks(world.sprites, signals);
@@ -123,6 +130,7 @@ void engine_frame_step(World& world, const EngineConfig& config, FrameReport& fr
   run_script(world, config, frame);
   finish_audio_frame(world, step_ms);
   build_scene(world, frame);
+  if (config.trace.text) trace_text_baseline_state(world, frame.number, frame.scene);
   trace_finished_frame(world, config.trace, frame);
 }
 

@@ -73,7 +73,7 @@ TextBlock render_text_to_rgba(const FontRegistry& registry, const TextStyle& sty
   const i64 width = std::max(extent.width, 1u);
   const i64 height = std::max<i64>({extent.height, most_rows, 1});
   const bool fits = is_valid_image_size(width, height);
-  TextBlock block{text_surface_or_blank(width, height), std::move(records)};
+  TextBlock block{text_surface_or_blank(width, height), std::move(records), extent};
 
   u32 bottom = 0;
   u64 units = 0;

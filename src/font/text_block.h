@@ -22,6 +22,7 @@ struct TextBlockLine {
 
 struct TextBlock : RgbaImage {
   std::vector<TextBlockLine> lines;
+  TextExtent measured;  // what was asked for; the picture can be taller
 };
 
 inline u64 count_block_units(std::span<const TextBlockLine> lines) {

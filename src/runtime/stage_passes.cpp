@@ -10,6 +10,7 @@
 #include "stage/slot_position.h"
 #include "stage/sprite_links.h"
 #include "ui/buttons/button_ops.h"
+#include "ui/message/window_buttons.h"
 
 namespace tova {
 namespace {
@@ -85,7 +86,7 @@ void finish_actions(World& world) { finish_actions(action_context(world)); }
 void apply_restored_sprite_states(World& world) {
   const Runtime& runtime = world.runtime;
   if (runtime.stage.actions.restore_queue.empty()) return;
-  const bool has_voice_button = false;
+  const bool has_voice_button = find_text_window_button(runtime.text, runtime.buttons).has_value();
   apply_restored_sprite_states(action_context(world), has_voice_button);
 }
 

@@ -18,8 +18,10 @@ void load_bitmap_fonts(World& world, const std::optional<Path>& font_file);
 
 // Brings the window's sprites, and the buttons that follow them, up to date.
 void sync_text_window(World& world);
+void sync_text_window_buttons(World& world);
 
-// Whether the line on show is being skipped, by a mode or by the Ctrl key.
+// Whether the line on show is being skipped: by a mode, or by that or the Ctrl key.
+bool skips_line_by_mode(const Runtime& runtime);
 bool is_skipping_line(const World& world);
 
 void complete_reveal_by_skip(World& world);

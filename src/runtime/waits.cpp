@@ -4,6 +4,7 @@
 #include "base/debug_text.h"
 #include "base/log.h"
 #include "runtime/callbacks.h"
+#include "runtime/text_passes.h"
 #include "runtime/world.h"
 
 namespace tova {
@@ -33,6 +34,7 @@ std::optional<TaskHandle> create_wait_task(TaskPool& tasks, WaitRequest request,
 void finish_click_wait(Runtime& runtime) {
   if (runtime.waits.modal_wait_stack.empty()) {
     runtime.stage.actions.clear_pending = true;
+    finish_tips_line(runtime);
   }
   runtime.text.dirty = true;
   runtime.text.wait_icon_shown = false;

@@ -2,6 +2,7 @@
 // `sync_text_window` turns it into the sprites "adv:text" and "adv:name".
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <set>
@@ -90,6 +91,8 @@ struct TextLayer {
     dirty = true;
   }
 
+  u16 font_size() const { return static_cast<u16>(std::clamp(init_params.font_size, 1, 0xFFFF)); }
+
   LineArgs args;
   TextInitParams init_params;
   VisualNovelParams visual_novel_params;
@@ -113,6 +116,7 @@ struct TextLayer {
   bool reveal_enabled = false;
   bool dirty = false;  // the layout must be rebuilt
   bool wait_icon_shown = false;
+  bool voice_cut = false;  // only the script reads it
 
   std::optional<SpriteHandle> sprite;
   std::optional<SpriteHandle> name_sprite;

@@ -39,4 +39,7 @@ void apply_tip_events(TipsState& tips, u64 unit_progress);
 // The player has clicked the line away. Gives the point to call for that, if any.
 std::optional<u32> close_tips_line(TipsState& tips);
 
+// Takes the keywords' pixels from the same lines drawn in other colours.
+void copy_tip_keywords(TextBlock& block, const TextBlock& coloured, std::string_view raw);
+
 }  // namespace tova

@@ -53,6 +53,7 @@ struct TipsState {
   // The two bytes of `mode`.
   static constexpr u16 kLineHasTips = 0x001;
   static constexpr u16 kCompletionDue = 0x100;
+  static constexpr u16 kHighByte = 0xFF00;
 
   std::deque<TipEvent> events;
   std::array<TipRecord, kRecords> records;
