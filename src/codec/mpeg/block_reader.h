@@ -1,0 +1,33 @@
+// Reads and dequantises the coefficients of one block after another.
+#pragma once
+
+#include "codec/mpeg/code_tables.h"
+#include "codec/mpeg/headers.h"
+#include "codec/mpeg/idct.h"
+
+namespace tova::mpeg {
+
+class BlockReader {
+ public:
+  explicit BlockReader(const Headers& headers);
+
+  // Gives the new scale, which no valid stream makes 0.
+  i32 read_quantiser_scale(BitReader& bits);
+
+  void reset_dc_predictors() { dc_.fill(128 << headers_.picture.intra_dc_precision); }
+
+  // `block` must be all zeros.
+  Mpeg2Result<> read_intra(BitReader& bits, size_t plane, Coefficients& block);
+  Mpeg2Result<> read_non_intra(BitReader& bits, size_t plane, Coefficients& block) const;
+
+ private:
+  template <bool Mpeg2, bool Intra>
+  Mpeg2Result<> read_coefficients(BitReader& stream, size_t plane, Coefficients& block) const;
+
+  const Headers& headers_;
+  const CodeTables& codes_ = code_tables();
+  i32 scale_ = 0;
+  std::array<i32, 3> dc_{};
+};
+
+}  // namespace tova::mpeg

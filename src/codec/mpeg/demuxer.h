@@ -1,0 +1,51 @@
+// Cuts an MPEG program stream, transport stream or bare video stream, fed in chunks, into packets
+// of one elementary stream each. The first chunk decides which of the three it is. It cannot fail:
+// bytes that belong to no packet are passed over.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "base/types.h"
+
+namespace tova {
+
+enum class PacketKind : u8 { Video, Audio, Private };
+
+struct DemuxPacket {
+  PacketKind kind = PacketKind::Video;
+  ByteSpan data;           // valid until the next `feed`
+  std::optional<u64> pts;  // in 90 kHz ticks
+};
+
+class PsDemuxer {
+ public:
+  void feed(ByteSpan chunk);
+
+  // No more will be fed, so a last packet without a length is complete.
+  void flush() { flushed_ = true; }
+
+  // The next packet that the bytes fed so far complete.
+  std::optional<DemuxPacket> next_packet();
+
+ private:
+  enum class ContainerKind : u8 { Undecided, Elementary, Transport, Program };
+
+  ContainerKind detect_container() const;
+  ByteSpan unread() const { return ByteSpan(buffer_).subspan(read_); }
+  ByteSpan take(size_t count);
+
+  std::optional<DemuxPacket> next_program_packet();
+  std::optional<size_t> program_packet_size();
+  std::optional<DemuxPacket> next_transport_packet();
+  std::optional<DemuxPacket> open_transport_packet(ByteSpan packet);
+
+  Bytes buffer_;
+  size_t read_ = 0;
+  size_t searched_ = 0;  // how far past `read_` the end of an unbounded packet is known not to be
+  ContainerKind container_ = ContainerKind::Undecided;
+  std::array<std::optional<u16>, 3> pids_;  // by `PacketKind`
+  bool flushed_ = false;
+};
+
+}  // namespace tova

@@ -1,0 +1,17 @@
+// The fixed-point 8x8 inverse DCT: rows first, cut to 16 bits, then columns. Every processor gives
+// the same samples.
+#pragma once
+
+#include <array>
+
+#include "base/types.h"
+
+namespace tova::mpeg {
+
+// Row by row, each within -2048 to 2047.
+using Coefficients = std::array<i16, 64>;
+
+// Stores the block's samples at `out`, or adds them to those there, clamped to 0 to 255.
+void inverse_dct(const Coefficients& block, u8* out, ptrdiff_t stride, bool add);
+
+}  // namespace tova::mpeg

@@ -1,0 +1,114 @@
+#include "codec/mpeg/prediction.h"
+
+namespace tova::mpeg {
+namespace {
+
+constexpr int kPatchSide = 17;
+
+template <int Width, bool HalfX, bool HalfY, bool Average>
+void interpolate(u8* __restrict out, ptrdiff_t out_stride, const u8* __restrict in,
+                 ptrdiff_t stride, int height) {
+  for (int y = 0; y < height; ++y, out += out_stride, in += stride) {
+    // Left rolled, the loop becomes a few vector instructions.
+#pragma GCC unroll 1
+    for (int x = 0; x < Width; ++x) {
+      u8 sample = in[x];
+      if (HalfX && HalfY) {
+        sample =
+            static_cast<u8>((in[x] + in[x + 1] + in[x + stride] + in[x + stride + 1] + 2) >> 2);
+      } else if (HalfX || HalfY) {
+        sample = static_cast<u8>((in[x] + in[x + (HalfX ? 1 : stride)] + 1) >> 1);
+      }
+      out[x] = Average ? static_cast<u8>((out[x] + sample + 1) >> 1) : sample;
+    }
+  }
+}
+
+// By half x + 2 half y + 4 average.
+template <int Width>
+constexpr std::array kInterpolators = {
+    interpolate<Width, false, false, false>, interpolate<Width, true, false, false>,
+    interpolate<Width, false, true, false>,  interpolate<Width, true, true, false>,
+    interpolate<Width, false, false, true>,  interpolate<Width, true, false, true>,
+    interpolate<Width, false, true, true>,   interpolate<Width, true, true, true>};
+
+struct Area {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+void predict_block(const Lines<u8>& target, const Lines<const u8>& source, Area area, Vector vector,
+                   bool average) {
+  const int x = area.x + (vector.x >> 1);
+  const int y = area.y + (vector.y >> 1);
+  const int half_x = vector.x & 1;
+  const int half_y = vector.y & 1;
+  const auto& interpolators = area.width == 16 ? kInterpolators<16> : kInterpolators<8>;
+  const auto draw = interpolators[static_cast<size_t>(half_x + 2 * half_y + 4 * average)];
+  u8* const out = target.at(area.x, area.y);
+  if (x >= 0 && y >= 0 && x + area.width + half_x <= source.width &&
+      y + area.height + half_y <= source.height) [[likely]] {
+    return draw(out, target.stride, source.at(x, y), source.stride, area.height);
+  }
+  u8 patch[kPatchSide * kPatchSide];
+  for (int row = 0; row <= area.height; ++row) {
+    const u8* const line = source.at(0, std::clamp(y + row, 0, source.height - 1));
+    for (int column = 0; column <= area.width; ++column) {
+      patch[row * kPatchSide + column] = line[std::clamp(x + column, 0, source.width - 1)];
+    }
+  }
+  draw(out, target.stride, patch, kPatchSide, area.height);
+}
+
+// Predicts a luma area and the chroma under it.
+void predict_area(Mpeg2Frame& target, int field, Area luma, const Reference& reference,
+                  int source_field, Vector vector, bool average) {
+  const Mpeg2Frame* const source = reference[source_field == 1];
+  if (!source) return;
+  predict_block(lines_of(target, 0, field), lines_of(*source, 0, source_field), luma, vector,
+                average);
+  const int shift_x = target.shift_x(1);
+  const int shift_y = target.shift_y(1);
+  const Area area{luma.x >> shift_x, luma.y >> shift_y, luma.width >> shift_x,
+                  luma.height >> shift_y};
+  const Vector scaled{shift_x ? vector.x / 2 : vector.x, shift_y ? vector.y / 2 : vector.y};
+  for (size_t plane = 1; plane < 3; ++plane) {
+    predict_block(lines_of(target, plane, field), lines_of(*source, plane, source_field), area,
+                  scaled, average);
+  }
+}
+
+}  // namespace
+
+void predict_macroblock(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
+                        const Reference& reference, const Motion& motion, bool average) {
+  const Area whole{16 * mb_x, 16 * mb_y, 16, 16};
+  const Area one_field{16 * mb_x, 8 * mb_y, 16, 8};
+  const int own_field = picture.is_field() ? picture.parity() : kBothFields;
+  const auto predict = [&](int field, Area area, int index) {
+    const int source_field = field == kBothFields ? kBothFields : motion.fields[index];
+    predict_area(target, field, area, reference, source_field, motion.vectors[index], average);
+  };
+  const auto predict_dual_prime = [&](int field, Area area) {
+    predict_area(target, field, area, reference, field, motion.vectors[0], average);
+    predict_area(target, field, area, reference, 1 - field, motion.opposite[field], true);
+  };
+  switch (motion.form) {
+    case MotionForm::Whole: return predict(own_field, whole, 0);
+    case MotionForm::Fields:
+      for (int field = 0; field < 2; ++field) predict(field, one_field, field);
+      return;
+    case MotionForm::Halves:
+      for (int half = 0; half < 2; ++half)
+        predict(own_field, {whole.x, whole.y + 8 * half, 16, 8}, half);
+      return;
+    case MotionForm::DualPrime:
+      if (picture.is_field()) return predict_dual_prime(own_field, whole);
+      for (int field = 0; field < 2; ++field) predict_dual_prime(field, one_field);
+      return;
+  }
+}
+
+}  // namespace tova::mpeg

@@ -1,0 +1,41 @@
+// Forms a macroblock's prediction from a reference picture. A vector may point anywhere: outside
+// the reference its edge samples repeat.
+#pragma once
+
+#include "codec/mpeg/motion_reader.h"
+
+namespace tova::mpeg {
+
+// A plane, or every other line of it.
+template <typename Sample>
+struct Lines {
+  Sample* first;
+  ptrdiff_t stride;
+  int width;
+  int height;
+
+  Sample* at(int x, int y) const { return first + y * stride + x; }
+};
+
+// In place of a field's parity.
+inline constexpr int kBothFields = -1;
+
+template <typename Frame>
+auto lines_of(Frame& frame, size_t plane, int field) {
+  const int width = frame.plane_width(plane);
+  const int height = frame.plane_height(plane);
+  auto* const first = frame.planes[plane].data();
+  using View = Lines<std::remove_pointer_t<decltype(first)>>;
+  if (field == kBothFields) return View{first, width, width, height};
+  return View{first + field * width, 2 * width, width, height / 2};
+}
+
+// The frames that hold a reference's top and bottom field; null where there is none. They differ
+// only for a second field, which may refer to the first of its own frame.
+using Reference = std::array<const Mpeg2Frame*, 2>;
+
+// In a field picture, `mb_y` counts the field's own rows.
+void predict_macroblock(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
+                        const Reference& reference, const Motion& motion, bool average);
+
+}  // namespace tova::mpeg

@@ -1,0 +1,199 @@
+#include "codec/mpeg/slice.h"
+
+#include "codec/mpeg/block_reader.h"
+
+namespace tova::mpeg {
+namespace {
+
+constexpr i32 kDirectionBits[] = {kForward, kBackward};
+constexpr std::string_view kTypeErrors[] = {"I mb_type", "P mb_type", "B mb_type"};
+constexpr unsigned kBlockCounts[] = {6, 8, 12};  // by chroma format
+
+class SliceDecoder {
+ public:
+  SliceDecoder(const Headers& headers, Mpeg2Frame& target,
+               const std::array<Reference, 2>& references, int row, ByteSpan payload)
+      : picture_(headers.picture),
+        target_(target),
+        references_(references),
+        bits_(payload),
+        blocks_(headers),
+        motion_(headers),
+        mb_y_(row) {}
+
+  Mpeg2Result<> decode() {
+    TOVA_TRY(read_header());
+    while (mb_y_ < rows_) {
+      TOVA_TRY(decode_macroblock());
+      if (!advance()) break;
+      const std::optional<size_t> skipped = TOVA_TRY(read_skip_count());
+      if (!skipped) break;
+      if (*skipped != 0) TOVA_TRY(skip_macroblocks(*skipped));
+    }
+    return {};
+  }
+
+ private:
+  Mpeg2Result<> read_header() {
+    if (blocks_.read_quantiser_scale(bits_) == 0) return invalid("qscale==0");
+    TOVA_TRY(skip_extra_information(bits_));
+    while (bits_.remaining() != 0) {
+      const i32 symbol = codes_.address.read_or(bits_, kNoCode);
+      if (symbol == kNoCode) return invalid("first mb_incr");
+      if (symbol <= kAddressEscape) mb_x_ += symbol;
+      if (mb_x_ >= target_.mb_width) return invalid("initial mb_x overflow");
+      if (symbol < kAddressEscape) break;
+    }
+    return {};
+  }
+
+  // False past the picture's last macroblock.
+  bool advance() {
+    if (++mb_x_ == target_.mb_width) {
+      mb_x_ = 0;
+      ++mb_y_;
+    }
+    return mb_y_ < rows_;
+  }
+
+  // Nothing at the end of the slice.
+  Mpeg2Result<std::optional<size_t>> read_skip_count() {
+    for (size_t count = 0;;) {
+      const i32 symbol = codes_.address.read_or(bits_, kNoCode);
+      if (symbol == kNoCode) return invalid("mb_incr");
+      if (symbol == kSliceEnd) {
+        if (count != 0 || bits_.peek(15) != 0) return invalid("slice mismatch");
+        return std::nullopt;
+      }
+      if (symbol <= kAddressEscape) count += static_cast<size_t>(symbol);
+      if (symbol < kAddressEscape) return count;
+    }
+  }
+
+  // Skipped macroblocks stand still in a P picture, and move as the one before in a B picture.
+  Mpeg2Result<> skip_macroblocks(size_t count) {
+    if (picture_.type == PictureType::I) return invalid("skipped MB in I-picture");
+    if (picture_.type == PictureType::P) {
+      stand_still();
+    } else {
+      if (type_ & kIntra) return invalid("skip with prev intra");
+      motions_ = {motion_.predicted(0), motion_.predicted(1)};
+    }
+    blocks_.reset_dc_predictors();
+    do {
+      predict();
+    } while (advance() && --count != 0);
+    return {};
+  }
+
+  void stand_still() {
+    motion_.reset();
+    motions_[0] = motion_.predicted(0);
+    type_ |= kForward;
+  }
+
+  Mpeg2Result<> decode_macroblock() {
+    const size_t kind = static_cast<size_t>(picture_.type) - 1;
+    type_ = codes_.macroblock_type[kind].read_or(bits_, kNoCode);
+    if (type_ == kNoCode) return invalid(kTypeErrors[kind]);
+    const bool moves = (type_ & (kForward | kBackward)) != 0;
+    const MotionForm form = moves ? TOVA_TRY(motion_.read_form(bits_)) : MotionForm::Whole;
+    field_dct_ = !picture_.is_field() && !picture_.frame_pred_frame_dct &&
+                 (type_ & (kIntra | kPattern)) && bits_.read_flag();
+    if (type_ & kQuant) blocks_.read_quantiser_scale(bits_);
+    if (type_ & kIntra) return decode_intra();
+
+    for (size_t direction = 0; direction < 2; ++direction) {
+      if (!(type_ & kDirectionBits[direction])) continue;
+      motions_[direction] = TOVA_TRY(motion_.read(bits_, form, direction));
+    }
+    if (!moves) stand_still();
+    blocks_.reset_dc_predictors();
+    const bool drawn = predict() || picture_.type == PictureType::B;
+    return type_ & kPattern ? decode_residual(drawn) : Mpeg2Result<>();
+  }
+
+  Mpeg2Result<> decode_intra() {
+    if (picture_.concealment_motion_vectors) {
+      TOVA_TRY(motion_.read(bits_, MotionForm::Whole, 0));
+      if (!bits_.read_flag()) return invalid("cmv marker");
+    } else {
+      motion_.reset();
+    }
+    for (unsigned index = 0; index < block_count_; ++index) {
+      Coefficients block{};
+      TOVA_TRY(blocks_.read_intra(bits_, plane_of(index), block));
+      draw(index, block, false);
+    }
+    return {};
+  }
+
+  Mpeg2Result<> decode_residual(bool drawn) {
+    const i32 first_six = codes_.pattern.read_or(bits_, kNoCode);
+    const unsigned more = block_count_ - 6;
+    if (first_six == kNoCode || (first_six == 0 && more == 0)) return invalid("cbp");
+    const u32 pattern = static_cast<u32>(first_six) << more | bits_.read(more);
+    for (unsigned index = 0; index < block_count_; ++index) {
+      if (!(pattern >> (block_count_ - 1 - index) & 1)) continue;
+      Coefficients block{};
+      TOVA_TRY(blocks_.read_non_intra(bits_, plane_of(index), block));
+      if (drawn) draw(index, block, true);
+    }
+    return {};
+  }
+
+  // False when no reference that the macroblock names exists.
+  bool predict() {
+    bool predicted = false;
+    for (size_t direction = 0; direction < 2; ++direction) {
+      const Reference& reference = references_[direction];
+      if (!(type_ & kDirectionBits[direction]) || reference == Reference{}) continue;
+      predict_macroblock(target_, picture_, mb_x_, mb_y_, reference, motions_[direction],
+                         predicted);
+      predicted = true;
+    }
+    return predicted;
+  }
+
+  static size_t plane_of(unsigned block) { return block < 4 ? 0 : 1 + block % 2; }
+
+  // Luma blocks come row by row, each chroma plane's column by column. With field DCT the upper
+  // blocks hold the even lines and the lower ones the odd.
+  void draw(unsigned index, const Coefficients& block, bool add) {
+    const size_t plane = plane_of(index);
+    const auto column = static_cast<int>(plane == 0 ? index % 2 : (index - 4) / 4);
+    const auto row = static_cast<int>(index / 2 % 2);
+    const int height = 16 >> target_.shift_y(plane);
+    const bool interleaved = field_dct_ && height == 16;
+    const auto lines =
+        lines_of(target_, plane, picture_.is_field() ? picture_.parity() : kBothFields);
+    u8* const out = lines.at(mb_x_ * (16 >> target_.shift_x(plane)) + 8 * column,
+                             mb_y_ * height + (interleaved ? row : 8 * row));
+    inverse_dct(block, out, interleaved ? 2 * lines.stride : lines.stride, add);
+  }
+
+  const Picture& picture_;
+  Mpeg2Frame& target_;
+  const std::array<Reference, 2>& references_;
+  const CodeTables& codes_ = code_tables();
+  const int rows_ = picture_.is_field() ? target_.mb_height / 2 : target_.mb_height;
+  const unsigned block_count_ = kBlockCounts[static_cast<size_t>(target_.chroma)];
+  BitReader bits_;
+  BlockReader blocks_;
+  MotionReader motion_;
+
+  int mb_x_ = 0;
+  int mb_y_;
+  i32 type_ = 0;
+  bool field_dct_ = false;
+  std::array<Motion, 2> motions_{};
+};
+
+}  // namespace
+
+Mpeg2Result<> decode_slice(const Headers& headers, Mpeg2Frame& target,
+                           const std::array<Reference, 2>& references, int row, ByteSpan payload) {
+  return SliceDecoder(headers, target, references, row, payload).decode();
+}
+
+}  // namespace tova::mpeg
