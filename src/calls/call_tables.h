@@ -55,6 +55,7 @@ extern const CallTable kHistoryIconCalls;
 // Sound.
 
 // Movies.
+extern const CallTable kMovieCalls;
 
 // Saving.
 
@@ -78,6 +79,7 @@ inline constexpr std::initializer_list<const CallTable*> kCallTables = {
     // Sound.
 
     // Movies.
+    &kMovieCalls,
 
     // Saving.
 

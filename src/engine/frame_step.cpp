@@ -8,6 +8,7 @@
 #include "gfx/sprite_transitions.h"
 #include "runtime/history_passes.h"
 #include "runtime/interface_passes.h"
+#include "runtime/movie_passes.h"
 #include "runtime/run_slice.h"
 #include "runtime/scene_passes.h"
 #include "runtime/sound_passes.h"
@@ -123,6 +124,7 @@ void engine_frame_step(World& world, const EngineConfig& config, FrameReport& fr
 
   begin_frame(world, frame);
   if (config.trace.input) trace_input_frame(world.input, frame.number);
+  update_movies(world, step_ms);
   const InputUse input = update_interface(world, config, frame);
   update_pending_wait(world, input);
   run_tasks(world, input);

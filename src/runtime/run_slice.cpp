@@ -29,13 +29,15 @@ void take_injected_jump(World& world) {
 
 Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64 budget) {
   Vm& vm = world.runtime.vm;
+  MoviePlayback& movies = world.runtime.movies;
   SliceResult slice;
-  while (slice.steps < budget && !slice.wait) {
+  while (slice.steps < budget && !slice.wait && !movies.full_screen) {
     // While a wait is parked, any instruction may be the one that comes back to it.
     const bool parked = !world.runtime.waits.modal_wait_stack.empty();
     const StepResult step =
         run_instructions(vm, world.assets, host, parked ? 1 : budget - slice.steps);
     slice.steps += step.steps;
+    sync_movie_soundtracks(movies.store, world.audio);
 
     if (step.kind == StepResult::Fault) {
       vm.status = {
@@ -59,6 +61,7 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
 Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budget) {
   Runtime& runtime = world.runtime;
   Vm& vm = runtime.vm;
+  if (runtime.movies.full_screen) return SliceResult{};
   begin_slice_input(world);
   update_script_sounds(world);
 

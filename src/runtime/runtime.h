@@ -6,6 +6,7 @@
 #include "audio/sound_state.h"
 #include "base/text_encoding.h"
 #include "font/font_registry.h"
+#include "runtime/movie_playback.h"
 #include "runtime/system_state.h"
 #include "runtime/waits.h"
 #include "script/callback_ring.h"
@@ -56,6 +57,7 @@ struct Runtime {
 
   // Sound and movies.
   SoundState sound;
+  MoviePlayback movies;
 
   // Saving.
 };

@@ -8,20 +8,31 @@ struct SpriteFormat {
   bool newer_games_only = false;
 };
 
-constexpr SpriteFormat kFormats[] = {{".vrx"}, {".tga"}, {".bmp"}, {".png", true}, {".jpg", true}};
+constexpr std::string_view kMovieExtension = ".mpg";
+constexpr SpriteFormat kFormats[] = {{".vrx"}, {kMovieExtension}, {".tga"}, {".bmp"}, {".png", true}, {".jpg", true}};
+
+Result<SpriteResource> open_movie(World& world, Asset file) {
+  MovieSpriteStore& store = world.runtime.movies.store;
+  const MSpriteHandle movie = TOVA_TRY(open_movie_sprite(store, world.audio, file.name, std::move(file.bytes)));
+  return SpriteResource{{file.name, DecodedImage(store.find(movie)->picture())}, movie};
+}
+
+Result<SpriteResource> open_image(const World& world, const Asset& file) {
+  return SpriteResource{{file.name, TOVA_TRY(decode_image_resource(file, world.resolver))}};
+}
 
 }  // namespace
 
-Result<ImageAsset> find_sprite_resource(World& world, std::string_view name) {
+Result<SpriteResource> find_sprite_resource(World& world, std::string_view name) {
   const bool newer_game = world.assets.dialect || world.assets.script_calls_time;
   std::optional<Error> last_error;
   for (const SpriteFormat& format : kFormats) {
     if (format.newer_games_only && !newer_game) continue;
-    const auto asset = world.resolver.read_asset(fmt::format("{}{}", name, format.extension));
+    auto asset = world.resolver.read_asset(fmt::format("{}{}", name, format.extension));
     if (!asset) continue;
-    auto image = decode_image_resource(*asset, world.resolver);
-    if (image) return ImageAsset{asset->name, std::move(*image)};
-    last_error = image.error();
+    auto resource = format.extension == kMovieExtension ? open_movie(world, std::move(*asset)) : open_image(world, *asset);
+    if (resource) return resource;
+    last_error = resource.error();
   }
   if (last_error) return tl::unexpected(*last_error);
   return fail("sprite resource {} not found", name);

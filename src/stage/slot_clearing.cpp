@@ -1,5 +1,7 @@
 #include "stage/slot_clearing.h"
 
+#include "movie/movie_store.h"
+
 namespace tova {
 namespace {
 
@@ -24,6 +26,9 @@ bool has_finished_transition(const SpriteStore& sprites, const SpriteSlot& recor
 void release_slot_sprite(const StageContext& context, i32 slot) {
   SpriteSlot& record = context.stage.slots[slot];
   finish_slot_animation(context.tasks, record);
+  if (const auto movie = std::exchange(record.movie, std::nullopt)) {
+ remove_movie_sprite(context.movies, movie->handle);
+}
   remove_held_sprite(context.sprites, record.sprite);
 }
 

@@ -10,6 +10,7 @@
 
 #include "assets/asset_resolver.h"
 #include "gfx/sprite.h"
+#include "movie/movie_handle.h"
 #include "stage/task_pool.h"
 
 namespace tova {
@@ -96,8 +97,14 @@ struct RetiredSprite {
   u32 due_ms = 0;
 };
 
+struct MovieSlotRecord {
+  MSpriteHandle handle;
+  bool locked = false;  // the script sets it; it changes nothing
+};
+
 struct SpriteSlot {
   std::optional<SpriteHandle> sprite;
+  std::optional<MovieSlotRecord> movie;  // when the sprite shows one
   std::optional<SpriteHandle> retiring;  // the old picture, kept for a transition
   std::optional<SpriteTransitionHandle> transition;
   std::optional<TaskHandle> animation;

@@ -7,6 +7,8 @@
 
 namespace tova {
 
+struct MovieSpriteStore;
+
 struct StageContext {
   // The sprite that a slot shows, or null.
   Sprite* slot_sprite(i32 slot) const {
@@ -17,6 +19,7 @@ struct StageContext {
   Stage& stage;
   SpriteStore& sprites;
   TaskPool& tasks;
+  MovieSpriteStore& movies;
   PixelSize screen{1280, 720};  // the logical size; neither side is 0
   u32 now_ms = 0;
 

@@ -104,12 +104,20 @@ bool create_solid_sprite(CallContext& call, i32 slot, SlotPlacement placement, u
 }
 
 bool create_image_sprite(CallContext& call, i32 slot, SlotPlacement placement,
-                         const ImageAsset& found, const std::string& name,
+                         const SpriteResource& found, const std::string& name,
                          const GraphicEntry* entry) {
   const StageContext context = stage_context(call.world);
   const DecodedImage& image = found.image;
   auto init = prepare_image_sprite(call, fmt::format("sp_set slot={}", slot), image, name);
-  if (!init) return false;
+  if (!init) {
+    if (found.movie) remove_movie_sprite(context.movies, *found.movie);
+    return false;
+  }
+  if (found.movie) {
+    init->source_kind = SourceKind::Movie;
+    init->source_arg = found.movie->value;
+    context.stage.slots[slot].movie = MovieSlotRecord{*found.movie};
+  }
 
   placement.size = {image.width, image.height};
   placement.origin = {image.origin_x, image.origin_y};

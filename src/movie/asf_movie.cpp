@@ -1,0 +1,56 @@
+// The frames of an ASF file, which carry their own times.
+#include "base/arithmetic.h"
+#include "codec/asf/video_player.h"
+#include "movie/frame_source.h"
+
+namespace tova {
+namespace {
+
+class AsfMovie final : public FrameSource {
+ public:
+  explicit AsfMovie(Bytes file) : file_(std::move(file)) {}
+
+  Result<std::optional<MovieFrame>> next_movie_frame() override {
+    auto next = player_->next_frame();
+    if (!next) return fail("{}", next.error());
+    if (!*next) return std::nullopt;
+    return MovieFrame{std::move((*next)->frame), (*next)->pts_ms};
+  }
+
+  Result<> rewind() override {
+    auto player = open_asf_video(file_);
+    if (!player) return fail("{}", player.error());
+    player_.emplace(std::move(*player));
+    return {};
+  }
+
+  u32 end_ms(u32 last_ms, u32 step_ms) const override {
+    const u64 stated = player_->duration_ms().value_or(0);
+    if (stated > last_ms && std::in_range<u32>(stated)) return static_cast<u32>(stated);
+    return saturating_add(last_ms, step_ms);
+  }
+
+  Result<RgbaImage> blank_picture() const override {
+    const u32 width = std::max(player_->width(), 1u);
+    const u32 height = std::max(player_->height(), 1u);
+    const auto checked = wmv::check_picture_size("ASF", width, height);
+    if (!checked) return fail("{}", checked.error());
+    return *RgbaImage::transparent(width, height);
+  }
+
+  ByteSpan file() const override { return file_; }
+
+ private:
+  const Bytes file_;
+  std::optional<AsfVideoPlayer> player_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<FrameSource>> new_asf_movie(Bytes file) {
+  auto movie = std::make_unique<AsfMovie>(std::move(file));
+  TOVA_TRY(movie->rewind());
+  return movie;
+}
+
+}  // namespace tova

@@ -1,0 +1,44 @@
+#include "movie/frame_source.h"
+
+#include "codec/mpeg/start_code.h"
+#include "codec/sound/sound_reader.h"
+#include "codec/ycbcr.h"
+
+namespace tova {
+namespace {
+
+void to_rgba(const YuvFrame& frame, std::span<u8> pixels) {
+  ycbcr_to_rgba({.y = frame.y().at(0, 0),
+                 .cb = frame.cb().at(0, 0),
+                 .cr = frame.cr().at(0, 0),
+                 .luma_stride = static_cast<size_t>(frame.y().stride()),
+                 .chroma_stride = static_cast<size_t>(frame.cb().stride()),
+                 .width = frame.width,
+                 .height = frame.height},
+                pixels);
+}
+
+void convert(const auto& picture, RgbaImage& image) {
+  image.width = picture.width;
+  image.height = picture.height;
+  to_rgba(picture, image.pixels.overwrite(image.stride() * image.height));
+}
+
+}  // namespace
+
+void convert_frame(const MovieFrame& frame, RgbaImage& image) {
+  if (const auto* mpeg = std::get_if<SharedMpeg2Frame>(&frame.picture)) return convert(**mpeg, image);
+  convert(std::get<YuvFrame>(frame.picture), image);
+}
+
+Result<std::unique_ptr<FrameSource>> open_frame_source(Bytes file) {
+  if (mpeg::begins_with_code(file, mpeg::kPackCode) || mpeg::begins_with_code(file, mpeg::kSequenceCode)) {
+    return new_mpeg_movie(std::move(file));
+  }
+  if (file.size() >= 8 && !begins_like_asf(file) && as_chars(file).substr(4, 4) == "ftyp") {
+    return fail("mp4 playback is not supported by the verified QEL profiles");
+  }
+  return new_asf_movie(std::move(file));
+}
+
+}  // namespace tova

@@ -1,0 +1,50 @@
+// The timed pictures of a movie file, one after another, whatever its container. There is no
+// seeking: a movie that starts over is rewound and decoded again.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "base/image.h"
+#include "base/result.h"
+#include "codec/mpeg/frame.h"
+#include "codec/wmv/yuv_frame.h"
+
+namespace tova {
+
+// Still as its decoder made it: of the frames that fall due together, only the last is converted.
+struct MovieFrame {
+  std::variant<SharedMpeg2Frame, YuvFrame> picture;
+  u32 time_ms = 0;
+};
+
+// Reuses the image's pixels when nobody else holds them.
+void convert_frame(const MovieFrame& frame, RgbaImage& image);
+
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+
+  // Nothing at the end.
+  virtual Result<std::optional<MovieFrame>> next_movie_frame() = 0;
+
+  // A source that fails to rewind stays where it was.
+  virtual Result<> rewind() = 0;
+
+  // When a movie ends whose last frame came at `last_ms`, `step_ms` after the one before.
+  virtual u32 end_ms(u32 last_ms, u32 step_ms) const = 0;
+
+  // What a movie without any frame shows, where its format allows that.
+  virtual Result<RgbaImage> blank_picture() const = 0;
+
+  virtual ByteSpan file() const = 0;
+};
+
+// The bytes decide the container, not the name that they had.
+Result<std::unique_ptr<FrameSource>> open_frame_source(Bytes file);
+
+Result<std::unique_ptr<FrameSource>> new_mpeg_movie(Bytes file);
+Result<std::unique_ptr<FrameSource>> new_asf_movie(Bytes file);
+
+}  // namespace tova

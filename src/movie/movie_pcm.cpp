@@ -1,0 +1,33 @@
+#include "movie/movie_pcm.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tova {
+
+Result<> MoviePcm::assemble(i64 start, std::span<const float> samples, size_t channels) {
+  if (channels != 1 && channels != 2) return fail("unsupported movie audio channel count {}", channels);
+  if (samples.size() % channels != 0) return fail("partial movie audio PCM frame");
+  if (!std::ranges::all_of(samples, [](float sample) { return std::isfinite(sample); })) {
+    return fail("non-finite movie audio sample");
+  }
+  const i64 length = std::ssize(frames_);
+  const bool repeats_start = std::exchange(last_start_, start) == start;
+  if ((continuation_ && repeats_start) || std::abs(start - length) <= tolerance_) start = length;
+
+  const i64 end = start + static_cast<i64>(samples.size() / channels);
+  if (end > kMaxFrames) return fail("movie audio exceeds PCM limit");
+  if (end > length) frames_.resize(static_cast<size_t>(end));
+  for (i64 at = std::max<i64>(start, 0); at < end; ++at) {
+    const auto frame = samples.subspan(static_cast<size_t>(at - start) * channels, channels);
+    frames_[static_cast<size_t>(at)] = {frame.front(), frame.back()};
+  }
+  return {};
+}
+
+Result<DecodedSound> MoviePcm::finish() {
+  if (frames_.empty()) return fail("movie audio stream produced no samples");
+  return DecodedSound(std::move(frames_), sample_rate_);
+}
+
+}  // namespace tova

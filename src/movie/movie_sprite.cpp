@@ -1,0 +1,124 @@
+#include "movie/movie_sprite.h"
+
+#include "base/arithmetic.h"
+#include "base/log.h"
+
+namespace tova {
+namespace {
+
+constexpr std::string_view kLogTarget = "qel_vm::msprite";
+
+}  // namespace
+
+MovieSprite::MovieSprite(std::string name, std::unique_ptr<FrameSource> source, i32 raw_volume)
+    : soundtrack(source->file(), raw_volume), name_(std::move(name)), source_(std::move(source)) {}
+
+Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, Bytes file, i32 raw_volume) {
+  auto source = TOVA_TRY(open_frame_source(std::move(file)));
+  const std::optional<MovieFrame> first = TOVA_TRY(source->next_movie_frame());
+  RgbaImage blank;
+  if (!first) blank = TOVA_TRY(source->blank_picture());
+
+  std::unique_ptr<MovieSprite> movie(new MovieSprite(std::move(name), std::move(source), raw_volume));
+  movie->pictures_[0] = std::move(blank);
+  if (first) {
+    movie->show(*first);
+    movie->clock_ms_ = movie->last_frame_ms_ = first->time_ms;
+  }
+  return movie;
+}
+
+void MovieSprite::play(i32 loop_mode) {
+  loop.mode = loop_mode;
+  state_ = MovieState::Playing;
+}
+
+void MovieSprite::stop() {
+  if (state_ == MovieState::Playing) state_ = MovieState::Stopped;
+  soundtrack.stop();
+}
+
+void MovieSprite::finish() {
+  state_ = MovieState::Finished;
+  soundtrack.stop();
+}
+
+bool MovieSprite::advance(u32 elapsed_ms) {
+  if (state_ != MovieState::Playing || elapsed_ms == 0) return false;
+  u32 target_ms = saturating_add(clock_ms_, elapsed_ms);
+  const bool at_end_point = end_point_ms_ && target_ms >= *end_point_ms_;
+  std::optional<MovieFrame> newest;
+  if (at_end_point && loop.mode == 0) {
+    take_due_frames(*end_point_ms_ - 1, newest);
+    target_ms = *end_point_ms_;
+    finish();
+  } else {
+    if (at_end_point && !wrap_round(target_ms, *end_point_ms_, loop.end_ms)) return false;
+    run_to(target_ms, newest);
+  }
+  clock_ms_ = target_ms;
+  if (newest) show(*newest);
+  return newest.has_value();
+}
+
+// Starts over at the end of the stream at most once, so that no loop can hold up the frame.
+void MovieSprite::run_to(u32& target_ms, std::optional<MovieFrame>& newest) {
+  for (bool may_loop = loop.mode != 0;; may_loop = false) {
+    take_due_frames(target_ms, newest);
+    if (!end_of_stream_) return;
+    const u32 end_ms = end_point_ms_.value_or(source_->end_ms(last_frame_ms_, frame_duration_ms_));
+    if (target_ms < end_ms) return;
+    if (!may_loop) return finish();
+    if (!wrap_round(target_ms, end_ms, loop.end_ms > 0 ? i64{loop.end_ms} : i64{end_ms})) return;
+  }
+}
+
+void MovieSprite::take_due_frames(u32 target_ms, std::optional<MovieFrame>& newest) {
+  while (!end_of_stream_) {
+    if (!pending_frame_) {
+      auto next = source_->next_movie_frame();
+      if (!next) {
+        TOVA_WARN(kLogTarget, "[trace-msprite] decode {} failed: {}", name_, next.error());
+        return finish();
+      }
+      pending_frame_ = std::move(*next);
+      end_of_stream_ = !pending_frame_;
+    }
+    if (!pending_frame_ || pending_frame_->time_ms > target_ms) return;
+    newest = std::exchange(pending_frame_, std::nullopt);
+    if (newest->time_ms > last_frame_ms_) frame_duration_ms_ = newest->time_ms - last_frame_ms_;
+    last_frame_ms_ = newest->time_ms;
+  }
+}
+
+// Carries the time past `end_ms` over to the loop's start. False when the movie finished instead.
+bool MovieSprite::wrap_round(u32& target_ms, u32 end_ms, i64 loop_end_ms) {
+  const i64 start_ms = std::max(loop.start_ms, 0);
+  if (loop_end_ms <= start_ms) {
+    TOVA_WARN(kLogTarget, "invalid movie loop range: {}..{}", start_ms, std::max<i64>(loop_end_ms, 0));
+  } else if (const auto restarted = restart(); !restarted) {
+    TOVA_WARN(kLogTarget, "[trace-msprite] restart {} failed: {}", name_, restarted.error());
+  } else {
+    target_ms = static_cast<u32>(start_ms + (target_ms - end_ms) % (loop_end_ms - start_ms));
+    return true;
+  }
+  finish();
+  return false;
+}
+
+Result<> MovieSprite::restart() {
+  if (loop.start_ms < 0 || loop.end_ms < 0) return fail("negative movie loop point");
+  end_point_ms_ = loop.end_ms != 0 ? std::optional<u32>(loop.end_ms) : std::nullopt;
+  TOVA_TRY(source_->rewind());
+  pending_frame_.reset();
+  end_of_stream_ = false;
+  soundtrack.stop();  // the next synchronisation starts it at the new clock
+  return {};
+}
+
+void MovieSprite::show(const MovieFrame& frame) {
+  shown_ = (shown_ + 1) % pictures_.size();
+  convert_frame(frame, pictures_[shown_]);
+}
+
+}  // namespace tova

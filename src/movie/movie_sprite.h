@@ -1,0 +1,70 @@
+// One open movie with its clock: it decodes up to the clock, loops and ends. A failure is a warning
+// that finishes the movie on its last picture.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "movie/frame_source.h"
+#include "movie/soundtrack.h"
+
+namespace tova {
+
+// Scripts see the numbers.
+enum class MovieState : u32 { Idle = 0, Playing = 1, Stopped = 2, Finished = 6 };
+
+struct MovieLoop {
+  i32 mode = 0;  // 0: the movie plays once
+  i32 start_ms = 0;
+  i32 end_ms = 0;  // 0 is the end of the stream. It counts from the first restart on.
+};
+
+class MovieSprite {
+ public:
+  // Decodes the first picture and the whole soundtrack. The movie rests until it is played.
+  static Result<std::unique_ptr<MovieSprite>> open(std::string name, Bytes file, i32 raw_volume);
+
+  const std::string& name() const { return name_; }
+  MovieState state() const { return state_; }
+  const RgbaImage& picture() const { return pictures_[shown_]; }
+
+  // Goes on from where the clock stands; only a loop ever rewinds.
+  void play(i32 loop_mode);
+  void stop();
+
+  // Whether there is a new picture.
+  bool advance(u32 elapsed_ms);
+
+  void sync_soundtrack(AudioBackend& audio) {
+    if (state_ == MovieState::Playing) soundtrack.play_from(audio, clock_ms_);
+  }
+
+  MovieLoop loop;
+  MovieSoundtrack soundtrack;
+
+ private:
+  MovieSprite(std::string name, std::unique_ptr<FrameSource> source, i32 raw_volume);
+
+  void run_to(u32& target_ms, std::optional<MovieFrame>& newest);
+  void take_due_frames(u32 target_ms, std::optional<MovieFrame>& newest);
+  bool wrap_round(u32& target_ms, u32 end_ms, i64 loop_end_ms);
+  Result<> restart();
+  void finish();
+  void show(const MovieFrame& frame);
+
+  std::string name_;
+  std::unique_ptr<FrameSource> source_;
+  MovieState state_ = MovieState::Idle;
+  std::optional<MovieFrame> pending_frame_;  // decoded, but not yet due
+  bool end_of_stream_ = false;
+  std::optional<u32> end_point_ms_;
+  u32 clock_ms_ = 0;
+  u32 last_frame_ms_ = 0;
+  u32 frame_duration_ms_ = 1;
+
+  // Used in turn, as the sprite and the last scene still hold the pictures before the new one.
+  std::array<RgbaImage, 3> pictures_;
+  size_t shown_ = 0;
+};
+
+}  // namespace tova

@@ -1,0 +1,31 @@
+// The open movies. Removing one silences it at once.
+#pragma once
+
+#include <map>
+
+#include "movie/movie_handle.h"
+#include "movie/movie_sprite.h"
+
+namespace tova {
+
+struct MovieSpriteStore {
+  MovieSprite* find(MSpriteHandle handle) const {
+    const auto found = movies.find(handle);
+    return found == movies.end() ? nullptr : found->second.get();
+  }
+
+  std::map<MSpriteHandle, std::unique_ptr<MovieSprite>> movies;
+  u32 next_handle = 1;
+};
+
+// The movie starts out at the volume of the sound effects.
+Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBackend& audio, std::string name, Bytes file);
+
+inline void remove_movie_sprite(MovieSpriteStore& store, MSpriteHandle handle) { store.movies.erase(handle); }
+
+// Gives each playing movie its sound. Cheap enough to follow every system call.
+inline void sync_movie_soundtracks(MovieSpriteStore& store, AudioBackend& audio) {
+  for (const auto& [handle, movie] : store.movies) movie->sync_soundtrack(audio);
+}
+
+}  // namespace tova

@@ -1,0 +1,39 @@
+// A movie's sound, which follows its pictures: it starts at the movie's clock, starts again at each
+// loop, and is otherwise left to run.
+#pragma once
+
+#include "audio/audio_backend.h"
+
+namespace tova {
+
+class MovieSoundtrack {
+ public:
+  // A file whose sound cannot be decoded gives a warning and a silent soundtrack.
+  MovieSoundtrack(ByteSpan file, i32 raw_volume);
+  MovieSoundtrack(const MovieSoundtrack&) = delete;
+  MovieSoundtrack& operator=(const MovieSoundtrack&) = delete;
+  ~MovieSoundtrack() { stop(); }
+
+  // Starts the sound, unless it has been started since the last `stop`.
+  void play_from(AudioBackend& audio, u32 clock_ms);
+  void stop();
+
+  // A sound that the mixer refused is not offered again until this is called.
+  void allow_retry() { refused_ = false; }
+
+  void set_volume(i32 raw);
+
+ private:
+  std::optional<DecodedSound> sound_;
+  SoundHandle playing_;  // kept after the sound's end, so that it does not start again
+  i32 volume_;
+  bool refused_ = false;
+};
+
+// The raw volume of a sprite's movie at `raw` of full.
+i32 movie_sprite_volume(const AudioBackend& audio, i32 raw);
+
+// The raw volume of a full-screen movie. The type chooses between the movie and the music volume.
+i32 movie_group_volume(const AudioBackend& audio, u32 volume_type);
+
+}  // namespace tova
