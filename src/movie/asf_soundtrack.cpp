@@ -19,7 +19,8 @@ Result<> check_objects(ByteSpan file) {
   for (u64 offset = 0; offset < file.size();) {
     const auto size = read_le<u64>(file, offset + kObjectSizeOffset);
     if (!size) return fail_in("movie ASF object header", WmvError{});
-    if (*size < kObjectHeaderSize) return fail_because(Error("ASF object size < 24"), "movie ASF object header");
+    if (*size < kObjectHeaderSize)
+      return fail_because(Error("ASF object size < 24"), "movie ASF object header");
     if (*size > kLargest - offset) return fail("ASF object range overflow");
     offset += *size;
     if (offset > file.size()) return fail("truncated movie ASF object");
@@ -30,7 +31,8 @@ Result<> check_objects(ByteSpan file) {
 // The file without the indexes that may follow its packets.
 Result<ByteSpan> through_last_packet(ByteSpan file, const AsfHeader& header) {
   if (header.packet_count == 0) return file;
-  if (header.max_packet_size > kLargest / header.packet_count) return fail("ASF packet count overflow");
+  if (header.max_packet_size > kLargest / header.packet_count)
+    return fail("ASF packet count overflow");
   const u64 size = header.packet_count * header.max_packet_size;
   if (size > kLargest - header.first_packet_pos) return fail("ASF data range overflow");
   if (header.first_packet_pos + size > file.size()) return fail("truncated movie ASF packets");
@@ -47,7 +49,8 @@ Result<DecodedSound> collect_blocks(AsfAudioPlayer& player) {
     if (!*chunk) return pcm.finish();
     const WmaPcmBlock& block = (*chunk)->audio;
     if (block.sample_rate != rate) return fail("movie WMA sample rate changed");
-    TOVA_TRY(pcm.assemble(static_cast<i64>(u64{rate} * block.pts / 1000), block.samples, block.channels));
+    TOVA_TRY(pcm.assemble(static_cast<i64>(u64{rate} * block.pts / 1000), block.samples,
+                          block.channels));
   }
 }
 

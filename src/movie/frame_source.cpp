@@ -27,12 +27,14 @@ void convert(const auto& picture, RgbaImage& image) {
 }  // namespace
 
 void convert_frame(const MovieFrame& frame, RgbaImage& image) {
-  if (const auto* mpeg = std::get_if<SharedMpeg2Frame>(&frame.picture)) return convert(**mpeg, image);
+  if (const auto* mpeg = std::get_if<SharedMpeg2Frame>(&frame.picture))
+    return convert(**mpeg, image);
   convert(std::get<YuvFrame>(frame.picture), image);
 }
 
 Result<std::unique_ptr<FrameSource>> open_frame_source(Bytes file) {
-  if (mpeg::begins_with_code(file, mpeg::kPackCode) || mpeg::begins_with_code(file, mpeg::kSequenceCode)) {
+  if (mpeg::begins_with_code(file, mpeg::kPackCode) ||
+      mpeg::begins_with_code(file, mpeg::kSequenceCode)) {
     return new_mpeg_movie(std::move(file));
   }
   if (file.size() >= 8 && !begins_like_asf(file) && as_chars(file).substr(4, 4) == "ftyp") {

@@ -6,7 +6,8 @@
 namespace tova {
 
 Result<> MoviePcm::assemble(i64 start, std::span<const float> samples, size_t channels) {
-  if (channels != 1 && channels != 2) return fail("unsupported movie audio channel count {}", channels);
+  if (channels != 1 && channels != 2)
+    return fail("unsupported movie audio channel count {}", channels);
   if (samples.size() % channels != 0) return fail("partial movie audio PCM frame");
   if (!std::ranges::all_of(samples, [](float sample) { return std::isfinite(sample); })) {
     return fail("non-finite movie audio sample");

@@ -13,13 +13,15 @@ constexpr std::string_view kLogTarget = "qel_vm::msprite";
 MovieSprite::MovieSprite(std::string name, std::unique_ptr<FrameSource> source, i32 raw_volume)
     : soundtrack(source->file(), raw_volume), name_(std::move(name)), source_(std::move(source)) {}
 
-Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, Bytes file, i32 raw_volume) {
+Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, Bytes file,
+                                                       i32 raw_volume) {
   auto source = TOVA_TRY(open_frame_source(std::move(file)));
   const std::optional<MovieFrame> first = TOVA_TRY(source->next_movie_frame());
   RgbaImage blank;
   if (!first) blank = TOVA_TRY(source->blank_picture());
 
-  std::unique_ptr<MovieSprite> movie(new MovieSprite(std::move(name), std::move(source), raw_volume));
+  std::unique_ptr<MovieSprite> movie(
+      new MovieSprite(std::move(name), std::move(source), raw_volume));
   movie->pictures_[0] = std::move(blank);
   if (first) {
     movie->show(*first);
@@ -95,7 +97,8 @@ void MovieSprite::take_due_frames(u32 target_ms, std::optional<MovieFrame>& newe
 bool MovieSprite::wrap_round(u32& target_ms, u32 end_ms, i64 loop_end_ms) {
   const i64 start_ms = std::max(loop.start_ms, 0);
   if (loop_end_ms <= start_ms) {
-    TOVA_WARN(kLogTarget, "invalid movie loop range: {}..{}", start_ms, std::max<i64>(loop_end_ms, 0));
+    TOVA_WARN(kLogTarget, "invalid movie loop range: {}..{}", start_ms,
+              std::max<i64>(loop_end_ms, 0));
   } else if (const auto restarted = restart(); !restarted) {
     TOVA_WARN(kLogTarget, "[trace-msprite] restart {} failed: {}", name_, restarted.error());
   } else {

@@ -19,9 +19,12 @@ struct MovieSpriteStore {
 };
 
 // The movie starts out at the volume of the sound effects.
-Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBackend& audio, std::string name, Bytes file);
+Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBackend& audio,
+                                        std::string name, Bytes file);
 
-inline void remove_movie_sprite(MovieSpriteStore& store, MSpriteHandle handle) { store.movies.erase(handle); }
+inline void remove_movie_sprite(MovieSpriteStore& store, MSpriteHandle handle) {
+  store.movies.erase(handle);
+}
 
 // Gives each playing movie its sound. Cheap enough to follow every system call.
 inline void sync_movie_soundtracks(MovieSpriteStore& store, AudioBackend& audio) {

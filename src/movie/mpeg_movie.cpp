@@ -66,7 +66,9 @@ class MpegMovie final : public FrameSource {
     return saturate<u32>(last_ms + std::max<u64>(duration_.step_to(pass_.frames_out), 1));
   }
 
-  Result<RgbaImage> blank_picture() const override { return fail("mpeg stream produced no video frame"); }
+  Result<RgbaImage> blank_picture() const override {
+    return fail("mpeg stream produced no video frame");
+  }
 
   ByteSpan file() const override { return file_; }
 

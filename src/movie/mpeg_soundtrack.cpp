@@ -67,7 +67,8 @@ Result<AudioStream> extract_audio(ByteSpan file) {
   for (size_t at = 0; at < file.size(); at += kChunkSize) {
     demuxer.feed(file.subspan(at, std::min(kChunkSize, file.size() - at)));
     while (const auto packet = demuxer.next_packet()) {
-      if (packet->kind == PacketKind::Private) return fail("unsupported MPEG private-stream audio codec");
+      if (packet->kind == PacketKind::Private)
+        return fail("unsupported MPEG private-stream audio codec");
       if (packet->kind == PacketKind::Audio) {
         if (packet->pts) audio.marks.push_back({audio.bytes.size(), *packet->pts});
         audio.bytes.insert(audio.bytes.end(), packet->data.begin(), packet->data.end());
@@ -90,12 +91,14 @@ Result<DecodedSound> decode_frames(const AudioStream& audio) {
   auto decoder = MpegAudioDecoder::open();
   if (!decoder) return fail_because(decoder.error(), "MPEG movie audio decoder");
 
-  const u64 reference = audio.first_video_pts.value_or(audio.marks.empty() ? 0 : audio.marks[0].pts);
+  const u64 reference =
+      audio.first_video_pts.value_or(audio.marks.empty() ? 0 : audio.marks[0].pts);
   MoviePcm pcm(first.sample_rate, 1, false);
   auto mark = audio.marks.begin();
   i64 position = 0;
   for (size_t offset = 0; offset < audio.bytes.size();) {
-    const MpegAudioHeader header = TOVA_TRY(parse_mpeg_audio_header(ByteSpan(audio.bytes).subspan(offset)));
+    const MpegAudioHeader header =
+        TOVA_TRY(parse_mpeg_audio_header(ByteSpan(audio.bytes).subspan(offset)));
     if (header.layer != first.layer || header.sample_rate != first.sample_rate) {
       return fail("MPEG movie audio format changed");
     }

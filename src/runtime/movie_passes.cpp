@@ -33,7 +33,7 @@ void advance_movies(World& world, u32 elapsed_ms) {
     const auto target = sprite_showing(world.runtime, handle);
     if (target && replace_sprite_surface(world.sprites, *target, movie->picture(), movie->name())) {
       Sprite& sprite = *find_sprite(world.sprites, *target);
-      sprite.source_kind = SourceKind::Movie;
+      sprite.source_kind = SpriteSource::Movie;
       sprite.source_arg = handle.value;
     }
   }
@@ -41,7 +41,8 @@ void advance_movies(World& world, u32 elapsed_ms) {
 
 bool asks_to_skip(const InputState& input, const FullScreenMovie& shown) {
   if (input.vk_down[kAltKey] && input.vk_down[kEnterKey]) return false;
-  return input.pushed(key_bit::kEscape | key_bit::kMouseRight | (shown.skipped_by_advance ? key_bit::kAdvance : 0));
+  return input.pushed(key_bit::kEscape | key_bit::kMouseRight |
+                      (shown.skipped_by_advance ? key_bit::kAdvance : 0));
 }
 
 void run_full_screen_movie(World& world) {
@@ -65,16 +66,22 @@ void run_full_screen_movie(World& world) {
 Result<> start_full_screen_movie(World& world, Asset file, bool skipped_by_advance) {
   end_full_screen_movie(world);
   MoviePlayback& movies = world.runtime.movies;
-  const MSpriteHandle handle = TOVA_TRY(open_movie_sprite(movies.store, world.audio, std::move(file.name), std::move(file.bytes)));
+  const MSpriteHandle handle = TOVA_TRY(
+      open_movie_sprite(movies.store, world.audio, std::move(file.name), std::move(file.bytes)));
   MovieSprite& movie = *movies.store.find(handle);
   const RgbaImage& picture = movie.picture();
-  const auto sprite = create_rgba_sprite(world.sprites, handle.value, picture, {}, std::numeric_limits<i32>::max(), movie.name());
+  const auto sprite = create_rgba_sprite(world.sprites, handle.value, picture, {},
+                                         std::numeric_limits<i32>::max(), movie.name());
   if (!sprite) {
     remove_movie_sprite(movies.store, handle);
     return {};
   }
-  const auto ratio = [](u32 to, u32 from) { return static_cast<float>(to) / static_cast<float>(from); };
-  set_sprite_media_link(world.sprites, *sprite, Vec2f{ratio(world.logical_size.width, picture.width), ratio(world.logical_size.height, picture.height)});
+  const auto ratio = [](u32 to, u32 from) {
+    return static_cast<float>(to) / static_cast<float>(from);
+  };
+  set_sprite_media_link(world.sprites, *sprite,
+                        Vec2f{ratio(world.logical_size.width, picture.width),
+                              ratio(world.logical_size.height, picture.height)});
   movies.full_screen = {*sprite, handle, skipped_by_advance};
   movie.soundtrack.set_volume(movie_group_volume(world.audio, movies.volume_type));
   movie.play(0);

@@ -3,6 +3,7 @@
 #include "gfx/filters.h"
 #include "gfx/sprite_ops.h"
 #include "runtime/history_passes.h"
+#include "runtime/movie_passes.h"
 #include "runtime/stage_passes.h"
 #include "stage/action_commit.h"
 #include "stage/coordinates.h"
@@ -123,6 +124,7 @@ void clear_scene(World& world) {
 
   // The priority cursor is in no save, and the script expects to find it where it left it.
   const i32 priority_cursor = stage.priority_cursor;
+  clear_movies(world);
   clear_all_slots(stage_context(world));
   stage.priority_cursor = priority_cursor;
   store.raster.reset();

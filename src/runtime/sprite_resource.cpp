@@ -9,11 +9,13 @@ struct SpriteFormat {
 };
 
 constexpr std::string_view kMovieExtension = ".mpg";
-constexpr SpriteFormat kFormats[] = {{".vrx"}, {kMovieExtension}, {".tga"}, {".bmp"}, {".png", true}, {".jpg", true}};
+constexpr SpriteFormat kFormats[] = {{".vrx"}, {kMovieExtension}, {".tga"},
+                                     {".bmp"}, {".png", true},    {".jpg", true}};
 
 Result<SpriteResource> open_movie(World& world, Asset file) {
   MovieSpriteStore& store = world.runtime.movies.store;
-  const MSpriteHandle movie = TOVA_TRY(open_movie_sprite(store, world.audio, file.name, std::move(file.bytes)));
+  const MSpriteHandle movie =
+      TOVA_TRY(open_movie_sprite(store, world.audio, file.name, std::move(file.bytes)));
   return SpriteResource{{file.name, DecodedImage(store.find(movie)->picture())}, movie};
 }
 
@@ -30,7 +32,8 @@ Result<SpriteResource> find_sprite_resource(World& world, std::string_view name)
     if (format.newer_games_only && !newer_game) continue;
     auto asset = world.resolver.read_asset(fmt::format("{}{}", name, format.extension));
     if (!asset) continue;
-    auto resource = format.extension == kMovieExtension ? open_movie(world, std::move(*asset)) : open_image(world, *asset);
+    auto resource = format.extension == kMovieExtension ? open_movie(world, std::move(*asset))
+                                                        : open_image(world, *asset);
     if (resource) return resource;
     last_error = resource.error();
   }

@@ -27,8 +27,8 @@ void release_slot_sprite(const StageContext& context, i32 slot) {
   SpriteSlot& record = context.stage.slots[slot];
   finish_slot_animation(context.tasks, record);
   if (const auto movie = std::exchange(record.movie, std::nullopt)) {
- remove_movie_sprite(context.movies, movie->handle);
-}
+    remove_movie_sprite(context.movies, movie->handle);
+  }
   remove_held_sprite(context.sprites, record.sprite);
 }
 

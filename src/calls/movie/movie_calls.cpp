@@ -24,7 +24,8 @@ MovieSprite* slot_movie(CallContext& call, i32 slot) {
 
 // Skip mode and Ctrl pass over text, not over movies.
 bool skips_movies(const World& world) {
-  const i32 mask = skip_bit::kSceneSkip | (world.assets.script_calls_time ? skip_bit::kHistorySkip : 0);
+  const i32 mask =
+      skip_bit::kSceneSkip | (world.assets.script_calls_time ? skip_bit::kHistorySkip : 0);
   return (world.skip_word() & mask) != 0;
 }
 
@@ -45,7 +46,8 @@ ExtcallOutcome movie_play(CallContext& call) {
   for (const char* extension : {".wmv", ".mpg", ".avi"}) {
     auto file = call.world.resolver.read_asset(name + extension);
     if (!file) continue;
-    const auto started = start_full_screen_movie(call.world, std::move(*file), (flags & 0xFFFF) != 0);
+    const auto started =
+        start_full_screen_movie(call.world, std::move(*file), (flags & 0xFFFF) != 0);
     if (!started) TOVA_WARN(kLogTarget, "movie_play {} failed: {}", name, started.error());
     return Continue{};
   }
@@ -144,7 +146,9 @@ ExtcallOutcome movie_set_volume(CallContext& call) {
   return apply_movie_volume(call);
 }
 
-ExtcallOutcome movie_get_volume(CallContext& call) { return Value{call.runtime.movies.volume.value_or(0) / 100}; }
+ExtcallOutcome movie_get_volume(CallContext& call) {
+  return Value{call.runtime.movies.volume.value_or(0) / 100};
+}
 
 ExtcallOutcome movie_mute(CallContext& call) {
   const auto muted = call.pop_one();
@@ -172,7 +176,8 @@ ExtcallOutcome msp_set_volume(CallContext& call) {
   const auto [slot, percent] = *args;
   MovieSprite* const movie = slot_movie(call, slot);
   if (!movie || !is_movie_slot_number(slot)) return no_movie(call, slot);
-  movie->soundtrack.set_volume(movie_sprite_volume(call.world.audio, std::clamp(percent, 0, 100) * 100));
+  movie->soundtrack.set_volume(
+      movie_sprite_volume(call.world.audio, std::clamp(percent, 0, 100) * 100));
   return Value{1};
 }
 

@@ -114,7 +114,7 @@ bool create_image_sprite(CallContext& call, i32 slot, SlotPlacement placement,
     return false;
   }
   if (found.movie) {
-    init->source_kind = SourceKind::Movie;
+    init->source_kind = SpriteSource::Movie;
     init->source_arg = found.movie->value;
     context.stage.slots[slot].movie = MovieSlotRecord{*found.movie};
   }

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <cmath>
 
@@ -39,7 +39,8 @@ TEST(MpegFiles, WavesComeOutInOrderAndCloseToTheirFormula) {
     MEDIA_OR_SKIP(file, name);
     LogCapture log;
     const DecodedVideo video = decode_file(file);
-    EXPECT_EQ(video.error + log.text(), "") << name;
+    EXPECT_EQ(video.error, "") << name;
+    EXPECT_THAT(log.lines(), testing::IsEmpty()) << name;
     ASSERT_EQ(video.frames.size(), 50u) << name;
     for (size_t k = 0; k < 50; ++k) {
       for (size_t plane = 0; plane < 3; ++plane) {
@@ -55,7 +56,8 @@ TEST(MpegFiles, FootagePlaysToItsEndWithoutASliceError) {
     MEDIA_OR_SKIP(file, name);
     LogCapture log;
     const DecodedVideo video = decode_file(file);
-    EXPECT_EQ(video.error + log.text(), "") << name;
+    EXPECT_EQ(video.error, "") << name;
+    EXPECT_THAT(log.lines(), testing::IsEmpty()) << name;
     EXPECT_GT(video.frames.size(), 10u) << name;
   }
 }
