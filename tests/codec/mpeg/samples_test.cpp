@@ -1,0 +1,95 @@
+// The vector code against the plain arithmetic, on every instruction set that the machine has.
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <random>
+
+#include "codec/mpeg/idct.h"
+#include "codec/mpeg/prediction.h"
+#include "codec/ycbcr.h"
+
+namespace tova::mpeg {
+namespace {
+
+void on_every_target(void (*check)()) {
+  for (const auto target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    check();
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+// Sample `at` of the transform of eight values that lie `step` apart.
+i64 plain_transform(const i16* values, int step, int at) {
+  constexpr i64 kCosines[] = {16383, 22725, 21407, 19266, 16383, 12873, 8867, 4520};
+  i64 sum = 0;
+  for (int k = 0; k < 8; ++k) {
+    const int turn = (2 * at + 1) * k % 32;
+    const int angle = std::min(turn, 32 - turn);
+    sum += values[k * step] * (angle < 8 ? kCosines[angle] : -kCosines[16 - angle]);
+  }
+  return sum;
+}
+
+TEST(MpegSamples, TheInverseDctIsExactEvenWhereItsSumsOverflow) {
+  on_every_target([] {
+    std::mt19937 random(1);
+    for (int round = 0; round < 1000; ++round) {
+      const int range = 2 << round % 11;
+      Coefficients block{};
+      for (int i = round % 97; i >= 0; --i)
+        block[random() % 64] = static_cast<i16>(random() % (2 * range) - range);
+      Coefficients rows;
+      for (int i = 0; i < 64; ++i)
+        rows[i] = static_cast<i16>((plain_transform(&block[i / 8 * 8], 1, i % 8) + 1024) >> 11);
+      const bool add = round % 2 != 0;
+      Bytes out(64, 100);
+      inverse_dct(block, out.data(), 8, add);
+      for (int i = 0; i < 64; ++i) {
+        const i64 sample = (plain_transform(&rows[i % 8], 8, i / 8) + 0x7FFE0) >> 20;
+        ASSERT_EQ(out[i], std::clamp<i64>(sample + (add ? 100 : 0), 0, 255)) << round;
+      }
+    }
+  });
+}
+
+TEST(MpegSamples, ColoursAreExactAndPaddingIsCropped) {
+  EXPECT_EQ(ycbcr_pixel(128, 128, 255), (std::array<u8, 4>{255, 27, 130, 255}));
+  on_every_target([] {
+    std::mt19937 random(2);
+    Mpeg2Frame frame{{.width = 107, .height = 99, .mb_width = 7, .mb_height = 7}};
+    for (Bytes& plane : frame.planes) {
+      plane.resize(112 * 112);
+      for (u8& sample : plane)
+        sample = static_cast<u8>(random() % 4 == 0 ? random() % 2 * 255 : random());
+    }
+    Bytes pixels(107 * 99 * 4);
+    to_rgba(frame, pixels);
+    for (size_t i = 0; i < 107 * 99; ++i) {
+      const size_t x = i % 107;
+      const size_t y = i / 107;
+      const size_t chroma = y / 2 * 56 + x / 2;
+      const auto plain = ycbcr_pixel(std::max<int>(frame.planes[0][y * 112 + x], 16),
+                                     frame.planes[1][chroma], frame.planes[2][chroma]);
+      ASSERT_TRUE(std::equal(plain.begin(), plain.end(), &pixels[4 * i])) << x << "," << y;
+    }
+  });
+}
+
+TEST(MpegSamples, PredictionRepeatsTheEdgeOfThePictureOrField) {
+  Mpeg2Frame source{{.mb_width = 1, .mb_height = 1}, {Bytes(256), Bytes(64), Bytes(64)}};
+  for (size_t i = 0; i < 256; ++i) source.planes[0][i] = static_cast<u8>(i);
+  const auto predicted = [&](const Motion& motion, size_t x, size_t y) {
+    Mpeg2Frame target = source;
+    predict_macroblock(target, {}, 0, 0, {&source, &source}, motion, false);
+    return int{target.planes[0][16 * y + x]};
+  };
+  EXPECT_EQ(predicted({.vectors = {{-40, 0}}}, 9, 2), 32);
+  EXPECT_EQ(predicted({.vectors = {{1, 1}}}, 0, 0), (0 + 1 + 16 + 17 + 2) / 4);
+  const Motion below{.form = MotionForm::Fields, .vectors = {{0, 99}, {0, 99}}, .fields = {1, 0}};
+  EXPECT_EQ(predicted(below, 3, 0), 15 * 16 + 3);
+  EXPECT_EQ(predicted(below, 3, 1), 14 * 16 + 3);
+}
+
+}  // namespace
+}  // namespace tova::mpeg

@@ -1,0 +1,52 @@
+#include <gmock/gmock.h>
+
+#include "gamekit/movie_writer.h"
+#include "harness/test_game.h"
+
+namespace tova::test {
+namespace {
+
+using testing::HasSubstr;
+
+// Two seconds of grey, and then the script halts.
+void write_opening(TestGame& game, int flags) {
+  game.folder.write("op.mpg", gamekit::encode_movie(
+                                  50, [](u32) { return gamekit::flat_image(16, 16, 0xFF828282); }));
+  game.script.call("movie_play", {0, "nope"});
+  game.script.call("movie_play", {flags, "op"});
+  game.script.end();
+}
+
+TEST(MoviePlay, FillsTheScreenAndHoldsTheScriptThroughALeftClick) {
+  TestGame game;
+  write_opening(game, 0);
+  const ProgramRun run = game.play("--frames 300 --click 5:9,9 " + game.dump(125));
+  EXPECT_THAT(run.out, HasSubstr("frames=126 "));
+  EXPECT_THAT(run.log, HasSubstr("movie_play could not find a supported movie for nope"));
+  EXPECT_EQ(rgba_at(game.dumped(125), 1279, 719), (Rgba{130, 130, 130, 255}));
+}
+
+TEST(MoviePlay, FadesOutForASecondWhenSkipped) {
+  TestGame game;
+  write_opening(game, 0);
+  EXPECT_THAT(game.play("--frames 300 --key 10:Escape " + game.dump(42)).out,
+              HasSubstr("frames=73 "));
+  EXPECT_THAT(rgba_at(game.dumped(42), 640, 360)[0],
+              testing::AllOf(testing::Gt(55), testing::Lt(100)));
+}
+
+TEST(MoviePlay, ShowsAWrittenPictureInItsColoursAndWithoutPadding) {
+  const auto paint = [](u32 x, u32 y) {
+    return 0xFF000000 | 4 * x << 16 | 5 * y << 8 | (x < 20 ? 40 : 200);
+  };
+  const RgbaImage picture = gamekit::paint_image(50, 37, paint);
+  const auto movie =
+      MovieSprite::open("m", gamekit::encode_movie(1, [&](u32) { return picture; }), 0).value();
+  ASSERT_EQ(movie->picture().pixels.size(), picture.pixels.size());
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    ASSERT_NEAR(movie->picture().pixels.data()[i], picture.pixels.data()[i], 24) << i;
+  }
+}
+
+}  // namespace
+}  // namespace tova::test
