@@ -13,6 +13,7 @@ void input_pass_of_128_buttons(benchmark::State& state) {
   ButtonState buttons;
   SpriteStore sprites;
   CallbackRing callbacks;
+  AudioBackend audio;
   const CoreAssets assets;
   for (i32 i = 0; i < 128; ++i) {
     const ButtonKey key{i % groups, i};
@@ -22,7 +23,7 @@ void input_pass_of_128_buttons(benchmark::State& state) {
   }
   InputState input;
   input.apply_event(CursorEvent{600, 300});
-  const ButtonContext context{buttons, sprites, callbacks, assets};
+  const ButtonContext context{buttons, sprites, callbacks, audio, assets};
   for (auto _ : state) benchmark::DoNotOptimize(update_buttons_input(context, input, false));
 }
 BENCHMARK(input_pass_of_128_buttons)->ArgName("groups")->Arg(1)->Arg(16);

@@ -6,13 +6,16 @@
 #include "app/window_loop.h"
 #include "base/environment.h"
 #include "base/log.h"
+#include "platform/audio_device.h"
 #include "platform/host/host.h"
 
 namespace tova {
 namespace {
 
 Result<> play(const LaunchOptions& options) {
-  const auto engine = TOVA_TRY(Engine::load_engine(options.config, std::make_unique<Host>()));
+  auto output = options.headless ? std::make_unique<VirtualOutput>() : make_audio_device();
+  const auto engine =
+      TOVA_TRY(Engine::load_engine(options.config, std::make_unique<Host>(), std::move(output)));
   const Result<> ran =
       options.headless ? run_headless(*engine, options) : run_window(*engine, options);
 

@@ -53,6 +53,11 @@ extern const CallTable kHistoryCalls;
 extern const CallTable kHistoryIconCalls;
 
 // Sound.
+extern const CallTable kMusicCalls;
+extern const CallTable kSoundEffectCalls;
+extern const CallTable kChannelCalls;
+extern const CallTable kVoiceCalls;
+extern const CallTable kTextVoiceCalls;
 
 // Movies.
 extern const CallTable kMovieCalls;
@@ -77,6 +82,7 @@ inline constexpr std::initializer_list<const CallTable*> kCallTables = {
     &kSystemButtonCalls, &kSelectCalls, &kHistoryCalls, &kHistoryIconCalls,
 
     // Sound.
+    &kMusicCalls, &kSoundEffectCalls, &kChannelCalls, &kVoiceCalls, &kTextVoiceCalls,
 
     // Movies.
     &kMovieCalls,

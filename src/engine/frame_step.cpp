@@ -37,6 +37,7 @@ InputUse update_interface(World& world, const EngineConfig& config, const FrameR
   sync_text_window(world);
   rasterize_history_text(world);
   update_history_icons(world);
+  update_button_sounds(world);
   const ButtonPassResult buttons = update_buttons(world);
   if (buttons.base_bar_toggled) sync_text_window_buttons(world);
   if (config.trace.buttons) {

@@ -1,6 +1,7 @@
 #include "runtime/interface_passes.h"
 
 #include "runtime/world.h"
+#include "ui/buttons/button_sounds.h"
 
 namespace tova {
 
@@ -36,7 +37,12 @@ void renew_skip_key_word(World& world) {
 
 ButtonContext button_context(World& world) {
   Runtime& runtime = world.runtime;
-  return {runtime.buttons, world.sprites, runtime.callback_ring, world.assets, runtime.clock_ms};
+  return {runtime.buttons, world.sprites, runtime.callback_ring,
+          world.audio,     world.assets,  runtime.clock_ms};
+}
+
+void update_button_sounds(World& world) {
+  update_button_sounds(button_context(world), world.resolver, world.strings());
 }
 
 ButtonPassResult update_buttons(World& world) {

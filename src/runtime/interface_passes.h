@@ -22,6 +22,8 @@ void renew_skip_key_word(World& world);
 
 ButtonContext button_context(World& world);
 
+void update_button_sounds(World& world);
+
 // The buttons' input pass. While a click waits for its sound, the rest of the frame sees no keys.
 ButtonPassResult update_buttons(World& world);
 

@@ -1,5 +1,6 @@
 #include "runtime/snapshot_capture.h"
 
+#include "audio/background_voices.h"
 #include "base/utf8.h"
 #include "font/markup.h"
 #include "gfx/filters.h"
@@ -71,21 +72,10 @@ std::vector<SavedBgmTrack> collect_bgm_tracks(const SoundState& sound) {
 
 std::vector<SavedBgvTrack> collect_bgv_tracks(const SoundState& sound, u32 now_ms) {
   std::vector<SavedBgvTrack> tracks;
-  const auto add = [&](i32 number, const auto& lane, u32 remaining_ms) {
-    tracks.push_back({static_cast<u32>(number), lane.name, lane.loop, lane.paused});
-    if (lane.stop_pending) tracks.back().remaining_ms = static_cast<i32>(remaining_ms);
-  };
-  // Just after a load, the lanes still hold the game that was left.
-  if (sound.restored_bgv_lanes) {
-    for (const SavedBgvLane& lane : *sound.restored_bgv_lanes)
-      add(lane.lane, lane, lane.remaining_ms);
-    return tracks;
-  }
-  for (i32 number = 0; number < kBgvLanes; ++number) {
-    const BgvLane& lane = sound.bgv_lanes[number];
-    const bool ended = lane.stop_pending && has_reached(now_ms, lane.stop_deadline);
-    const bool loaded = sound.category_sounds.contains({SoundCategory::Bgv, number});
-    if (!lane.name.empty() && loaded && !ended) add(number, lane, lane.stop_deadline - now_ms);
+  for (const SavedBgvLane& lane : capture_bgv_lanes(sound, now_ms)) {
+    if (lane.stop_pending && lane.remaining_ms == 0) continue;
+    tracks.push_back({static_cast<u32>(lane.lane), lane.name, lane.loop, lane.paused});
+    if (lane.stop_pending) tracks.back().remaining_ms = static_cast<i32>(lane.remaining_ms);
   }
   return tracks;
 }

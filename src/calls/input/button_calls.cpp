@@ -6,6 +6,7 @@
 #include "runtime/interface_passes.h"
 #include "ui/buttons/button_definition.h"
 #include "ui/buttons/button_ops.h"
+#include "ui/buttons/button_sounds.h"
 
 namespace tova {
 namespace {
@@ -25,6 +26,7 @@ ExtcallOutcome btn_init(CallContext& call) {
   if (!args) return Block{};
   const auto [group, normal_image, hover_image] = *args;
   create_group(call.runtime.buttons, group, normal_image, hover_image);
+  update_button_sounds(call.world);  // now, while the operands still name the sounds
   return Continue{};
 }
 
@@ -32,6 +34,7 @@ ExtcallOutcome btn_uninit(CallContext& call) {
   const auto [group] = call.pop_or(kAnyButton);
   clear_button_group(call.runtime.buttons, call.world.sprites, group);
   TOVA_TRACE("[trace-button] btn_uninit group={}", group);
+  release_button_sounds(button_context(call.world));
   return button_command_outcome(call);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "assets/core_assets.h"
+#include "audio/audio_backend.h"
 #include "gfx/sprite_store.h"
 #include "script/callback_ring.h"
 #include "ui/buttons/button_state.h"
@@ -12,6 +13,7 @@ struct ButtonContext {
   ButtonState& state;
   SpriteStore& sprites;
   CallbackRing& callbacks;
+  AudioBackend& audio;
   const CoreAssets& assets;
   u32 now_ms = 0;
 };

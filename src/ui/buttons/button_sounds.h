@@ -2,9 +2,18 @@
 // that a screen which the click tears down does not cut the sound off.
 #pragma once
 
+#include "script/string_operands.h"
 #include "ui/buttons/button_context.h"
 
 namespace tova {
+
+// Loads the sounds of the groups that have none yet and frees those of groups that have gone. A
+// sound that cannot be loaded is logged and done without.
+void update_button_sounds(const ButtonContext& context, const AssetResolver& resolver,
+                          StringOperands strings);
+
+// Frees the sounds that `retire_group_sounds` has set aside.
+void release_button_sounds(const ButtonContext& context);
 
 // Makes the click pending, in place of any other of its group, and starts its sound.
 void start_button_click(const ButtonContext& context, ButtonKey key);

@@ -1,0 +1,38 @@
+// What the calls of music, effects and voices have in common.
+#pragma once
+
+#include "calls/call.h"
+#include "runtime/sound_passes.h"
+
+namespace tova {
+
+inline constexpr i32 kAnySlot = -1;
+
+inline SoundContext sounds(CallContext& call) { return sound_context(call.world); }
+
+// The waits of the script context that is running.
+inline SoundWaits& sound_waits(CallContext& call) {
+  SoundState& state = call.runtime.sound;
+  return call.runtime.thread.swapped_in ? state.thread_waits : state.main_waits;
+}
+
+// A switch is turned on by a call without a value.
+inline bool pop_switch(CallContext& call) { return call.pop_one().value_or(1) != 0; }
+
+// Whether the script is being run through to a later scene.
+inline bool skips_scene(const CallContext& call) {
+  return (call.world.skip_word() & (skip_bit::kSceneSkip | skip_bit::kHistorySkip)) != 0;
+}
+
+template <auto Setting>
+ExtcallOutcome get_sound_setting(CallContext& call) {
+  return Value{call.runtime.sound.*Setting};
+}
+
+// Answers the slot, or 0 when `load` could not load the name that the operand stands for.
+ExtcallOutcome play_category_sound(CallContext& call, SoundKey key, i32 name_operand,
+                                   const std::function<bool(const std::string&)>& load);
+
+ExtcallOutcome stop_category(CallContext& call, SoundCategory category, QelSoundGroup group);
+
+}  // namespace tova

@@ -1,0 +1,123 @@
+// Sound effects in the standard dialect. The newer one's are in channel_calls.cpp.
+#include "audio/sound_levels.h"
+#include "base/log.h"
+#include "calls/call_tables.h"
+#include "calls/sound/sound_arguments.h"
+
+namespace tova {
+namespace {
+
+constexpr SoundKey effect(i32 slot) { return {SoundCategory::Se, slot}; }
+
+ExtcallOutcome load_effect(CallContext& call, i32 name_operand, SoundLoad load) {
+  return play_category_sound(call, load.key, name_operand, [&](const std::string& name) {
+    load.name = name;
+    return load_and_play_category(sounds(call), load).has_value();
+  });
+}
+
+ExtcallOutcome se_load(CallContext& call) {
+  if (call.world.assets.script_calls_time) {
+    const auto args = call.pop<3>();
+    return args ? load_effect(call, (*args)[0], {effect((*args)[1]), sound_group::kSe}) : Block{};
+  }
+  const auto args = call.pop<2>();
+  return args ? load_effect(call, (*args)[1], {effect((*args)[0]), sound_group::kSe}) : Block{};
+}
+
+ExtcallOutcome se_play_ex_ch(CallContext& call) {
+  const auto args = call.pop<5>();
+  if (!args) return Block{};
+  const auto [given_slot, name, unused, flags, percent] = *args;
+  const i32 slot = given_slot == kAnySlot
+                       ? sounds(call).first_unused_slot(SoundCategory::Se, kSeChannels)
+                       : given_slot;
+  return load_effect(call, name,
+                     {.key = effect(slot),
+                      .group = sound_group::kSe,
+                      .flags = static_cast<u32>(flags),
+                      .volume_percent = percent,
+                      .play = true});
+}
+
+ExtcallOutcome se_play(CallContext& call) {
+  if (!call.world.assets.script_calls_time) return se_play_ex_ch(call);
+  const auto args = call.pop<3>();
+  if (!args) return Block{};
+  const auto [slot, unused, loop] = *args;
+  if (const auto handle = sounds(call).sound_of(effect(slot)))
+    call.world.audio.play_slot(*handle, loop != 0);
+  return Value{1};
+}
+
+ExtcallOutcome se_stop(CallContext& call) {
+  return stop_category(call, SoundCategory::Se, sound_group::kSe);
+}
+
+ExtcallOutcome se_set_volume(CallContext& call) {
+  const auto [percent, selector] = call.pop_or(100, 0);
+  SoundState& state = call.runtime.sound;
+  state.se_volume_percents[selector] = clamp_percent(percent);
+  state.se_enabled[selector] = true;
+  const i32 raw = loudest_se_raw(state);
+  call.world.audio.set_group_volume(sound_group::kSe, raw);
+  TOVA_TRACE("[trace-audio] se_set_volume slot={} volume_percent={} effective_group_raw={}",
+             selector, clamp_percent(percent), raw);
+  return Value{1};
+}
+
+ExtcallOutcome se_get_volume(CallContext& call) {
+  return Value{
+      value_in(call.runtime.sound.se_volume_percents, call.pop_one().value_or(0)).value_or(100)};
+}
+
+ExtcallOutcome se_mute(CallContext& call) {
+  const auto [muted, selector] = call.pop_or(1, 0);
+  SoundState& state = call.runtime.sound;
+  state.se_enabled[selector] = muted == 0;
+  // Unmuting before any volume was set must not silence the effects.
+  const i32 raw =
+      state.se_volume_percents.empty() ? percent_to_raw(100, muted != 0) : loudest_se_raw(state);
+  call.world.audio.set_group_volume(sound_group::kSe, raw);
+  TOVA_TRACE(
+      "[trace-audio] se_mute raw_flag={} slot={} enabled={} cached_percent={} "
+      "effective_group_raw={}",
+      muted, selector, muted == 0, value_in(state.se_volume_percents, selector).value_or(100), raw);
+  return Value{1};
+}
+
+// Waits for one frame only: a real wait would never end on a looping effect.
+ExtcallOutcome se_wait(CallContext& call) {
+  const i32 wanted = call.pop_one().value_or(kAnySlot);
+  const SoundContext context = sounds(call);
+  const bool playing = std::ranges::any_of(context.used_slots(SoundCategory::Se), [&](i32 slot) {
+    return (wanted < 0 || slot == wanted) && context.is_sounding(effect(slot));
+  });
+  TOVA_TRACE("[trace-audio] se_wait slot={} {}", wanted, playing ? "still playing" : "complete");
+  if (playing) return Wait{1, WaitRequest::Frame(1)};
+  return Value{1};
+}
+
+constexpr Call kRows[] = {
+    {0, "se_load", se_load},
+    {1, "se_play", se_play},
+    {2, "se_play_ex_ch", se_play_ex_ch},
+    {3, "se_stop", se_stop},
+    {4, "se_set_volume", se_set_volume},
+    {5, "se_get_volume", se_get_volume},
+    {6, "se_unload", se_stop},
+    {7, "se_wait", se_wait},
+    {8, "channel_error_set_se_info", unimplemented},
+    {9, "get_se_ex_volume", unimplemented},
+    {10, "channel_error_set_se_ex_volume", unimplemented},
+    {11, "channel_error_se_enable", unimplemented},
+    {12, "channel_error_is_se_enable", unimplemented},
+    {13, "se_set_pan", unimplemented},
+    {14, "se_mute", se_mute},
+};
+
+}  // namespace
+
+const CallTable kSoundEffectCalls{call_group::kSe, kRows};
+
+}  // namespace tova

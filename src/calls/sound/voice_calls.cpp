@@ -1,0 +1,264 @@
+// Voices and background voices. The text group has a second, thinner set of the same names.
+#include "audio/background_voices.h"
+#include "audio/sound_levels.h"
+#include "audio/voices.h"
+#include "base/log.h"
+#include "calls/call_tables.h"
+#include "calls/sound/sound_arguments.h"
+
+namespace tova {
+namespace {
+
+ExtcallOutcome voice_play(CallContext& call) {
+  const auto args = call.pop<4>();
+  if (!args) return Block{};
+  const SoundContext context = sounds(call);
+  const i32 slot = (*args)[0] == kAnySlot
+                       ? context.first_unused_slot(SoundCategory::Voice, kVoiceSlots)
+                       : (*args)[0];
+  return play_category_sound(call, {SoundCategory::Voice, slot}, (*args)[1],
+                             [&](const std::string& name) {
+                               return play_voice_mix(context, slot, name, (*args)[2], (*args)[3]);
+                             });
+}
+
+ExtcallOutcome voice_stop(CallContext& call) {
+  return stop_category(call, SoundCategory::Voice, sound_group::kVoice);
+}
+
+ExtcallOutcome voice_wait(CallContext& call) {
+  std::optional<i32>& pending = sound_waits(call).voice_wait_pending;
+  const i32 slot = pending ? *pending : call.pop_one().value_or(kAnySlot);
+  const SoundContext context = sounds(call);
+  const bool playing = std::ranges::any_of(context.used_slots(SoundCategory::Voice), [&](i32 used) {
+    const bool meant = slot == kAnySlot ? used >= 0 && used < kVoiceSlots : used == slot;
+    return meant && context.is_sounding({SoundCategory::Voice, used});
+  });
+  TOVA_TRACE("[trace-audio] voice_wait slot={} {}", slot, playing ? "still playing" : "complete");
+  pending.reset();
+  if (!playing) return Value{1};
+  pending = slot;
+  call.vm.repeat_call();
+  return Wait{1, WaitRequest::Frame(1)};
+}
+
+// Heard even while the voices are muted.
+ExtcallOutcome voice_set_volume(CallContext& call) {
+  i32& percent = call.runtime.sound.voice_volume_percent;
+  percent = clamp_percent(call.pop_one().value_or(100));
+  call.world.audio.set_group_volume(sound_group::kVoice, percent_to_raw(percent));
+  return Value{1};
+}
+
+ExtcallOutcome voice_mute(CallContext& call) {
+  const auto [flag] = call.pop_or(1);
+  SoundState& state = call.runtime.sound;
+  state.voice_muted = flag != 0;
+  apply_voice_volume(state, call.world.audio);
+  TOVA_TRACE("[trace-audio] voice_mute raw_flag={} muted={} cached_percent={}", flag,
+             state.voice_muted, state.voice_volume_percent);
+  return Value{1};
+}
+
+ExtcallOutcome set_voice_info(CallContext& call) {
+  constexpr i32 kLastSlot = 31;
+  const auto args = call.pop<4>();
+  if (!args) return Block{};
+  const auto [slot, name, volume, enabled] = *args;
+  if (slot < kAnySlot || slot > kLastSlot) return Value{0};
+  VoiceInfo& info = call.runtime.sound.voice_info_registry[slot];
+  info = {name == -1 ? info.name : call.resource_name(name), volume, static_cast<u32>(enabled)};
+  return Value{1};
+}
+
+ExtcallOutcome voice_info_enable(CallContext& call) {
+  const auto enabled = call.pop_one();
+  if (!enabled) return Block{};
+  call.runtime.sound.voice_info_mode = *enabled != 0 ? VoiceInfoMode::On : VoiceInfoMode::Off;
+  return Value{1};
+}
+
+ExtcallOutcome voice_enable(CallContext& call) {
+  const auto [unit, enabled, unused] = call.pop_or(-1, 1, 0);
+  SoundState& state = call.runtime.sound;
+  (unit < 0 ? state.voice_enabled : state.unit_enabled[unit]) = enabled != 0;
+  return Value{1};
+}
+
+ExtcallOutcome is_voice_enable(CallContext& call) {
+  const SoundState& state = call.runtime.sound;
+  return Value{
+      value_in(state.unit_enabled, call.pop_one().value_or(-1)).value_or(state.voice_enabled)};
+}
+
+ExtcallOutcome get_voice_ex_volume(CallContext& call) {
+  const SoundState& state = call.runtime.sound;
+  return Value{value_in(state.unit_volumes, call.pop_one().value_or(0))
+                   .value_or(state.voice_volume_percent)};
+}
+
+ExtcallOutcome set_voice_ex_volume(CallContext& call) {
+  const auto [unit, percent, unused] = call.pop_or(0, 100, 0);
+  call.runtime.sound.unit_volumes[unit] = clamp_percent(percent);
+  return Value{1};
+}
+
+ExtcallOutcome voice_autopan_initialize(CallContext& call) {
+  call.runtime.sound.autopan_limit = wrapping_mul(call.pop_one().value_or(0), 100);
+  return Value{1};
+}
+
+ExtcallOutcome set_autopan_entry(CallContext& call) {
+  constexpr size_t kMaxNameBytes = 32;
+  const auto [slot, target, operand, mode] = call.pop_or(0, -1, 0, 0);
+  auto& table = call.runtime.sound.autopan_table;
+  if (target == -1 && mode == 0) {
+    table.erase(slot);
+    TOVA_TRACE("[trace-voice] set_voice_autopan_size_over clear slot={}", slot);
+    return Value{1};
+  }
+  const std::string name = call.text(operand);
+  const size_t length = encode_text(call.world.assets.encoding, name).value_or(Bytes{}).size();
+  if (length > kMaxNameBytes) {
+    TOVA_WARN(
+        log::kRuntime,
+        "[trace-voice] set_voice_autopan_size_over name too long slot={} name={} encoded_len={}",
+        slot, name, length);
+    return Value{0};
+  }
+  table[slot] = {name, target, static_cast<u32>(mode)};
+  TOVA_TRACE("[trace-voice] set_voice_autopan_size_over slot={} target={} name={} mode={}", slot,
+             target, name, mode);
+  return Value{1};
+}
+
+ExtcallOutcome bgv_play(CallContext& call) {
+  const auto args = call.pop<4>();
+  if (!args) return Block{};
+  const auto [slot, resource, flags, fade_ms] = *args;
+  if (slot < kAnySlot || slot >= kBgvLanes) return Value{0};
+  const SoundContext context = sounds(call);
+  const i32 lane =
+      slot == kAnySlot ? context.first_unused_slot(SoundCategory::Bgv, kBgvLanes) : slot;
+  const bool fades = flags & sound_flag::kFadeIn && call.world.skip_word() == 0;
+  play_bgv_lane(context, lane, call.resource_name(resource), flags,
+                fades ? saturate<u32>(fade_ms) : 0);
+  return Value{lane};
+}
+
+ExtcallOutcome bgv_stop(CallContext& call) {
+  const auto args = call.pop<2>();
+  if (!args) return Block{};
+  const auto [slot, fade_ms] = *args;
+  const bool fades = !call.runtime.sound.bgv_muted && call.world.skip_word() == 0;
+  for (i32 lane = 0; lane < kBgvLanes; ++lane) {
+    if (slot == lane || slot == kAnySlot)
+      stop_bgv_lane(sounds(call), lane, fades ? saturate<u32>(fade_ms) : 0);
+  }
+  return Value{1};
+}
+
+ExtcallOutcome bgv_pause(CallContext& call) {
+  const auto args = call.pop<3>();
+  if (!args) return Block{};
+  const auto [slot, paused, fade_ms] = *args;
+  for (i32 lane = 0; lane < kBgvLanes; ++lane) {
+    if (slot == lane || slot == kAnySlot)
+      pause_bgv_lane(sounds(call), lane, paused != 0, saturate<u32>(fade_ms));
+  }
+  return Value{1};
+}
+
+template <auto Setting>
+ExtcallOutcome set_bgv_level(CallContext& call) {
+  const auto value = call.pop_one();
+  if (!value) return Block{};
+  call.runtime.sound.*Setting = *value;
+  apply_bgv_volume(call.runtime.sound, call.world.audio);
+  return Value{1};
+}
+
+// These two leave the back end as it is.
+template <bool VoiceSettings::*Setting>
+ExtcallOutcome store_switch(CallContext& call) {
+  call.runtime.sound.*Setting = pop_switch(call);
+  return Value{1};
+}
+
+template <i32 VoiceSettings::*Setting>
+ExtcallOutcome store_percent(CallContext& call) {
+  call.runtime.sound.*Setting = call.pop_one().value_or(100);
+  return Value{1};
+}
+
+constexpr auto kVolume = &VoiceSettings::voice_volume_percent;
+constexpr auto kEnabled = &VoiceSettings::voice_enabled;
+constexpr auto kAutopan = &VoiceSettings::autopan_enabled;
+constexpr auto kBgvVolume = &VoiceSettings::bgv_volume_percent;
+constexpr auto kBgvMuted = &VoiceSettings::bgv_muted;
+
+constexpr Call kVoiceRows[] = {
+    {0, "voice_play", voice_play},
+    {1, "voice_stop", voice_stop},
+    {2, "voice_set_volume", voice_set_volume},
+    {3, "voice_get_volume", get_sound_setting<kVolume>},
+    {4, "set_voice_info", set_voice_info},
+    {5, "voice_enable", voice_enable},
+    {6, "is_voice_enable", is_voice_enable},
+    {7, "", voice_info_enable},
+    {8, "bgv_play", bgv_play},
+    {9, "bgv_stop", bgv_stop},
+    {10, "bgv_enable", answer<1, 1>},
+    {11, "get_voice_ex_volume", get_voice_ex_volume},
+    {12, "set_voice_ex_volume", set_voice_ex_volume},
+    {13, "voice_check_enable", is_voice_enable},
+    {14, "voice_autopan_initialize", voice_autopan_initialize},
+    {15, "voice_autopan_enable", store_switch<kAutopan>},
+    {16, "set_voice_autopan_size_over", set_autopan_entry},
+    {17, "is_voice_autopan_enable", get_sound_setting<kAutopan>},
+    {18, "voice_wait", voice_wait},
+    {19, "bgv_pause", bgv_pause},
+    {20, "bgv_mute", set_bgv_level<kBgvMuted>},
+    {21, "set_bgv_volume", set_bgv_level<kBgvVolume>},
+    {22, "get_bgv_volume", get_sound_setting<kBgvVolume>},
+    {23, "set_bgv_auto_volume", answer<1, 1>},
+    {24, "voice_mute", voice_mute},
+    {25, "voice_call", answer<1, 2>},
+    {26, "voice_call_clear", answer<1>},
+};
+
+constexpr Call kTextRows[] = {
+    {48, "voice_play", answer<1, 2>},
+    {49, "voice_stop", answer<1>},
+    {50, "voice_set_volume", store_percent<kVolume>},
+    {51, "voice_get_volume", get_sound_setting<kVolume>},
+    {52, "set_voice_info", answer<1, 3>},
+    {53, "voice_enable", store_switch<kEnabled>},
+    {54, "is_voice_enable", get_sound_setting<kEnabled>},
+    {56, "bgv_play", bgv_play},
+    {57, "bgv_stop", bgv_stop},
+    {58, "bgv_enable", answer<1, 1>},
+    {59, "get_voice_ex_volume", get_sound_setting<kVolume>},
+    {60, "set_voice_ex_volume", store_percent<kVolume>},
+    {61, "voice_check_enable", get_sound_setting<kEnabled>},
+    {62, "voice_autopan_initialize", voice_autopan_initialize},
+    {63, "voice_autopan_enable", store_switch<kAutopan>},
+    {64, "set_voice_autopan_size_over", set_autopan_entry},
+    {65, "is_voice_autopan_enable", get_sound_setting<kAutopan>},
+    {66, "voice_wait", answer<1, 1>},
+    {67, "bgv_pause", bgv_pause},
+    {68, "bgv_mute", set_bgv_level<kBgvMuted>},
+    {69, "set_bgv_volume", set_bgv_level<kBgvVolume>},
+    {70, "get_bgv_volume", get_sound_setting<kBgvVolume>},
+    {71, "set_bgv_auto_volume", store_percent<kBgvVolume>},
+    {72, "voice_mute", store_switch<kBgvMuted>},
+    {73, "voice_call", answer<1, 2>},
+    {74, "voice_call_clear", answer<1>},
+};
+
+}  // namespace
+
+const CallTable kVoiceCalls{call_group::kVoice, kVoiceRows};
+const CallTable kTextVoiceCalls{call_group::kText, kTextRows};
+
+}  // namespace tova
