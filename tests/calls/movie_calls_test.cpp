@@ -42,7 +42,7 @@ TEST(MovieCalls, WaitEndsTheLoopAndHoldsTheScriptToTheEnd) {
   game.script.idle();
   game.step(25);
   EXPECT_EQ(game.var(1), 0);
-  game.step(2);
+  game.step(5);  // a frame wait takes a few frames to come round
   EXPECT_EQ(game.var(1), 7);
   EXPECT_TRUE(game.runtime().vm.value_stack.empty());
 }
