@@ -46,7 +46,7 @@ void SaveStream::raw(void* data, size_t size) {
   if (!reading()) {
     out_->append(field);
   } else if (const ByteSpan content = take(size); !error_) {
-    std::ranges::copy(content, field.begin());
+    if (size != 0) std::memcpy(data, content.data(), size);
   } else {
     std::ranges::fill(field, 0);
   }
