@@ -1,0 +1,101 @@
+// Sprites, actions and transitions in the frames of the real program. The script starts in frame 1
+// and a frame lasts 16 ms.
+#include <gmock/gmock.h>
+
+#include "harness/test_game.h"
+
+namespace tova::test {
+namespace {
+
+using gamekit::var;
+using testing::HasSubstr;
+
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kRed{255, 0, 0, 255};
+
+// A red solid at (100, 50) in slot 1, over a white backdrop.
+struct RedOnWhite : TestGame {
+  RedOnWhite() {
+    script.call("sp_set", {0, 10, 0, "bk_white"});
+    script.call("sp_set_ex", {0, 50, 100, 1, "#FF0000"});
+  }
+
+  void wait(int ms) { script.call("wait", {0, ms}); }
+
+  // Writes "checkpoint_id=" and the number to the log.
+  void report(const gamekit::Argument& number) { script.call("process_checkpoint_set", {number}); }
+
+  // Plays up to the last of the frames, and dumps each.
+  ProgramRun film(const std::vector<int>& frames) {
+    script.idle();
+    std::string options = fmt::format("--frames {}", frames.back());
+    for (const int frame : frames) options += dump(frame);
+    const ProgramRun run = play(options);
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    return run;
+  }
+
+  u32 red_edge(int frame) const {
+    const RgbaImage image = dumped(frame);
+    u32 x = 0;
+    while (rgba_at(image, x, 50) != kRed) ++x;
+    return x;
+  }
+};
+
+TEST(SpritePlay, CropsFadesAndFiltersASolid) {
+  RedOnWhite game;
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("sp_set_rect", {40, 60, 0, 0, 1});
+  s.call("sp_set_alpha", {128, 1});
+  game.wait(100);
+  s.call("sp_set_alpha", {255, 1});
+  s.call("set_filter", {1, 1});
+  game.wait(100);
+  s.call("set_filter", {0, 1});
+  game.report(s.call({3, 29}, {1}));
+
+  EXPECT_THAT(game.film({1, 14, 24}).log, HasSubstr("checkpoint_id=1280\n"));
+  const RgbaImage first = game.dumped(1);
+  EXPECT_EQ(rgba_at(first, 100, 50), (Rgba{255, 127, 127, 255}));
+  EXPECT_EQ(rgba_at(first, 159, 89), (Rgba{255, 127, 127, 255}));
+  EXPECT_EQ(rgba_at(first, 99, 50), kWhite);
+  EXPECT_EQ(rgba_at(first, 160, 50), kWhite);
+  EXPECT_EQ(rgba_at(game.dumped(14), 100, 50), (Rgba{126, 91, 57, 255}));
+  EXPECT_EQ(rgba_at(game.dumped(24), 100, 50), kRed);
+}
+
+TEST(SpritePlay, AnActionMovesASpriteAndLeavesItThere) {
+  RedOnWhite game;
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("action_position", {160, 0, 0, 100, 1, 0});
+  s.call("action_run", {1000, 0});
+  game.wait(1008);
+  s.call("sp_set_scale", {100, 1});
+  s.call({3, 28}, {-1, -1, 5, 1});
+  s.mov(var(1), 1);  // operands count from the end of the header, which has four words
+  game.report(Operand::of(OperandKind::MemDat, 1));
+
+  EXPECT_THAT(game.film({2, 7, 11, 70}).log, HasSubstr("checkpoint_id=200\n"));
+  EXPECT_EQ(game.red_edge(2), 100);
+  EXPECT_EQ(game.red_edge(7), 150);
+  EXPECT_EQ(game.red_edge(11), 200);
+  EXPECT_EQ(game.red_edge(70), 200);
+}
+
+TEST(SpritePlay, ASlotCrossfadesWhateverTheTransitionId) {
+  for (const int id : {1, 2}) {
+    SCOPED_TRACE(id);
+    RedOnWhite game;
+    game.script.call("sp_copy_image", {1});
+    game.script.call("sp_set_ex", {0, 50, 100, 1, "#0000FF"});
+    game.script.call("sp_transition", {160, id, 1});
+    game.film({1, 6, 11});
+    EXPECT_EQ(rgba_at(game.dumped(1), 200, 200), kRed);
+    EXPECT_EQ(rgba_at(game.dumped(6), 200, 200), (Rgba{128, 0, 127, 255}));
+    EXPECT_EQ(rgba_at(game.dumped(11), 200, 200), (Rgba{0, 0, 255, 255}));
+  }
+}
+
+}  // namespace
+}  // namespace tova::test
