@@ -1,4 +1,6 @@
+#include "base/byte_io.h"
 #include "interface_fixture.h"
+#include "runtime/interface_passes.h"
 #include "support/log_capture.h"
 
 namespace tova::test {
@@ -128,6 +130,62 @@ TEST(ButtonPass, AScriptCanPollInsteadOfThePass) {
   EXPECT_EQ(game.answer("btn_get_reaction", {1, 1}), 0);
   EXPECT_EQ(game.row({1, 1}), 1);
   EXPECT_EQ(game.ask("btn_get_reaction", {16, 1}), ExtcallOutcome(Yield{}));
+}
+
+TEST(ButtonPass, TheBaseBarClosesOnlyAtItsTop) {
+  InterfaceGame game;
+  game.folder.write_png("main_btn_base0", gamekit::flat_image(30, 30, 0xFFFFFFFF));
+  game.folder.write_png("main_btn_base1", gamekit::flat_image(30, 100, 0xFFFFFFFF));
+  game.ask("btn_set", {0, 1, "MAIN_BTN_BASE0", 0, 0, 0, 0});
+  game.ask("btn_set", {0, 2, "main_btn_base1", 0, 0, 0, 0});
+  const auto open_after_push_at = [&](i32 y) {
+    InputState input;
+    input.apply_event(CursorEvent{5, static_cast<double>(y)});
+    input.apply_event(MouseButtonEvent{MouseButtonEvent::kLeft, true});
+    update_buttons_input(button_context(game.world()), input, false);
+    return game.buttons().base_bar_open;
+  };
+  EXPECT_FALSE(open_after_push_at(30));
+  EXPECT_TRUE(open_after_push_at(29));
+  EXPECT_TRUE(open_after_push_at(40));
+  EXPECT_FALSE(open_after_push_at(39));
+}
+
+Bytes silent_wave(u32 ms) {
+  const u32 size = ms * 16;  // 8 kHz, 16 bits, one channel
+  ByteWriter wave;
+  wave.append(as_bytes("RIFF")).write<u32>(36 + size).append(as_bytes("WAVEfmt ")).write<u32>(16);
+  wave.write<u16>(1).write<u16>(1).write<u32>(8000).write<u32>(16000).write<u16>(2).write<u16>(16);
+  wave.append(as_bytes("data")).write<u32>(size).zeros(size);
+  return wave.bytes();
+}
+
+TEST(ButtonSounds, AClickWaitsForItsSoundAndQuickHoversOverlap) {
+  InterfaceGame game({.dialect = true});
+  game.folder.write("beep.wav", silent_wave(300));
+  game.add_button({1, 1}, {0, 0});
+  game.add_button({1, 2}, {0, 20}, button_flag::kOnPush | button_flag::kSilent);
+  AudioBackend& audio = game.world().audio;
+  audio.open_output(std::make_unique<VirtualOutput>());
+  const size_t free_slots = audio.free_slot_count(sound_group::kButton);
+  game.ask("btn_init", {1, "beep", "beep"});
+  EXPECT_EQ(audio.free_slot_count(sound_group::kButton), free_slots - 6);
+
+  for (const int y : {5, 25, 5, 25, 25}) {
+    game.point_at(50, y);
+    game.step();
+  }
+  EXPECT_EQ(std::ranges::count_if(game.buttons().button_sounds.at(1).hover_voices,
+                                  [&](auto voice) { return *audio.slot_playback_state(voice); }),
+            2);
+  EXPECT_THAT(game.queued_by_click(50, 25), ElementsAre(120));
+
+  game.click(50, 5);
+  EXPECT_THAT(game.queued_in(16), IsEmpty());
+  EXPECT_THAT(game.queued_in(6), ElementsAre(110));
+
+  game.ask("btn_uninit", {1});
+  EXPECT_EQ(audio.free_slot_count(sound_group::kButton), free_slots);
 }
 
 TEST(Shortcuts, EachSlotHasItsInput) {

@@ -83,6 +83,18 @@ TEST(Interaction, AShortcutFiresUntilItsKeyIsMasked) {
       HasSubstr("[trace-system-button] shortcut slot=8 -> queued gosub point[2] pos=(0,0)"));
 }
 
+TEST(Interaction, CtrlSkipsAClickWait) {
+  TestGame game;
+  game.script.call("wait", {1, -1});
+  report(game.script, 1);
+  game.script.idle();
+  EXPECT_EQ(reports(game.play("--frames 12 --key 3:Shift")), "");
+  game.step(2);
+  game.engine().dispatch_engine_input(KeyEvent{"Control", true});
+  game.step(6);
+  EXPECT_NE(game.runtime().vm.status.kind, RuntimeStatus::WaitClick);
+}
+
 TEST(Interaction, ASliderReportsWhereItWasClicked) {
   TestGame game;
   ScriptBuilder& s = game.script;
