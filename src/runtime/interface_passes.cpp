@@ -1,6 +1,5 @@
 #include "runtime/interface_passes.h"
 
-#include "runtime/text_passes.h"
 #include "runtime/world.h"
 #include "ui/buttons/button_sounds.h"
 
@@ -53,7 +52,6 @@ ButtonPassResult update_buttons(World& world) {
       skip_bits_of_input(runtime.skip, world.input, runtime.buttons.release_mode) != 0;
   const ButtonPassResult result =
       update_buttons_input(button_context(world), world.input, skipping);
-  if (result.base_bar_toggled) sync_text_window_buttons(world);
   if (!runtime.buttons.hit_targets.empty()) consume_frame_input(world.input);
   return result;
 }

@@ -153,10 +153,11 @@ TEST(ButtonPass, TheBaseBarClosesOnlyAtItsTop) {
 
 Bytes silent_wave(u32 ms) {
   const u32 size = ms * 16;  // 8 kHz, 16 bits, one channel
+  const auto tag = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
   ByteWriter wave;
-  wave.append(as_bytes("RIFF")).write<u32>(36 + size).append(as_bytes("WAVEfmt ")).write<u32>(16);
+  wave.append(tag("RIFF")).write<u32>(36 + size).append(tag("WAVEfmt ")).write<u32>(16);
   wave.write<u16>(1).write<u16>(1).write<u32>(8000).write<u32>(16000).write<u16>(2).write<u16>(16);
-  wave.append(as_bytes("data")).write<u32>(size).zeros(size);
+  wave.append(tag("data")).write<u32>(size).zeros(size);
   return wave.bytes();
 }
 
