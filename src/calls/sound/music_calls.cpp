@@ -58,18 +58,20 @@ void rotate_slots(const SoundContext& context, bool dialect) {
   for (i32 slot = 0; dialect && is_music_slot(slot); ++slot) {
     const BgmTrack* const track = find_in(state.bgm_tracks, slot);
     if (track && track->flags & sound_flag::kPreloaded) continue;
-    const AudioHandle handle{sound_group::kBgm, static_cast<size_t>(slot)};
-    if (context.audio.query_native_sound(handle, kSelectorInUse).value_or(0) == 0)
+    // After a rotation a script slot's sound is not in the back-end slot of the same number.
+    const auto handle = context.sound_of(music(slot));
+    if (!handle || context.audio.query_native_sound(*handle, kSelectorInUse) == 0) {
       forget(state, slot);
+    }
   }
   const size_t free_slots = context.audio.free_slot_count(sound_group::kBgm);
   if (free_slots == 0) {
     context.audio.release_group_slots(sound_group::kBgm);
     forget(state, 0);
     forget(state, 1);
-  } else if (free_slots == 1 && !(dialect && state.category_sounds.contains(music(1)))) {
-    if (const auto entry = take_from(state.category_sounds, music(0)))
-      state.category_sounds[music(1)] = *entry;
+  } else if (free_slots == 1 && context.sound_of(music(0)) &&
+             !(dialect && state.category_sounds.contains(music(1)))) {
+    state.category_sounds[music(1)] = *take_from(state.category_sounds, music(0));
     if (auto track = take_from(state.bgm_tracks, 0)) state.bgm_tracks[1] = std::move(*track);
   }
 }
