@@ -63,6 +63,11 @@ extern const CallTable kTextVoiceCalls;
 extern const CallTable kMovieCalls;
 
 // Saving.
+extern const CallTable kSaveSlotCalls;
+extern const CallTable kSavepointCalls;
+extern const CallTable kSaveScreenCalls;
+extern const CallTable kWindowTextCalls;
+extern const CallTable kCheckpointCalls;
 
 inline constexpr std::initializer_list<const CallTable*> kCallTables = {
     // The script and the system.
@@ -88,6 +93,7 @@ inline constexpr std::initializer_list<const CallTable*> kCallTables = {
     &kMovieCalls,
 
     // Saving.
+    &kSaveSlotCalls, &kSavepointCalls, &kSaveScreenCalls, &kWindowTextCalls, &kCheckpointCalls,
 
 };
 

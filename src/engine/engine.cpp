@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "runtime/savepoints.h"
 #include "assets/script_image.h"
 #include "audio/sound_levels.h"
 #include "base/environment.h"
@@ -41,6 +42,7 @@ Result<> boot_runtime(World& world, const EngineConfig& config) {
   apply_system_ini(world, open_system_ini(world.resolver));
   load_bitmap_fonts(world, config.font_file);
   world.logical_size = graphics_config(runtime.system_ini);
+  load_portable_system_data(system_data(world), world.resolver.game_root());
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "engine/frame_step.h"
 
+#include "runtime/savepoints.h"
 #include "base/log.h"
 #include "calls/dispatcher.h"
 #include "engine/frame_traces.h"
@@ -131,6 +132,7 @@ void engine_frame_step(World& world, const EngineConfig& config, FrameReport& fr
   run_tasks(world, input);
   advance_stage(world, step_ms);
   run_script(world, config, frame);
+  write_history_checkpoint(world);
   finish_audio_frame(world, step_ms);
   build_scene(world, frame);
   if (config.trace.text) trace_text_baseline_state(world, frame.number, frame.scene);

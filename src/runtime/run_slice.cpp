@@ -1,5 +1,6 @@
 #include "runtime/run_slice.h"
 
+#include "runtime/savepoints.h"
 #include "assets/script_image.h"
 #include "base/log.h"
 #include "runtime/callbacks.h"
@@ -46,7 +47,8 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
     }
     if (step.kind == StepResult::Stop) break;
     if (step.kind == StepResult::Wait) {
-      vm.text_call_seen = false;
+      const bool after_line = std::exchange(vm.text_call_seen, false);
+      if (after_line && step.request.kind == WaitKind::Click) take_pending_snapshot(world);
       slice.wait = step.request;
     } else if (parked) {
       slice.wait = check_modal_repark(world);
@@ -87,6 +89,12 @@ void arrive_from_history_skip(World& world) {
   runtime.skip.skip_key_word = 0;
   runtime.skip.skip_enabled = false;
   runtime.skip.scene_skip = false;
+  arm_savepoint(world);
+  runtime.buttons.input_lock.arm(runtime.clock_ms, InputLock::kAfterClickMs);
+
+  const auto target =
+      resolve_point(world.assets.points, runtime.history.icons.secondary_update_point);
+  if (target && *target) runtime.vm.enter_nested_call(**target);
   runtime.buttons.input_lock.arm(runtime.clock_ms, InputLock::kAfterClickMs);
 }
 

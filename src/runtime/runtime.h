@@ -2,6 +2,7 @@
 // own subsystem, and functions below this layer take the members that they use, never the whole.
 #pragma once
 
+#include "save/save_state.h"
 #include "assets/ini_document.h"
 #include "audio/sound_state.h"
 #include "base/text_encoding.h"
@@ -60,6 +61,7 @@ struct Runtime {
   MoviePlayback movies;
 
   // Saving.
+  SaveState save;
 };
 
 }  // namespace tova

@@ -206,4 +206,8 @@ struct SaveSnapshot {
 // Savepoints, checkpoints and slots in memory all hold snapshots that no longer change.
 using SharedSnapshot = std::shared_ptr<const SaveSnapshot>;
 
+inline SharedSnapshot share(SaveSnapshot snapshot) {
+  return std::make_shared<const SaveSnapshot>(std::move(snapshot));
+}
+
 }  // namespace tova

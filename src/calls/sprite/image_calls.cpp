@@ -243,6 +243,7 @@ void clear_slots(CallContext& call, i32 slot) {
   } else {
     clear_slot(stage_context(call.world), slot);
   }
+  call.runtime.save.screen.clear(call.world.sprites, slot);
   TOVA_TRACE("[trace-sprite] sp_cls slot={}", slot);
 }
 

@@ -1,0 +1,175 @@
+// What a save screen shows of each slot: its thumbnail, time, date and title.
+#include <chrono>
+
+#include "base/log.h"
+#include "base/utf8.h"
+#include "calls/call_tables.h"
+#include "font/text_render.h"
+#include "gfx/sprite_ops.h"
+#include "runtime/stage_passes.h"
+#include "save/slot_file.h"
+
+namespace tova {
+namespace {
+
+namespace chrono = std::chrono;
+
+constexpr i32 kLeastTimeSize = 18;
+constexpr i32 kLeastTextSize = 16;
+
+// Times are shown in UTC.
+std::optional<chrono::sys_seconds> modification_time(const Path& path) {
+  std::error_code error;
+  const auto time = std::filesystem::last_write_time(path, error);
+  if (error) return std::nullopt;
+  return std::max(chrono::floor<chrono::seconds>(chrono::file_clock::to_sys(time)),
+                  chrono::sys_seconds{});
+}
+
+std::string format_time(chrono::sys_seconds time, i32 mode) {
+  const chrono::hh_mm_ss clock(time - chrono::floor<chrono::days>(time));
+  const std::string_view colon = mode == 1 || mode == 3 ? "" : ":";
+  const std::string text =
+      fmt::format("{:02}{}{:02}", clock.hours().count(), colon, clock.minutes().count());
+  if (mode == 2 || mode == 3) return text;
+  return fmt::format("{}{}{:02}", text, colon, clock.seconds().count());
+}
+
+std::string format_date(chrono::sys_seconds time, bool with_weekday) {
+  constexpr std::string_view kWeekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+  const auto day = chrono::floor<chrono::days>(time);
+  const chrono::year_month_day date(day);
+  const std::string text = fmt::format("{:02}/{:02}/{:02}", int{date.year()} % 100,
+                                       unsigned{date.month()}, unsigned{date.day()});
+  if (!with_weekday) return text;
+  return fmt::format("{} ({})", text, kWeekdays[chrono::weekday(day).c_encoding()]);
+}
+
+// Shows the picture at the depth of the slot's sprite, in place of the one that stood there.
+bool show(World& world, SaveScreen::Sprites& table, SaveScreenPlace place, RgbaImage image,
+          std::string key) {
+  const Sprite* beneath = stage_context(world).slot_sprite(place.sprite_slot);
+  const i32 priority =
+      beneath ? draw_priority(*beneath) : world.runtime.stage.priority_base(place.sprite_slot);
+  if (const auto old = value_in(table, place);
+      old && replace_sprite_surface(world.sprites, *old, image, key)) {
+    set_pos_cancel_motion(world.sprites, *old, place.x, place.y, 0);
+    set_sprite_priority_base(world.sprites, *old, priority);
+    return set_sprite_visible(world.sprites, *old, true);
+  }
+  const Vec3f pos{static_cast<float>(place.x), static_cast<float>(place.y), 0};
+  const auto handle = create_rgba_sprite_with_placement(world.sprites, std::move(image), pos,
+                                                        priority, std::move(key));
+  if (handle) table[place] = *handle;
+  return handle.has_value();
+}
+
+void draw_save_text(World& world, SaveScreenPlace place, std::string_view text,
+                    std::string_view key_prefix, i32 least_size) {
+  SaveScreen& screen = world.runtime.save.screen;
+  TextStyle style = world.runtime.fonts.style;
+  style.size = saturate<u16>(std::max(screen.save_font_size, least_size));
+  show(world, screen.save_text_sprites, place,
+       rasterize_text_or_blank(world.runtime.fonts, style, text),
+       fmt::format("{}:{}", key_prefix, text));
+}
+
+Thumbnail slot_thumbnail(const World& world, i32 slot) {
+  if (const auto held = value_in(world.runtime.save.memory_slots, slot)) return (*held)->thumbnail;
+  const auto header = read_slot_header(world.resolver.game_root(), slot);
+  return header ? header->thumbnail : Thumbnail{};
+}
+
+ExtcallOutcome thumbnail_set(CallContext& call) {
+  const auto args = call.pop<4>();
+  if (!args) return Block{};
+  const auto [sprite_slot, save_slot, x, y] = *args;
+  const SaveScreenPlace place{sprite_slot, x, y};
+  SaveScreen::Sprites& table = call.runtime.save.screen.thumbnail_sprites;
+  if (const auto old = take_from(table, place)) remove_sprite(call.world.sprites, *old);
+
+  const Thumbnail thumbnail = slot_thumbnail(call.world, save_slot);
+  if (thumbnail.empty()) {
+    TOVA_TRACE("[trace-save] thumbnail_set slot={} save_slot={} missing", sprite_slot, save_slot);
+    return Value{1};
+  }
+  if (!show(call.world, table, place, thumbnail.image(), fmt::format("thumbnail:{}", save_slot)))
+    return Value{0};
+  TOVA_TRACE("[trace-save] thumbnail_set slot={} save_slot={} pos=({},{}) size={}x{}", sprite_slot,
+             save_slot, x, y, thumbnail.width, thumbnail.height);
+  return Value{1};
+}
+
+ExtcallOutcome savetimedraw(CallContext& call) {
+  const auto args = call.pop<5>();
+  if (!args) return Block{};
+  const auto [sprite_slot, save_slot, x, y, mode] = *args;
+  const std::string file_name = save_slot_file_name(save_slot);
+  const auto path = find_slot_file(call.world.resolver.game_root(), save_slot);
+  if (!path) {
+    TOVA_TRACE("[trace-save] savetimedraw slot={} save_slot={} filename={} missing", sprite_slot,
+               save_slot, file_name);
+  } else if (const auto time = modification_time(*path)) {
+    const std::string text = format_time(*time, mode);
+    draw_save_text(call.world, {sprite_slot, x, y}, text, "save-time:" + file_name, kLeastTimeSize);
+    TOVA_TRACE("[trace-save] savetimedraw slot={} save_slot={} path={} text={} pos=({},{}) mode={}",
+               sprite_slot, save_slot, path_to_utf8(*path), text, x, y, mode);
+  } else {
+    TOVA_TRACE("[trace-save] savetimedraw slot={} path={} metadata failed", sprite_slot,
+               path_to_utf8(*path));
+  }
+  return Value{1};
+}
+
+ExtcallOutcome savedaydraw(CallContext& call) {
+  const auto args = call.pop<5>();
+  if (!args) return Block{};
+  const auto [sprite_slot, save_slot, x, y, weekday] = *args;
+  const auto path = find_slot_file(call.world.resolver.game_root(), save_slot);
+  const auto time = path ? modification_time(*path) : std::nullopt;
+  if (!time) return Value{1};
+  const std::string text = format_date(*time, weekday != 0);
+  draw_save_text(call.world, {sprite_slot, x, y}, text, "save-day", kLeastTextSize);
+  TOVA_TRACE("[trace-save] savedaydraw slot={} save_slot={} text={} pos=({},{})", sprite_slot,
+             save_slot, text, x, y);
+  return Value{1};
+}
+
+ExtcallOutcome savetextdraw(CallContext& call) {
+  const auto args = call.pop<4>();
+  if (!args) return Block{};
+  const auto [sprite_slot, save_slot, x, y] = *args;
+  const auto header = read_slot_header(call.world.resolver.game_root(), save_slot);
+  if (!header || header->title.empty()) return Value{1};
+  std::string text = header->title;
+  if (!is_valid_utf8(text))
+    text = decode_text(call.world.assets.encoding, as_byte_span(text)).value_or(repair_utf8(text));
+  draw_save_text(call.world, {sprite_slot, x, y}, text, "save-text", kLeastTextSize);
+  TOVA_TRACE("[trace-save] savetextdraw slot={} save_slot={} text={} pos=({},{})", sprite_slot,
+             save_slot, text, x, y);
+  return Value{1};
+}
+
+ExtcallOutcome save_set_font_size(CallContext& call) {
+  call.runtime.save.screen.save_font_size = call.pop_one().value_or(0);
+  return Value{1};
+}
+
+constexpr Call kRows[] = {
+    {5, "thumbnail_set", thumbnail_set},
+    {6, "savetitledraw", answer<1, 1>},
+    {7, "save_set_font_size", save_set_font_size},
+    {13, "savetimedraw", savetimedraw},
+    {14, "savedaydraw", savedaydraw},
+    {15, "save_set_text_rect", answer<1, 2>},
+    {16, "savetextdraw", savetextdraw},
+    {23, "save_set_font_type", answer<1, 1>},
+    {26, "save_set_font_effect", answer<1, 1>},
+    {27, "save_set_font_color_0x_0x", answer<1, 2>},
+};
+
+}  // namespace
+
+const CallTable kSaveScreenCalls{call_group::kSave, kRows};
+
+}  // namespace tova

@@ -1,0 +1,214 @@
+// Saving to slots and loading from them, and the upkeep of their files.
+#include "base/debug_text.h"
+#include "base/log.h"
+#include "calls/call_tables.h"
+#include "runtime/savepoints.h"
+#include "runtime/snapshot_capture.h"
+#include "save/native_import.h"
+#include "save/slot_file.h"
+
+namespace tova {
+namespace {
+
+const Path& game_root(const CallContext& call) { return call.world.resolver.game_root(); }
+
+// A save whose file cannot be written can still be loaded for as long as the program runs.
+void save_to_slot(CallContext& call, i32 slot, SaveSnapshot snapshot) {
+  SaveState& state = call.runtime.save;
+  if (std::string title = current_line_title(call.world); !title.empty())
+    snapshot.title = std::move(title);
+  if (state.thumbnail.empty()) capture_save_thumbnail(call.world);
+  snapshot.thumbnail = state.thumbnail;
+
+  const NativeSaveHeader header{
+      .lock = value_in(state.slot_locks, slot).value_or(0),
+      .title = encode_slot_title(snapshot.title.empty() ? state.save_title : snapshot.title,
+                                 call.world.assets.encoding),
+      .mosaic = state.thumbnail_mosaic,
+      .message_pc = call.vm.text_call_pc,
+      .thumbnail = snapshot.thumbnail,
+  };
+  if (const auto path = write_slot_file(game_root(call), slot, header, snapshot)) {
+    state.memory_slots.erase(slot);
+    TOVA_TRACE("[trace-save] save slot={} pc=0x{:08X} file={}", slot, snapshot.resume_pc,
+               path_to_utf8(*path));
+  } else {
+    state.memory_slots[slot] = share(std::move(snapshot));
+    TOVA_WARN(log::kRuntime, "[trace-save] save slot={} file failed: {}", slot, path.error());
+  }
+}
+
+ExtcallOutcome save(CallContext& call) {
+  SaveState& state = call.runtime.save;
+  const auto [slot, keep_as_new] = call.pop_or(0, 0);
+  state.last_save_result = true;
+  const SaveSnapshot* snapshot = state.snapshot_for_save();
+  if (!snapshot) {
+    TOVA_TRACE("[trace-save] save slot={} skipped, no savepoint", slot);
+  } else if (slot < 0 || slot >= kSlotCount) {
+    TOVA_TRACE("[trace-save] save rejected slot={}", slot);
+  } else {
+    if (keep_as_new != 0) state.new_save_slot = slot;
+    save_to_slot(call, slot, *snapshot);
+  }
+  return Value{1};
+}
+
+// A save in memory is always newer than the slot's file.
+SharedSnapshot load_slot_snapshot(CallContext& call, i32 slot) {
+  SharedSnapshot snapshot = value_in(call.runtime.save.memory_slots, slot).value_or(nullptr);
+  if (!snapshot) {
+    if (auto read = find_and_open_slot_save(game_root(call), slot))
+      snapshot = share(std::move(*read));
+  }
+  if (snapshot) {
+    TOVA_TRACE("[trace-save] load slot={} pc=0x{:08X} sprites={}", slot, snapshot->resume_pc,
+               snapshot->sprites.size());
+  } else if (auto imported = load_slot_native(slot, capture_save_snapshot(call.world),
+                                              call.world.resolver, call.world.strings())) {
+    snapshot = share(std::move(*imported));
+    TOVA_TRACE("[trace-save] load slot={} imported original save, resume pc=0x{:08X}", slot,
+               snapshot->resume_pc);
+  }
+  return snapshot;
+}
+
+ExtcallOutcome apply_loaded_snapshot(World& world, const SharedSnapshot& snapshot) {
+  SaveState& state = world.runtime.save;
+  restore_snapshot(world, *snapshot);
+  state.armed_savepoint = snapshot;
+  state.pending_snapshot.reset();
+  // Saving again at once must not show the scene that was left.
+  if (!snapshot->thumbnail.empty()) state.thumbnail = Thumbnail::of(snapshot->thumbnail.image());
+  if (snapshot->resume_with_click_wait) return Wait{1, WaitRequest::Click()};
+  return Value{1};
+}
+
+ExtcallOutcome load(CallContext& call) {
+  const auto [slot] = call.pop_or(0);
+  const SharedSnapshot snapshot = load_slot_snapshot(call, slot);
+  call.runtime.save.last_save_result = snapshot != nullptr;
+  if (snapshot) return apply_loaded_snapshot(call.world, snapshot);
+
+  const bool has_file = find_slot_file(game_root(call), slot).has_value();
+  if (has_file) {
+    TOVA_WARN(log::kRuntime, "[trace-save] load slot={} file present but has no resumable snapshot",
+              slot);
+  }
+  TOVA_TRACE("[trace-save] load slot={} file={} snapshot=false", slot, has_file);
+  return Value{0};
+}
+
+// Slot -1 asks whether there is any numbered save.
+ExtcallOutcome is_save(CallContext& call) {
+  SaveState& state = call.runtime.save;
+  const auto is_taken = [&](i32 slot) {
+    return state.memory_slots.contains(slot) || slot_has_file(game_root(call), slot);
+  };
+  const auto [slot] = call.pop_or(0);
+  bool found = slot != -1 && is_taken(slot);
+  for (i32 other = 0; slot == -1 && other < kSlotCount && !found; ++other) found = is_taken(other);
+  state.last_save_result = found;
+  TOVA_TRACE("[trace-save] is_save slot={} -> {:d}", slot, found);
+  return Value{found};
+}
+
+ExtcallOutcome is_prev_data(CallContext& call) { return Value{call.runtime.save.last_save_result}; }
+
+ExtcallOutcome get_new_savefile(CallContext& call) {
+  TOVA_TRACE("[trace-save] get_new_savefile slot={}", call.runtime.save.new_save_slot);
+  return Value{call.runtime.save.new_save_slot};
+}
+
+ExtcallOutcome set_load_after_process(CallContext& call) {
+  const auto point = call.pop_one();
+  TOVA_TRACE("[trace-save] set_load_after_process point={}", debug_text(point));
+  return Value{1};
+}
+
+ExtcallOutcome savesystemdata(CallContext& call) {
+  return Value{write_portable_system_data(system_data(call.world), game_root(call))};
+}
+
+ExtcallOutcome delete_file(CallContext& call) {
+  SaveState& state = call.runtime.save;
+  const auto [slot] = call.pop_or(0);
+  const auto path = find_slot_file(game_root(call), slot);
+  std::error_code error;
+  const bool deleted = path && std::filesystem::remove(*path, error);
+  if (deleted) state.memory_slots.erase(slot);
+  if (slot == state.new_save_slot) state.new_save_slot = -1;
+  TOVA_TRACE("[trace-save] delete_file slot={} path={} deleted={}", slot,
+             path_to_utf8(path.value_or(save_slot_path(game_root(call), slot))), deleted);
+  return Value{deleted};
+}
+
+ExtcallOutcome copy_file(CallContext& call) {
+  SaveState& state = call.runtime.save;
+  const auto args = call.pop<2>();
+  if (!args) return Block{};
+  const auto [dest_slot, src_slot] = *args;
+  bool copied = false;
+  if (const auto source = find_slot_file(game_root(call), src_slot)) {
+    const auto bytes = read_whole_file(*source);
+    copied = bytes && replace_file(save_slot_path(game_root(call), dest_slot), *bytes);
+  }
+  if (copied && dest_slot != src_slot) {
+    state.memory_slots.erase(dest_slot);
+    if (const auto lock = value_in(state.slot_locks, src_slot)) state.slot_locks[dest_slot] = *lock;
+  }
+  TOVA_TRACE("[trace-save] copy_file dest={} src={} copied={}", dest_slot, src_slot, copied);
+  return Value{copied};
+}
+
+ExtcallOutcome save_lock(CallContext& call) {
+  const auto args = call.pop<2>();
+  if (!args) return Block{};
+  const auto [slot, value] = *args;
+  call.runtime.save.slot_locks[slot] = static_cast<u32>(value);
+  const auto path = find_slot_file(game_root(call), slot);
+  if (!path) {
+    TOVA_TRACE("[trace-save] save_lock slot={} missing", slot);
+    return Value{1};
+  }
+  if (const auto written = write_slot_lock(*path, static_cast<u32>(value)); !written) {
+    TOVA_WARN(log::kRuntime, "[trace-save] save_lock slot={} write failed: {}", slot,
+              written.error());
+  }
+  TOVA_TRACE("[trace-save] save_lock slot={} value={}", slot, value);
+  return Value{1};
+}
+
+ExtcallOutcome is_save_lock(CallContext& call) {
+  const auto [slot] = call.pop_or(0);
+  u32 lock = value_in(call.runtime.save.slot_locks, slot).value_or(0);
+  if (const auto path = find_slot_file(game_root(call), slot))
+    lock = read_slot_lock(*path).value_or(lock);
+  TOVA_TRACE("[trace-save] is_save_lock slot={} value={}", slot, static_cast<i32>(lock));
+  return Value{lock};
+}
+
+constexpr Call kRows[] = {
+    {0, "save", save},
+    {1, "load", load},
+    {3, "save_data", answer<1, 1>},
+    {8, "getsaveday", answer<0, 1>},
+    {9, "is_save", is_save},
+    {10, "getsaveusermemory", answer<0, 1>},
+    {17, "get_new_savefile", get_new_savefile},
+    {21, "setsavetext", answer<1, 1>},
+    {24, "set_load_after_process", set_load_after_process},
+    {25, "savesystemdata", savesystemdata},
+    {28, "delete_file", delete_file},
+    {29, "save_tmp_dat", answer<1, 1>},
+    {30, "copy_file", copy_file},
+    {32, "save_lock_not_open_savefileno", save_lock},
+    {33, "is_save_lock", is_save_lock},
+    {34, "is_prev_data", is_prev_data},
+};
+
+}  // namespace
+
+const CallTable kSaveSlotCalls{call_group::kSave, kRows};
+
+}  // namespace tova

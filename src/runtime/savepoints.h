@@ -1,0 +1,36 @@
+// When snapshots are taken, and what happens when the game returns to one.
+#pragma once
+
+#include <string>
+
+#include "save/save_snapshot.h"
+#include "save/system_files.h"
+
+namespace tova {
+
+struct World;
+
+SystemData system_data(World& world);
+
+// The speaker and the line on show, without markup; empty when neither is a text.
+std::string current_line_title(const World& world);
+
+// Makes the visible sprites the thumbnail of the saves to come.
+void capture_save_thumbnail(World& world);
+
+// From now on a save stores this moment.
+void arm_savepoint(World& world);
+
+// For a line that begins to wait for its click. Does nothing without an armed savepoint.
+void take_pending_snapshot(World& world);
+
+// Replaces the running game. The script goes on from the snapshot with no wait pending.
+void restore_snapshot(World& world, const SaveSnapshot& snapshot);
+
+// Only under the newer dialect, while the backlog offers a way back.
+void record_history_checkpoint(World& world);
+
+// Once a frame.
+void write_history_checkpoint(World& world);
+
+}  // namespace tova

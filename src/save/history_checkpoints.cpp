@@ -1,0 +1,84 @@
+#include "save/history_checkpoints.h"
+
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "base/log.h"
+#include "base/lookup.h"
+#include "save/portable_save.h"
+#include "save/slot_file.h"
+
+namespace tova {
+namespace {
+
+Path history_checkpoint_dir(const Path& game_root) { return tova_data_dir(game_root) / "history"; }
+
+Path checkpoint_path(const Path& game_root, i32 id) {
+  return history_checkpoint_dir(game_root) / fmt::format("hist{:08x}.dat", static_cast<u32>(id));
+}
+
+std::optional<u32> id_in_file_name(std::string_view name) {
+  if (name.size() != 16 || !name.starts_with("hist") || !name.ends_with(".dat"))
+    return std::nullopt;
+  return parse_integer<u32>(name.substr(4, 8), 16);
+}
+
+}  // namespace
+
+i32 HistoryCheckpoints::take_id(const Path& game_root) {
+  if (!std::exchange(folder_scanned_, true)) scan_folder(game_root);
+  return static_cast<i32>(++next_checkpoint_id_);
+}
+
+void HistoryCheckpoints::reserve_id(i32 id) {
+  if (id != kNoCheckpoint) next_checkpoint_id_ = std::max(next_checkpoint_id_, static_cast<u32>(id));
+}
+
+void HistoryCheckpoints::add(i32 id, SharedSnapshot snapshot) {
+  snapshots_[id] = std::move(snapshot);
+  pending_writes_.insert(id);
+}
+
+bool HistoryCheckpoints::exists(const Path& game_root, i32 id) const {
+  return snapshots_.contains(id) || files::is_regular_file(checkpoint_path(game_root, id));
+}
+
+SharedSnapshot HistoryCheckpoints::find(const Path& game_root, i32 id) const {
+  if (const auto held = value_in(snapshots_, id)) return *held;
+  auto read = open_save_file(checkpoint_path(game_root, id));
+  return read ? share(std::move(*read)) : nullptr;
+}
+
+void HistoryCheckpoints::write_pending(const Path& game_root, const History& history) {
+  if (const auto written = write_files(game_root); !written) {
+    TOVA_WARN("qel_vm::runtime::history_navigation", "history checkpoint write failed: {}",
+              written.error());
+  }
+  std::erase_if(snapshots_, [&](const auto& entry) {
+    const auto& lines = history.backlog.icon_entries;
+    const i32 id = entry.first;
+    return id != history.current_checkpoint_id && !pending_writes_.contains(id) &&
+           std::ranges::find(lines, id, &HistoryIconEntry::checkpoint_id) == lines.end();
+  });
+}
+
+void HistoryCheckpoints::scan_folder(const Path& game_root) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(history_checkpoint_dir(game_root), error), end;
+       !error && entry != end; entry.increment(error)) {
+    if (const auto id = id_in_file_name(path_to_utf8(entry->path().filename())))
+      reserve_id(static_cast<i32>(*id));
+  }
+}
+
+Result<> HistoryCheckpoints::write_files(const Path& game_root) {
+  while (!pending_writes_.empty()) {
+    const i32 id = *pending_writes_.begin();
+    const Bytes file = TOVA_TRY(write_portable_save(*snapshots_[id]));
+    TOVA_TRY(replace_file(checkpoint_path(game_root, id), file));
+    pending_writes_.erase(id);
+  }
+  return {};
+}
+
+}  // namespace tova

@@ -1,0 +1,40 @@
+// Snapshots taken at choices, to which the backlog can lead back. One stays in memory while a line
+// refers to it, and each is written once to a file, so that loaded saves can still reach it.
+#pragma once
+
+#include <set>
+
+#include "base/files.h"
+#include "save/save_snapshot.h"
+#include "ui/history/history.h"
+
+namespace tova {
+
+class HistoryCheckpoints {
+ public:
+  // An id that neither this run nor a file has used.
+  i32 take_id(const Path& game_root);
+
+  // For the checkpoint that a loaded save names, whose file may be gone.
+  void reserve_id(i32 id);
+
+  void add(i32 id, SharedSnapshot snapshot);
+
+  bool exists(const Path& game_root, i32 id) const;
+  SharedSnapshot find(const Path& game_root, i32 id) const;  // null when it cannot be read
+
+  // Writes those that have no file yet, and forgets the written ones that `history` does not name.
+  // A failure is a warning, and is tried again the next time.
+  void write_pending(const Path& game_root, const History& history);
+
+ private:
+  void scan_folder(const Path& game_root);
+  Result<> write_files(const Path& game_root);
+
+  u32 next_checkpoint_id_ = 0;  // the last one given out
+  std::map<i32, SharedSnapshot> snapshots_;
+  std::set<i32> pending_writes_;
+  bool folder_scanned_ = false;
+};
+
+}  // namespace tova

@@ -1,0 +1,161 @@
+#include "save/system_files.h"
+
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "base/byte_io.h"
+#include "base/log.h"
+#include "base/utf8.h"
+#include "save/slot_file.h"
+
+namespace tova {
+namespace {
+
+constexpr std::string_view kSettingsFile = "system.ini";
+constexpr size_t kWordFileHeaderBytes = 16;
+constexpr u32 kWordFileVersion = 1;
+
+struct WordFile {
+  std::string_view name, magic;
+  std::string_view what, unit;  // for the log
+};
+constexpr WordFile kSystemMem{"system_mem.bin", "TOVARMEM", "system mem", "words"};
+constexpr WordFile kReadLines{"read_lines.bin", "TOVARLIN", "read lines", "ids"};
+
+// What a number from the file becomes.
+i32 percent(i32 value) { return std::clamp(value, 0, 100); }
+i32 speed(i32 value) { return value < 0 ? 100 : percent(value); }
+i32 unchanged(i32 value) { return value; }
+bool flag(i32 value) { return value != 0; }
+
+// `single(key, value, convert)` and `numbered(prefix, map, convert)`, in the order of the file.
+void for_each_setting(SystemData data, auto single, auto numbered) {
+  single("master_volume_percent", data.sound.master_volume_percent, percent);
+  single("master_muted", data.sound.master_muted, flag);
+  single("bgm_volume_percent", data.sound.bgm_volume_percent, percent);
+  single("bgm_muted", data.sound.bgm_muted, flag);
+  single("voice_volume_percent", data.sound.voice_volume_percent, percent);
+  single("voice_muted", data.sound.voice_muted, flag);
+  single("text_skip_enabled", data.skip.skip_enabled, flag);
+  single("text_auto_enabled", data.skip.auto_enabled, flag);
+  single("text_speed_percent", data.text.text_speed_percent, speed);
+  single("auto_speed_percent", data.skip.auto_time, speed);
+  single("skip_gate", data.skip.skip_mode, unchanged);
+  numbered("se_volume_percent_", data.sound.se_volume_percents, percent);
+  numbered("voice_ex_volume_percent_", data.sound.unit_volumes, percent);
+  numbered("voice_ex_enabled_", data.sound.unit_enabled, flag);
+}
+
+void apply_setting(SystemData data, std::string_view key, i32 number) {
+  for_each_setting(
+      data,
+      [&](std::string_view name, auto& value, auto convert) {
+        if (key == name) value = convert(number);
+      },
+      [&](std::string_view prefix, auto& values, auto convert) {
+        if (!key.starts_with(prefix)) return;
+        if (const auto index = parse_integer<i32>(key.substr(prefix.size())))
+          values[*index] = convert(number);
+      });
+}
+
+// `apply(words)` gives the count for the log.
+void load_word_file(const WordFile& file, const Path& folder, auto apply) {
+  const Path path = folder / file.name;
+  const auto bytes = read_whole_file(path);
+  if (!bytes) return;
+  auto words = parse_word_file(file.magic, *bytes);
+  if (!words) {
+    TOVA_WARN(log::kRuntime, "[trace-save] ignoring invalid portable {} {}: {}", file.what,
+              path_to_utf8(path), words.error());
+    return;
+  }
+  const size_t count = apply(*words);
+  TOVA_TRACE("[trace-save] loaded portable {} {} ({} {})", file.what, path_to_utf8(path), count,
+             file.unit);
+}
+
+bool write_word_file(const WordFile& file, const Path& folder, const auto& words, size_t logged) {
+  ByteWriter out;
+  out.append(file.magic).write<u32>(kWordFileVersion);
+  out.write<u32>(static_cast<u32>(words.size()));
+  for (const u32 word : words) out.write<u32>(word);
+  const Path path = folder / file.name;
+  if (const auto written = replace_file(path, out.bytes()); !written) {
+    TOVA_WARN(log::kRuntime, "[trace-save] savesystemdata {} failed: {}",
+              &file == &kSystemMem ? "system_mem" : file.what, written.error());
+    return false;
+  }
+  TOVA_TRACE("[trace-save] wrote portable {} {} ({} {})", file.what, path_to_utf8(path), logged,
+             file.unit);
+  return true;
+}
+
+}  // namespace
+
+std::string format_settings(SystemData data) {
+  std::string text;
+  for_each_setting(
+      data,
+      [&](std::string_view key, i32 value, auto) { text += fmt::format("{}={}\n", key, value); },
+      [&](std::string_view prefix, const auto& values, auto) {
+        for (const auto& [index, value] : values)
+          text += fmt::format("{}{}={:d}\n", prefix, index, value);
+      });
+  return text;
+}
+
+void parse_settings(SystemData data, std::string_view text) {
+  for (const std::string_view line : split(text, '\n')) {
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    apply_setting(data, trim(line.substr(0, equals)),
+                  parse_integer<i32>(trim(line.substr(equals + 1))).value_or(0));
+  }
+}
+
+Result<Words> parse_word_file(std::string_view magic, ByteSpan file) {
+  if (file.size() < kWordFileHeaderBytes || !as_chars(file).starts_with(magic))
+    return fail("bad {} header", magic);
+  ByteReader in(file.subspan(magic.size()));
+  if (const u32 version = in.read<u32>(); version != kWordFileVersion)
+    return fail("unsupported {} version {}", magic, version);
+  const ByteSpan body = in.take(u64{in.read<u32>()} * sizeof(u32));
+  if (in.failed()) return fail("truncated {} body", magic);
+  return words_from_bytes(body);
+}
+
+void load_portable_system_data(SystemData data, const Path& game_root) {
+  const Path folder = tova_data_dir(game_root);
+  const Path path = folder / kSettingsFile;
+  if (const auto bytes = read_whole_file(path); bytes && is_valid_utf8(as_chars(*bytes))) {
+    parse_settings(data, as_chars(*bytes));
+    TOVA_TRACE("[trace-save] loaded portable system data {}", path_to_utf8(path));
+  }
+  load_word_file(kSystemMem, folder, [&](const Words& words) {
+    data.system_mem = words;
+    data.system_mem.resize(kBankWords);
+    return words.size();
+  });
+  load_word_file(kReadLines, folder, [&](const Words& ids) {
+    data.text.read_lines = {ids.begin(), ids.end()};
+    return data.text.read_lines.size();
+  });
+}
+
+bool write_portable_system_data(SystemData data, const Path& game_root) {
+  const Path folder = tova_data_dir(game_root);
+  const Path path = folder / kSettingsFile;
+  if (const auto written = replace_file(path, as_byte_span(format_settings(data))); !written) {
+    TOVA_WARN(log::kRuntime, "[trace-save] savesystemdata failed: {}", written.error());
+    return false;
+  }
+  TOVA_TRACE("[trace-save] wrote portable system data {}", path_to_utf8(path));
+
+  std::span<const u32> used = data.system_mem;
+  while (!used.empty() && used.back() == 0) used = used.first(used.size() - 1);
+  return write_word_file(kSystemMem, folder, used, data.system_mem.size()) &&
+         write_word_file(kReadLines, folder, data.text.read_lines, data.text.read_lines.size());
+}
+
+}  // namespace tova
