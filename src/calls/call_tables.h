@@ -71,29 +71,67 @@ extern const CallTable kCheckpointCalls;
 
 inline constexpr std::initializer_list<const CallTable*> kCallTables = {
     // The script and the system.
-    &kWaitCalls, &kThreadCalls, &kMessageCalls, &kRandomCalls, &kStringCalls, &kFileCalls,
-    &kProfileCalls, &kHostCalls, &kProcessCalls, &kSystemCalls, &kWindowCalls, &kDebugWindowCalls,
+    &kWaitCalls,
+    &kThreadCalls,
+    &kMessageCalls,
+    &kRandomCalls,
+    &kStringCalls,
+    &kFileCalls,
+    &kProfileCalls,
+    &kHostCalls,
+    &kProcessCalls,
+    &kSystemCalls,
+    &kWindowCalls,
+    &kDebugWindowCalls,
 
     // Sprites, actions and effects.
-    &kSpriteImageCalls, &kFaceCalls, &kDrawnSpriteCalls, &kSpriteGeometryCalls,
-    &kSpritePropertyCalls, &kSpriteSurfaceCalls, &kSpriteAnimationCalls, &kSpriteTransitionCalls,
-    &kSpriteLinkCalls, &kActionCalls, &kScreenEffectCalls, &kFxCalls, &kRunFxCalls, &kRunCalls,
+    &kSpriteImageCalls,
+    &kFaceCalls,
+    &kDrawnSpriteCalls,
+    &kSpriteGeometryCalls,
+    &kSpritePropertyCalls,
+    &kSpriteSurfaceCalls,
+    &kSpriteAnimationCalls,
+    &kSpriteTransitionCalls,
+    &kSpriteLinkCalls,
+    &kActionCalls,
+    &kScreenEffectCalls,
+    &kFxCalls,
+    &kRunFxCalls,
+    &kRunCalls,
 
     // Text and tips.
-    &kTextCalls, &kTipsCalls, &kFontCalls,
+    &kTextCalls,
+    &kTipsCalls,
+    &kFontCalls,
 
     // Input, buttons, selections and the history.
-    &kInputCalls, &kButtonCalls, &kButtonLookCalls, &kButtonExtensionCalls, &kSliderCalls,
-    &kSystemButtonCalls, &kSelectCalls, &kHistoryCalls, &kHistoryIconCalls,
+    &kInputCalls,
+    &kButtonCalls,
+    &kButtonLookCalls,
+    &kButtonExtensionCalls,
+    &kSliderCalls,
+    &kSystemButtonCalls,
+    &kSelectCalls,
+    &kHistoryCalls,
+    &kHistoryIconCalls,
 
     // Sound.
-    &kMusicCalls, &kSoundEffectCalls, &kChannelCalls, &kVoiceCalls, &kTextVoiceCalls,
+    &kMusicCalls,
+    &kSoundEffectCalls,
+    &kChannelCalls,
+    &kVoiceCalls,
+    &kTextVoiceCalls,
 
     // Movies.
     &kMovieCalls,
 
     // Saving.
-    &kSaveSlotCalls, &kSavepointCalls, &kSaveScreenCalls, &kWindowTextCalls, &kCheckpointCalls,
+    &kSaveSlotCalls,
+    &kSavepointCalls,
+    &kSaveScreenCalls,
+    &kWindowTextCalls,
+    &kCheckpointCalls,
 
 };
 

@@ -1,11 +1,11 @@
 #include "engine/engine.h"
 
-#include "runtime/savepoints.h"
 #include "assets/script_image.h"
 #include "audio/sound_levels.h"
 #include "base/environment.h"
 #include "base/log.h"
 #include "engine/frame_traces.h"
+#include "runtime/savepoints.h"
 #include "runtime/text_passes.h"
 
 namespace tova {

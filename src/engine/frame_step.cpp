@@ -1,6 +1,5 @@
 #include "engine/frame_step.h"
 
-#include "runtime/savepoints.h"
 #include "base/log.h"
 #include "calls/dispatcher.h"
 #include "engine/frame_traces.h"
@@ -11,6 +10,7 @@
 #include "runtime/interface_passes.h"
 #include "runtime/movie_passes.h"
 #include "runtime/run_slice.h"
+#include "runtime/savepoints.h"
 #include "runtime/scene_passes.h"
 #include "runtime/sound_passes.h"
 #include "runtime/stage_passes.h"

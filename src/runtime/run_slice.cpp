@@ -1,10 +1,10 @@
 #include "runtime/run_slice.h"
 
-#include "runtime/savepoints.h"
 #include "assets/script_image.h"
 #include "base/log.h"
 #include "runtime/callbacks.h"
 #include "runtime/interface_passes.h"
+#include "runtime/savepoints.h"
 #include "runtime/sound_passes.h"
 #include "runtime/thread_slice.h"
 #include "runtime/world.h"

@@ -2,7 +2,6 @@
 // own subsystem, and functions below this layer take the members that they use, never the whole.
 #pragma once
 
-#include "save/save_state.h"
 #include "assets/ini_document.h"
 #include "audio/sound_state.h"
 #include "base/text_encoding.h"
@@ -10,6 +9,7 @@
 #include "runtime/movie_playback.h"
 #include "runtime/system_state.h"
 #include "runtime/waits.h"
+#include "save/save_state.h"
 #include "script/callback_ring.h"
 #include "script/message_slots.h"
 #include "script/random_table.h"

@@ -20,9 +20,9 @@ bool is_plain_label(std::string_view text) {
   const auto is_plain = [](char c) {
     return is_ascii_letter(c) || is_ascii_digit(c) || c == '#' || c == '-' || c == '.' || c == '_';
   };
-  return std::ranges::all_of(text, is_plain) &&
-         std::ranges::none_of(kExtensions,
-                              [&](auto ending) { return ends_with_ignoring_case(text, ending); });
+  return std::ranges::all_of(text, is_plain) && std::ranges::none_of(kExtensions, [&](auto ending) {
+           return ends_with_ignoring_case(text, ending);
+         });
 }
 
 std::string line_text(const World& world, u32 operand) {

@@ -31,7 +31,8 @@ i32 HistoryCheckpoints::take_id(const Path& game_root) {
 }
 
 void HistoryCheckpoints::reserve_id(i32 id) {
-  if (id != kNoCheckpoint) next_checkpoint_id_ = std::max(next_checkpoint_id_, static_cast<u32>(id));
+  if (id != kNoCheckpoint)
+    next_checkpoint_id_ = std::max(next_checkpoint_id_, static_cast<u32>(id));
 }
 
 void HistoryCheckpoints::add(i32 id, SharedSnapshot snapshot) {
