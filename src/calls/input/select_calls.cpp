@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "calls/call_tables.h"
 #include "runtime/interface_passes.h"
+#include "runtime/savepoints.h"
 #include "ui/select/select_options.h"
 #include "ui/select/select_poll.h"
 
