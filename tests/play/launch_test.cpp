@@ -5,9 +5,15 @@
 namespace tova::test {
 namespace {
 
-using testing::AllOf;
+using testing::ContainsRegex;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
+
+void expect_error(const ProgramRun& run, const std::string& cause) {
+  EXPECT_EQ(run.exit_code, 1) << cause;
+  EXPECT_THAT(run.log, ContainsRegex("Error: .*" + cause));
+}
 
 TEST(Launch, RunsTheFramesAskedFor) {
   TestGame game;
@@ -15,6 +21,67 @@ TEST(Launch, RunsTheFramesAskedFor) {
   EXPECT_EQ(run.exit_code, 0) << run.log;
   EXPECT_THAT(run.out, StartsWith("[headless] frames=7 status="));
   EXPECT_EQ(game.dumped(7).width, 1280U);
+}
+
+TEST(Launch, SaysWhyAGameCannotBeLoaded) {
+  const TempFolder root;
+  const auto load = [](const Path& path) { return run_tova("--headless " + path.string()); };
+  expect_error(load(root / "missing"), "cannot open the game folder");
+  expect_error(load(root.path()), "no loose Script.src");
+  root.write("data.pac", "");
+  expect_error(load(root.path()), "archives are not supported");
+  root.write("Script.src", "Sv20.");
+  expect_error(load(root.path()), "5 bytes long");
+}
+
+TEST(Launch, RefusesBadOptionsAndDumpsItCannotWrite) {
+  TestGame game;
+  for (const std::string option :
+       {"--click 0:1,1", "--click 1:1", "--key 1:Nope", "--wheel 1:nan", "--nls x", "--width -1"}) {
+    expect_error(game.play(option), option.substr(0, option.find(' ')));
+  }
+  expect_error(game.play("--dump 1:" + (game.folder.root() / "Script.src/x").string()),
+               "cannot dump frame 1");
+  expect_error(game.play("--frames 2" + game.dump(3)), "cannot dump frame 3");
+}
+
+TEST(Launch, EndsWithTheScriptAndFailsWhenThatDid) {
+  TestGame halting;
+  halting.script.end();
+  const ProgramRun run = halting.play();
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_THAT(run.out, HasSubstr("frames=1 "));
+
+  TestGame faulting;
+  faulting.script.word(0xDEADBEEF);
+  expect_error(faulting.play(), "the script stopped");
+}
+
+TEST(Launch, InjectedInputLastsOneFrame) {
+  TestGame game;
+  const std::string out =
+      game.play("--frames 5 --trace-input --click 2:1279,0 --key 2:Space --wheel 5:-1 "
+                "--click-when-hit 1:5,5").out;
+  EXPECT_THAT(out, ContainsRegex("frame=2 key_push=0x00800002 [^\n]*mouse=.1279,0."));
+  EXPECT_THAT(out, HasSubstr("frame=3 key_push=0x00000000 key_on=0x00000000 key_pull=0x00800002"));
+  EXPECT_THAT(out, HasSubstr("frame=5 wheel=-1"));
+  EXPECT_THAT(out, HasSubstr("5,5 found no button"));
+}
+
+TEST(Launch, DescribesFramesOnlyWhenAsked) {
+  TestGame game;
+  game.script.call({3, 3}, {0, 50, 100, 1, "#FF0000"});
+  game.script.idle();
+  const std::string quiet = game.play("--frames 2").log;
+  for (const std::string trace : {"trace-sprites", "trace-scene", "trace-render"}) {
+    EXPECT_THAT(game.play("--frames 2 --" + trace).log, HasSubstr("[" + trace + "] frame=2"));
+    EXPECT_THAT(quiet, Not(HasSubstr("[" + trace + "]")));
+  }
+  const std::string dump =
+      run_tova(game.folder.root().string() + " --headless", "QEL_DEBUG_FRAME=3").log;
+  EXPECT_THAT(dump, StartsWith("[QEL_DEBUG] frame=3 "));
+  EXPECT_THAT(dump, ContainsRegex("wait pc=.*sprite.0. tex=[0-9]+ dst=.100,50,"));
+  EXPECT_THAT(dump, Not(HasSubstr("frame=4")));
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#include "assets/core_assets.h"
+#include "assets/ini_document.h"
+#include "assets/script_image.h"
+#include "support/bytes.h"
+#include "support/results.h"
+#include "support/temp_folder.h"
+
+namespace tova::test {
+namespace {
+
+using testing::HasSubstr;
+
+class GameFiles : public testing::Test {
+ protected:
+  AssetResolver open(TextLanguage language = TextLanguage::Jp) {
+    return AssetResolver::open(temp / "game", TextEncoding::ShiftJis, language).value();
+  }
+  void write(const std::string& name, std::string_view content) { temp.write("game/" + name, content); }
+  static std::string text(const Result<Asset, AssetError>& asset) {
+    return asset ? std::string(as_chars(asset->bytes)) : asset.error().message;
+  }
+
+  TempFolder temp;
+};
+
+TEST_F(GameFiles, MatchInAnyCaseWithEitherSlashButNeverOutsideTheRoot) {
+  const Path secret = temp.write("secret.txt", "secret");
+  write("Bg/Room.TGA", "room");
+  write("\x94\x77\x8C\x69.tga", "named in Shift-JIS");
+  std::filesystem::create_directory_symlink(temp / "game", temp / "game/loop");
+  const AssetResolver resolver = open();
+  for (const char* name : {"bg/room.tga", "BG\\ROOM.tga", "./bg//Room.TGA"}) {
+    EXPECT_EQ(text(resolver.read_asset(name)), "room") << name;
+  }
+  EXPECT_EQ(text(resolver.read_asset("背景.tga")), "named in Shift-JIS");
+  for (const char* name : {"../secret.txt", "bg\\..\\..\\secret.txt", secret.c_str(), "/bg/room.tga",
+                           "C:bg/room.tga", "bg", ""}) {
+    EXPECT_FALSE(resolver.has_asset(name)) << name;
+  }
+}
+
+TEST_F(GameFiles, AreSearchedInRootThenDataThenLanguageThenListedFolders) {
+  write("archive.dat", "pack|..\r\n");
+  write("archive_cn.dat", "chinese");
+  for (const char* name : {"a", "data/a", "data/b", "chinese/b", "chinese/c", "pack/c"}) write(name, name);
+  const AssetResolver chinese = open(TextLanguage::Cn);
+  EXPECT_EQ(text(chinese.read_asset("a")), "a");
+  EXPECT_EQ(text(chinese.read_asset("b")), "data/b");
+  EXPECT_EQ(text(chinese.read_asset("c")), "chinese/c");
+  EXPECT_EQ(text(open().read_asset("c")), "pack/c");
+}
+
+TEST_F(GameFiles, TakeSuffixesOnlyWhenTheNameHasNone) {
+  for (const char* name : {"x.bmp", "x.tga", "y.z.tga"}) write(name, name);
+  constexpr std::string_view kSuffixes[] = {".tga", ".bmp"};
+  const AssetResolver resolver = open();
+  EXPECT_EQ(text(resolver.resolve_asset_name("elsewhere\\X", kSuffixes)), "x.tga");
+  EXPECT_EQ(text(resolver.resolve_asset_name("x.bmp", kSuffixes)), "x.bmp");
+  EXPECT_FALSE(resolver.resolve_asset_name("y.z", kSuffixes));
+}
+
+TEST_F(GameFiles, CoreAssetsNeedOnlyAScript) {
+  write("Script.src", "Sv20checkpc..");
+  write("other/system.dll", "QelSystemPathInit QelGetChangeWindowModeTime");
+  ASSERT_OK(load_core_assets(open()));
+  EXPECT_FALSE(load_core_assets(open())->dialect);
+  write("dll/system.dll", "QelSystemPathInit QelGetChangeWindowModeTime");
+  EXPECT_TRUE(load_core_assets(open())->dialect);
+  write("Point.dat", "12345");
+  EXPECT_THAT(error_of(load_core_assets(open())), HasSubstr("Point.dat is damaged"));
+}
+
+TEST(ScriptImage, PointsCountFromTheEnd) {
+  const u32 table[] = {0xFFFFFFFF, 100, 8};
+  EXPECT_EQ(resolve_point(table, 0).value(), std::nullopt);
+  EXPECT_EQ(resolve_point(table, 1).value(), 20U);
+  EXPECT_FALSE(resolve_point(table, 3));
+  EXPECT_FALSE(resolve_point(table, 4));
+}
+
+TEST(TableEncoding, IsToldFromTheContent) {
+  const auto table = [](const std::string& body) { return from_hex(std::string(32, '0') + body); };
+  EXPECT_FALSE(is_utf16_text_table(table("01000000 414200  02000000 434400")));
+  EXPECT_TRUE(is_utf16_text_table(table("01000000 410042000000  02000000 42300000")));
+  EXPECT_FALSE(is_utf16_text_table({}));
+  EXPECT_FALSE(is_utf16_file_table(table("62673100")));
+  EXPECT_TRUE(is_utf16_file_table(table("62006700")));
+}
+
+TEST(Ini, IgnoresCaseSpacesCommentsAndUnusableSizes) {
+  const IniDocument ini = parse_ini_text(
+      "[ Graphics ]\r\n DEF_CG_WIDTH = 800 \r\n;def_cg_width=1\ndef_cg_height=4294967295\n"
+      "[b]\nkey=second\n[a]\nkey=x=y\n[");
+  EXPECT_EQ(graphics_config(ini), (LogicalSize{800, 720}));
+  EXPECT_EQ(ini_get_str(ini, "KEY"), "x=y");
+  EXPECT_EQ(ini_get_int(ini, "key"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tova::test

@@ -1,0 +1,59 @@
+// An X server of the test's own, with a real keyboard and mouse as far as a program can tell, and a
+// screen that can be looked at. There is no window manager.
+#pragma once
+
+#include "gfx/geometry.h"
+#include "harness/child_process.h"
+#include "harness/test_game.h"
+
+namespace tova::test {
+
+class VirtualDisplay {
+ public:
+  // Windows open in the middle, so one of this very size covers the screen exactly.
+  explicit VirtualDisplay(PixelSize size = {1280, 720}, const std::string& server_options = "");
+
+  const std::string& name() const { return name_; }  // for DISPLAY
+
+  // Runs xdotool, as in xdotool("key Return") or xdotool("mousemove 10 20 click 1").
+  std::string xdotool(const std::string& arguments) const;
+
+  RgbaImage screenshot() const;
+
+  // Waits for a pixel of the screen to take this colour.
+  bool shows(u32 x, u32 y, Rgba color) const;
+
+ private:
+  TempFolder folder_;
+  ChildProcess server_;
+  std::string name_;
+};
+
+// The real program, playing a game in a window that has the focus.
+class GameWindow {
+ public:
+  // `environment` is such as "QEL_RENDERER=software".
+  GameWindow(const VirtualDisplay& display, TestGame& game, const std::string& options = "",
+             const std::string& environment = "");
+
+  const std::string& id() const { return id_; }  // for xdotool
+
+  // Waits for the text to appear on standard output or in the log.
+  bool prints(std::string_view text) const;
+
+  // Asks the program to quit, as closing its window does.
+  ProgramRun close();
+
+ private:
+  ProgramRun output() const;
+
+  TempFolder streams_;
+  ChildProcess program_;
+  std::string id_;
+};
+
+// Plays a game that ends by itself, or by --frames.
+ProgramRun play_in_window(const VirtualDisplay& display, TestGame& game, const std::string& options,
+                          const std::string& environment = "");
+
+}  // namespace tova::test

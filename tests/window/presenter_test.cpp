@@ -1,0 +1,129 @@
+// Both presenters draw the same scenes into a window, and the screen is compared with the
+// compositor's picture. Scripts cannot reach every draw mode, so the scenes are made by hand.
+#include <gtest/gtest.h>
+
+#include "gfx/compositor.h"
+#include "harness/virtual_display.h"
+#include "platform/presenter.h"
+#include "support/log_capture.h"
+#include "support/results.h"
+
+// The graphics drivers leak, and are unloaded before a report could name them.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
+namespace tova::test {
+namespace {
+
+constexpr PixelSize kScreen{256, 192};
+constexpr SceneTextureId kFigure = 2;
+
+RgbaImage figure(u32 blue) {
+  return gamekit::paint_image(
+      64, 64, [=](u32 x, u32 y) { return (x + y) * 2 << 24 | x * 4 << 16 | y * 4 << 8 | blue; });
+}
+
+// A translucent figure over a background that leaves a strip of the clear colour.
+SceneFrame scene_with(const std::function<void(SpriteDraw&)>& change) {
+  SpriteDraw draw = whole_texture_draw(kFigure, {64, 64});
+  draw.dst = {40, 30, 128, 128};
+  draw.color = {1, 0.8f, 0.6f, 0.9f};
+  draw.prio = 10;
+  change(draw);
+  const RgbaImage background =
+      gamekit::paint_image(256, 180, [](u32 x, u32 y) { return 0xFF006000 | y << 16 | x; });
+  return {.textures = {{1, 1, background}, {kFigure, 1, figure(200)}},
+          .commands = {whole_texture_draw(1, {256, 180}), draw,
+                       SolidQuad{{150, 100, 50, 50}, {0, 1, 0, 0.5f}}},
+          .clear_color = {0.2, 0.4, 0.6},
+          .width = kScreen.width,
+          .height = kScreen.height};
+}
+
+// How many pixels differ by more than `levels` in some channel.
+int count_differences(const RgbaImage& a, const RgbaImage& b, int levels) {
+  int count = 0;
+  for (size_t at = 0; at < a.pixels.size(); at += kBytesPerPixel) {
+    const u8* const pixel = a.pixels.data() + at;
+    count += !std::equal(pixel, pixel + 3, b.pixels.data() + at,
+                         [=](int x, int y) { return std::abs(x - y) <= levels; });
+  }
+  return count;
+}
+
+class Presenters : public testing::TestWithParam<Window::Drawing> {
+ protected:
+  void SetUp() override {
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    auto opened = Window::create({"test", kScreen, kScreen}, GetParam());
+    ASSERT_OK(opened);
+    window = std::move(*opened);
+    auto created = (is_gpu() ? create_gpu_presenter : create_software_presenter)(*window, {0, 1, 1});
+    ASSERT_OK(created);
+    presenter = std::move(*created);
+    window->show();
+  }
+
+  bool is_gpu() const { return GetParam() == Window::Drawing::OpenGl; }
+
+  // Along slanted edges the two may disagree on which pixels are inside: those are `strays`.
+  void expect_drawn(const SceneFrame& frame, int levels = 2, int strays = 0) {
+    const RgbaImage expected = rasterize_frame(frame, false);
+    ASSERT_OK(presenter->present(frame, Viewport::filling(kScreen)));
+    int differences = 0;
+    eventually([&] {
+      differences = count_differences(display.screenshot(), expected, levels);
+      return differences <= strays;
+    });
+    ASSERT_LE(differences, strays);
+  }
+
+  VirtualDisplay display{kScreen};
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Presenter> presenter;
+};
+INSTANTIATE_TEST_SUITE_P(Both, Presenters,
+                         testing::Values(Window::Drawing::OpenGl, Window::Drawing::Software));
+
+TEST_P(Presenters, AgreeOnBlendModesRotationAndWaves) {
+  // Each mode differs from the one before it, so a stale screen cannot pass.
+  for (const u32 mode : {0, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+    SCOPED_TRACE(mode);
+    ASSERT_NO_FATAL_FAILURE(expect_drawn(scene_with([=](SpriteDraw& draw) { draw.mode = mode; })));
+  }
+  expect_drawn(scene_with([](SpriteDraw& draw) { draw.opaque = true; }));
+  expect_drawn(scene_with([](SpriteDraw& draw) { draw.untinted = true; }));
+  expect_drawn(scene_with([](SpriteDraw& draw) { draw.rotation.z = 70; }), 6, 20);
+  expect_drawn(scene_with([](SpriteDraw& draw) { draw.fx = {0.3f, 0.8f, 0.5f}; }), 6, 20);
+
+  SceneFrame layered = scene_with([](SpriteDraw&) {});
+  layered.raster_layer = {5, {0.1f, 0.5f, 0.3f}};
+  expect_drawn(layered, 6, 20);
+}
+
+TEST_P(Presenters, FollowChangesOfATextureAndSkipADamagedOne) {
+  SceneFrame frame = scene_with([](SpriteDraw&) {});
+  expect_drawn(frame);
+  frame.textures[1] = {kFigure, 2, figure(0)};
+  expect_drawn(frame);
+
+  const LogCapture log;
+  frame.textures[1] = {kFigure, 3, {2, 2, SharedPixels(Bytes(15))}};
+  expect_drawn(frame);
+  EXPECT_TRUE(log.contains("scene texture 2: texture 2 has 15 bytes, expected 16"));
+  EXPECT_TRUE(log.contains("skipping sprite with missing texture 2"));
+}
+
+TEST_P(Presenters, KeepToTheViewport) {
+  expect_drawn(scene_with([](SpriteDraw&) {}));
+  const SceneFrame frame{.commands = {SolidQuad{{-5000, -5000, 5640, 9000}, {1, 0, 0, 1}}},
+                         .clear_color = {NAN, 0, 0}};
+  ASSERT_OK(presenter->present(frame, Viewport::fitting(kScreen, frame.size())));
+  EXPECT_TRUE(display.shows(0, 24, {255, 0, 0, 255}));
+  EXPECT_TRUE(display.shows(255, 167, {0, 255, 255, 255}));
+  EXPECT_TRUE(display.shows(0, 23, {0, 0, 0, 255}));
+  EXPECT_TRUE(display.shows(255, 168, {0, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace tova::test
