@@ -78,10 +78,10 @@ TEST(Launch, DescribesFramesOnlyWhenAsked) {
     EXPECT_THAT(quiet, Not(HasSubstr("[" + trace + "]")));
   }
   const std::string dump =
-      run_tova(game.folder.root().string() + " --headless", "QEL_DEBUG_FRAME=3").log;
-  EXPECT_THAT(dump, StartsWith("[QEL_DEBUG] frame=3 "));
+      run_tova(game.folder.root().string() + " --headless", "QEL_DEBUG_FRAME=1").log;
+  EXPECT_THAT(dump, StartsWith("[QEL_DEBUG] frame=1 "));
   EXPECT_THAT(dump, ContainsRegex("wait pc=.*sprite.0. tex=[0-9]+ dst=.100,50,"));
-  EXPECT_THAT(dump, Not(HasSubstr("frame=4")));
+  EXPECT_THAT(dump, Not(HasSubstr("frame=2")));
 }
 
 }  // namespace

@@ -19,13 +19,10 @@ const std::string kSoftware = "QEL_RENDERER=SoftWare";
 struct TwoColourGame : TestGame {
   TwoColourGame() {
     folder.write("SYSTEM.INI", "[graphics]\ndef_cg_width=320\ndef_cg_height=180\n");
-    folder.write_png("halves.png", gamekit::paint_image(320, 180, [](u32 x, u32) {
-                       return x < 160 ? 0xFFFF0000 : 0xFF0000FF;
-                     }));
-    folder.write_png("red.png", gamekit::flat_image(320, 180, 0xFFFF0000));
-    script.call("sp_set_ex", {0, 0, 0, 1, "halves.png"});
-    script.call("wait_click", {-1});
-    script.call("sp_set_ex", {0, 0, 0, 1, "red.png"});
+    script.call("sp_set_ex", {0, 0, 0, 1, "#FF0000"});
+    script.call("sp_set_ex", {0, 0, 160, 2, "#0000FF"});
+    script.call("wait_click", {1'000'000});
+    script.call("sp_cls", {2});
     script.idle();
   }
 };
