@@ -15,7 +15,9 @@ class GameFiles : public testing::Test {
   AssetResolver open(TextLanguage language = TextLanguage::Jp) {
     return AssetResolver::open(temp / "game", TextEncoding::ShiftJis, language).value();
   }
-  void write(const std::string& name, std::string_view content) { temp.write("game/" + name, content); }
+  void write(const std::string& name, std::string_view content) {
+    temp.write("game/" + name, content);
+  }
   static std::string text(const Result<Asset, AssetError>& asset) {
     return asset ? std::string(as_chars(asset->bytes)) : asset.error().message;
   }
@@ -33,8 +35,8 @@ TEST_F(GameFiles, MatchInAnyCaseWithEitherSlashButNeverOutsideTheRoot) {
     EXPECT_EQ(text(resolver.read_asset(name)), "room") << name;
   }
   EXPECT_EQ(text(resolver.read_asset("背景.tga")), "named in Shift-JIS");
-  for (const char* name : {"../secret.txt", "bg\\..\\..\\secret.txt", secret.c_str(), "/bg/room.tga",
-                           "C:bg/room.tga", "bg", ""}) {
+  for (const char* name : {"../secret.txt", "bg\\..\\..\\secret.txt", secret.c_str(),
+                           "/bg/room.tga", "C:bg/room.tga", "bg", ""}) {
     EXPECT_FALSE(resolver.has_asset(name)) << name;
   }
 }
@@ -42,7 +44,8 @@ TEST_F(GameFiles, MatchInAnyCaseWithEitherSlashButNeverOutsideTheRoot) {
 TEST_F(GameFiles, AreSearchedInRootThenDataThenLanguageThenListedFolders) {
   write("archive.dat", "pack|..\r\n");
   write("archive_cn.dat", "chinese");
-  for (const char* name : {"a", "data/a", "data/b", "chinese/b", "chinese/c", "pack/c"}) write(name, name);
+  for (const char* name : {"a", "data/a", "data/b", "chinese/b", "chinese/c", "pack/c"})
+    write(name, name);
   const AssetResolver chinese = open(TextLanguage::Cn);
   EXPECT_EQ(text(chinese.read_asset("a")), "a");
   EXPECT_EQ(text(chinese.read_asset("b")), "data/b");

@@ -44,7 +44,8 @@ VirtualDisplay::VirtualDisplay(PixelSize size, const std::string& server_options
 
 std::string VirtualDisplay::xdotool(const std::string& arguments) const {
   const Path answer = folder_ / "answer";
-  ChildProcess(fmt::format("DISPLAY={} xdotool {} >'{}'", name_, arguments, answer.string())).wait();
+  ChildProcess(fmt::format("DISPLAY={} xdotool {} >'{}'", name_, arguments, answer.string()))
+      .wait();
   return std::string(trim_ascii(text_of(answer)));
 }
 

@@ -60,8 +60,10 @@ TEST(Launch, EndsWithTheScriptAndFailsWhenThatDid) {
 TEST(Launch, InjectedInputLastsOneFrame) {
   TestGame game;
   const std::string out =
-      game.play("--frames 5 --trace-input --click 2:1279,0 --key 2:Space --wheel 5:-1 "
-                "--click-when-hit 1:5,5").out;
+      game.play(
+              "--frames 5 --trace-input --click 2:1279,0 --key 2:Space --wheel 5:-1 "
+              "--click-when-hit 1:5,5")
+          .out;
   EXPECT_THAT(out, ContainsRegex("frame=2 key_push=0x00800002 [^\n]*mouse=.1279,0."));
   EXPECT_THAT(out, HasSubstr("frame=3 key_push=0x00000000 key_on=0x00000000 key_pull=0x00800002"));
   EXPECT_THAT(out, HasSubstr("frame=5 wheel=-1"));

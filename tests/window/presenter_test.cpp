@@ -1,10 +1,11 @@
 // Both presenters draw the same scenes into a window, and the screen is compared with the
 // compositor's picture. Scripts cannot reach every draw mode, so the scenes are made by hand.
+#include "platform/presenter.h"
+
 #include <gtest/gtest.h>
 
 #include "gfx/compositor.h"
 #include "harness/virtual_display.h"
-#include "platform/presenter.h"
 #include "support/log_capture.h"
 #include "support/results.h"
 
@@ -58,7 +59,8 @@ class Presenters : public testing::TestWithParam<Window::Drawing> {
     auto opened = Window::create({"test", kScreen, kScreen}, GetParam());
     ASSERT_OK(opened);
     window = std::move(*opened);
-    auto created = (is_gpu() ? create_gpu_presenter : create_software_presenter)(*window, {0, 1, 1});
+    auto created =
+        (is_gpu() ? create_gpu_presenter : create_software_presenter)(*window, {0, 1, 1});
     ASSERT_OK(created);
     presenter = std::move(*created);
     window->show();

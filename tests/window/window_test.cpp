@@ -43,7 +43,8 @@ TEST_P(EitherPresenter, OpensAtTheGamesSizeFollowsResizingAndClosesCleanly) {
   display.xdotool(fmt::format("windowmove {0} 0 0 windowsize {0} 640 480", window.id()));
   ASSERT_TRUE(display.shows(639, 479, kBlue));
   ASSERT_TRUE(display.shows(0, 0, kRed));
-  display.xdotool(fmt::format("windowunmap --sync {0} windowmap --sync {0} sleep 0.1", window.id()));
+  display.xdotool(
+      fmt::format("windowunmap --sync {0} windowmap --sync {0} sleep 0.1", window.id()));
   ASSERT_TRUE(display.shows(639, 479, kBlue));
 
   display.xdotool("mousemove 201 241 click 1");
@@ -61,7 +62,8 @@ TEST_P(EitherPresenter, InjectsAndDumpsAsAHeadlessRunDoes) {
   TwoColourGame game;
   const Path one_shot = game.temp / "new/first";
   const ProgramRun run = play_in_window(
-      display, game, "--width 500 --frames 9 --trace-input --click 6:319,7" + game.dump(5) + game.dump(9),
+      display, game,
+      "--width 500 --frames 9 --trace-input --click 6:319,7" + game.dump(5) + game.dump(9),
       GetParam() + " QEL_RENDER_DUMP=" + one_shot.string());
   ASSERT_EQ(run.exit_code, 0) << run.log;
   EXPECT_THAT(run.out, HasSubstr("mouse=(319,7)"));
