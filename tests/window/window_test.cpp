@@ -36,8 +36,8 @@ TEST_P(EitherPresenter, OpensAtTheGamesSizeFollowsResizingAndClosesCleanly) {
   GameWindow window(display, game, "--title 'A story' --trace-input", GetParam());
   EXPECT_EQ(display.xdotool("getwindowname " + window.id()), "A story");
   EXPECT_THAT(display.xdotool("getwindowgeometry " + window.id()), HasSubstr("320x180"));
-  ASSERT_TRUE(display.shows(319, 240, kRed));
-  ASSERT_TRUE(display.shows(320, 240, kBlue));
+  ASSERT_TRUE(display.shows(160, 150, kRed));
+  ASSERT_TRUE(display.shows(479, 329, kBlue));
 
   // The scene stands still, so only the window can tell that it needs drawing again.
   display.xdotool(fmt::format("windowmove {0} 0 0 windowsize {0} 640 480", window.id()));
