@@ -20,7 +20,7 @@ struct TwoColourGame : TestGame {
   TwoColourGame() {
     folder.write("SYSTEM.INI", "[graphics]\ndef_cg_width=320\ndef_cg_height=180\n");
     script.call("sp_set_ex", {0, 0, 0, 1, "#FF0000"});
-    script.call("sp_set_ex", {0, 0, 160, 2, "#0000FF"});
+    script.call("sp_set_ex", {0, 0, 640, 2, "#0000FF"});  // scripts count 1280 across
     script.call("wait_click", {1'000'000});
     script.call("sp_cls", {2});
     script.idle();
@@ -36,8 +36,8 @@ TEST_P(EitherPresenter, OpensAtTheGamesSizeFollowsResizingAndClosesCleanly) {
   GameWindow window(display, game, "--title 'A story' --trace-input", GetParam());
   EXPECT_EQ(display.xdotool("getwindowname " + window.id()), "A story");
   EXPECT_THAT(display.xdotool("getwindowgeometry " + window.id()), HasSubstr("320x180"));
-  ASSERT_TRUE(display.shows(160, 150, kRed));
-  ASSERT_TRUE(display.shows(479, 329, kBlue));
+  ASSERT_TRUE(display.shows(319, 150, kRed));
+  ASSERT_TRUE(display.shows(320, 329, kBlue));
 
   // The scene stands still, so only the window can tell that it needs drawing again.
   display.xdotool(fmt::format("windowmove {0} 0 0 windowsize {0} 640 480", window.id()));
