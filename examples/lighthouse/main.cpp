@@ -16,7 +16,7 @@ int main(int argc, char** argv) try {
   sample::write_scenery(folder);
   sample::write_menu_art(folder);
   sample::write_sounds(folder);
-  folder.write("data/beam.mpg", gamekit::mpeg1_video(sample::beam_frames()));
+  folder.write("data/beam.mpg", gamekit::encode_movie(sample::kBeamFrames, sample::beam_frame));
   folder.write("SYSTEM.INI", "[graphics]\ndef_cg_width=1280\ndef_cg_height=720\n");
   folder.write_script(sample::lighthouse_script());
   return 0;

@@ -5,7 +5,6 @@
 namespace tova::sample {
 namespace {
 
-using gamekit::Operand;
 using gamekit::var;
 
 // A menu is a loop that waits until a button's subroutine has stored an answer.

@@ -164,24 +164,18 @@ void write_scenery(const gamekit::GameFolder& folder) {
   folder.write_png("data/cat.png", cat());
 }
 
-std::vector<RgbaImage> beam_frames() {
-  constexpr int kFrames = 60;
+RgbaImage beam_frame(u32 number) {
   constexpr Spot kFarLamp{320, 150};
-  Painter still(640, 360);
-  still.shade({0, 0}, {640, 360}, [](float, float y) {
+  Painter p(640, 360);
+  p.shade({0, 0}, {640, 360}, [](float, float y) {
     return y < 250 ? mix(kNight.zenith, kNight.horizon, y / 250) : kNight.sea;
   });
-  still.ellipse({320, 254}, {120, 22}, kNight.land);
-  still.polygon({{314, 146}, {320, 138}, {326, 146}, {331, 240}, {309, 240}}, kNight.land);
+  p.ellipse({320, 254}, {120, 22}, kNight.land);
+  p.polygon({{314, 146}, {320, 138}, {326, 146}, {331, 240}, {309, 240}}, kNight.land);
 
-  std::vector<RgbaImage> frames;
-  for (int frame = 0; frame < kFrames; ++frame) {
-    const float turn = 0.1F + 2.9F * static_cast<float>(frame) / kFrames;
-    Painter p = still;
-    paint_beam(p, kFarLamp, -520 * std::cos(turn), 50 + 130 * std::pow(std::sin(turn), 6.0F));
-    frames.push_back(p.image());
-  }
-  return frames;
+  const float turn = 0.1F + 2.9F * static_cast<float>(number) / kBeamFrames;
+  paint_beam(p, kFarLamp, -520 * std::cos(turn), 50 + 130 * std::pow(std::sin(turn), 6.0F));
+  return p.image();
 }
 
 }  // namespace tova::sample

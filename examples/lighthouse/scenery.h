@@ -1,8 +1,6 @@
 // The sample's backgrounds, figures and the frames of its movie.
 #pragma once
 
-#include <vector>
-
 #include "gamekit/game_folder.h"
 
 namespace tova::sample {
@@ -11,6 +9,7 @@ namespace tova::sample {
 void write_scenery(const gamekit::GameFolder& folder);
 
 // The lamp's beam going round, as seen from the sea.
-std::vector<RgbaImage> beam_frames();
+inline constexpr u32 kBeamFrames = 60;
+RgbaImage beam_frame(u32 number);
 
 }  // namespace tova::sample
