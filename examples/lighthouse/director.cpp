@@ -15,8 +15,8 @@ void Director::transition(Transition kind, int ms) {
 }
 
 void Director::hop(int slot) {
-  s_.call("action_position_decelerate", {140, 0, -30, 0, slot});
-  s_.call("action_position_accelerate", {140, 0, 30, 0, slot});
+  s_.call("action_position_decelerate", {140, 0, -30, 0, slot, 0});
+  s_.call("action_position_accelerate", {140, 0, 30, 0, slot, 0});
   s_.call("action_sync_run", {280, -1});
   s_.call("action_clear", {-1});
 }
