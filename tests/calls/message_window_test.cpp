@@ -1,0 +1,209 @@
+#include <gmock/gmock.h>
+
+#include "harness/test_game.h"
+#include "support/font_files.h"
+#include "support/log_capture.h"
+
+namespace tova::test {
+namespace {
+
+constexpr Rgba kBlack{0, 0, 0, 255};
+constexpr Rgba kPanel{16, 16, 20, 184};
+
+// Each "A" is 4 pixels wide, with ink at (1, 1); the text starts at (24, 18) of the panel.
+class MessageWindow : public testing::Test, public TestGame {
+ protected:
+  explicit MessageWindow(gamekit::ScriptOptions options = {}) : TestGame(options) {
+    folder.write("default_font.dat", tiny_font());
+    folder.write("SYSTEM.INI", "[font]\ndef_font_type=4\n");
+    script.call("text_init", {0, 0, 0, 0, 100, 500, 100, 8});
+  }
+
+  ExtcallOutcome say(gamekit::Argument line, int reveal_ms = 0, gamekit::Argument name = 0) {
+    if (!runtime().text.initialized) step();
+    const ExtcallOutcome outcome = call("text", {reveal_ms, line, name, 0});
+    step();
+    return outcome;
+  }
+
+  const Sprite& sprite(std::optional<SpriteHandle> handle) {
+    return world().sprites.sprites.at(handle.value());
+  }
+  const SpriteSurface& panel() {
+    return world().sprites.surfaces.at(sprite(runtime().text.sprite).surface);
+  }
+  bool shows_unit(u32 unit) { return rgba_at(panel(), 25 + 4 * unit, 19) == kBlack; }
+};
+
+TEST_F(MessageWindow, ShowsALineOnTheDarkPanelAndThenRests) {
+  const u32 line = script.text("AA", 7);
+  script.idle();
+  EXPECT_EQ(say(line), ExtcallOutcome(Wait{1, WaitRequest::Click()}));
+  EXPECT_THAT(runtime().text_settings.read_lines, testing::ElementsAre(7));
+  EXPECT_EQ(panel().size(), (PixelSize{760, 88}));
+  EXPECT_EQ(sprite(runtime().text.sprite).pos, (Vec3f{100, 482, 0}));
+  EXPECT_EQ(sprite(runtime().text.sprite).priority_base, -4912);
+  EXPECT_EQ(rgba_at(panel(), 0, 0), kPanel);
+  EXPECT_TRUE(shows_unit(0) && shows_unit(1) && !shows_unit(2));
+  EXPECT_FALSE(runtime().text.name_sprite);
+
+  const u64 revision = panel().revision;
+  step(20);
+  EXPECT_EQ(panel().revision, revision);
+
+  say(line, 0, "A");
+  EXPECT_EQ(sprite(runtime().text.name_sprite).pos, (Vec3f{118, 482 - 10 - 8 + 2, 0}));
+  call("text_hide", {0});
+  step();
+  EXPECT_FALSE(sprite(runtime().text.name_sprite).visible);
+  call("text_show", {0});
+  call("text_clear");
+  step();
+  EXPECT_TRUE(world().sprites.sprites.empty());
+}
+
+TEST_F(MessageWindow, RevealsOverTimeAndThenShowsTheWaitMark) {
+  folder.write("font_ex.tga", tiny_strip());
+  script.idle();
+  say("AAAA", 160);
+  call("wait_click", {-1});
+  step(4);
+  EXPECT_TRUE(shows_unit(1) && !shows_unit(2));
+  EXPECT_EQ(rgba_at(panel(), 42, 22), kPanel);
+  step(6);
+  EXPECT_TRUE(shows_unit(3));
+  std::set<Rgba> seen;
+  for (int frame = 0; frame < 24; ++frame, step()) seen.insert(rgba_at(panel(), 42, 25));
+  EXPECT_THAT(seen, testing::UnorderedElementsAre(kBlack, kPanel)) << "the sheet's two frames";
+
+  for (const auto& [speed, length, ms] : {std::tuple{50, 2, 300u}, {1, 1, 60u}, {-1, 99, 8000u}}) {
+    call("text_set_speed", {speed});
+    say("<s8>" + std::string(static_cast<size_t>(length), 'A'));
+    EXPECT_EQ(runtime().text.reveal_duration_ms, ms);
+  }
+}
+
+TEST_F(MessageWindow, SkippingStopsAtALineNotReadBefore) {
+  const u32 seen = script.text("A", 1);
+  const u32 unseen = script.text("AA", 2);
+  script.idle();
+  say(seen);
+  runtime().skip.skip_enabled = true;
+  EXPECT_EQ(say(seen), ExtcallOutcome(Wait{1, WaitRequest::TextReveal(1)}));
+  EXPECT_FALSE(runtime().messages.take_posted());
+  call("auto_set", {1});
+  call({9, 4}, {10});
+  EXPECT_EQ(say(unseen), ExtcallOutcome(Wait{1, WaitRequest::AutoClickOrTime(560)}));
+  EXPECT_EQ(runtime().messages.take_posted(), 1u);
+}
+
+TEST_F(MessageWindow, FadesABaseImageAndSurvivesAbsurdSizes) {
+  folder.write_png("base.png", gamekit::flat_image(1280, 600, 0xFF102030));
+  script.call("text_set_base", {0, 0, 0, "base.png"});
+  script.call("text_window_set_alpha", {0, 128});
+  script.idle();
+  say("A");
+  EXPECT_EQ(sprite(runtime().text.sprite).pos, Vec3f{});
+  EXPECT_EQ(rgba_at(panel(), 0, 0), (Rgba{16, 32, 48, 128}));
+  EXPECT_EQ(rgba_at(panel(), 101, 501), kBlack);
+
+  call("text_set_base", {0, 0, 0, 0});
+  call("text_init", {0, INT32_MIN, INT32_MAX, 0, INT32_MAX, INT32_MIN, INT32_MAX, 65535});
+  say("AA", 0, "A");
+  EXPECT_EQ(panel().size(), (PixelSize{1, 1}));
+}
+
+TEST_F(MessageWindow, RecordsAndColoursTipsAcrossALineBreak) {
+  script.idle();
+  step();
+  call("tips_set_color", {0, 0xFFFF0000});
+  say("A<d7>AA</d>A<d>A<br>AA</d>", 160);
+  EXPECT_EQ(runtime().tips.cursor, 0u);
+  step(10);
+  EXPECT_EQ(value("tips_get_last_index"), 1);
+  std::vector<i32> params;
+  for (int selector = 0; selector < 13; ++selector) {
+    params.push_back(value("tips_get_param", {selector, 1}));
+  }
+  EXPECT_THAT(params, testing::ElementsAre(-1, 16, 0, 20, 14, 0, 14, 8, 24, 1, 8, 10, 8));
+  EXPECT_EQ(value("tips_get_str", {0, kBankHandleBit, 0}), 7);
+  EXPECT_EQ(value("tips_search", {kBankHandleBit}), 0);
+  EXPECT_EQ(value("tips_search", {"AAAA"}), -1);
+  EXPECT_TRUE(shows_unit(0) && shows_unit(3));
+  EXPECT_EQ(rgba_at(panel(), 29, 19), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(MessageWindow, TipsPointsHoldUpNeitherAClickNorAutoMode) {
+  const auto hover = script.point();
+  const auto done = script.point();
+  script.call("tips_set_process", {done, hover});
+  script.call("text", {0, "<d1>A</d>", 0, 0});
+  script.call("auto_set", {1});
+  script.call("text", {0, "<d2>A</d>", 0, 0});
+  script.mov(gamekit::var(2), 1);
+  script.idle();
+  for (const auto& [point, slot] : {std::pair{hover, u16{0}}, {done, u16{1}}}) {
+    script.place(point);
+    script.op(Opcode::Add, gamekit::var(slot), 1);
+    script.ret();
+  }
+  step(10);
+  EXPECT_GT(var(0), 1);
+  EXPECT_EQ(var(1), 0);
+  click(5, 5);
+  step(3);
+  EXPECT_EQ(var(1), 1);
+  EXPECT_EQ(var(2), 0);
+  step(100);
+  EXPECT_EQ(var(2), 1);
+}
+
+TEST_F(MessageWindow, TheMenuBarAndTheVoiceButtonFollowIt) {
+  folder.write_png("main_btn_voice.vrx", gamekit::flat_image(8, 32, 0xFFFFFFFF));
+  script.call({8, 3}, {0, 0, 0, 0, "bk_white", 1, 0});
+  script.call({8, 3}, {0, 0, 0, 0, "main_btn_voice", 2, 0});
+  script.idle();
+  step(2);
+  const auto shown = [&](i32 index) {
+    return sprite(runtime().buttons.buttons.at({0, index}).handle).visible;
+  };
+  EXPECT_FALSE(shown(1));
+  say("A");
+  EXPECT_TRUE(shown(1) && !shown(2));
+  say("A", 0, "A");
+  EXPECT_TRUE(shown(2));
+  EXPECT_FALSE(runtime().buttons.buttons.at({0, 2}).enabled) << "the line has no voice";
+}
+
+TEST_F(MessageWindow, AFontThatFailsToLoadIsOnlyAWarning) {
+  folder.write("large.dat", tiny_font(4));
+  script.idle();
+  say("AA");
+  const LogCapture log("warn");
+  EXPECT_EQ(value("load_font", {"absent"}), 1);
+  EXPECT_TRUE(log.contains("font resource absent failed"));
+  step();
+  EXPECT_TRUE(shows_unit(1));
+  call("load_font", {"large"});
+  step();
+  EXPECT_EQ(runtime().text.layout_cache->text.width, 16u);
+}
+
+struct AnimatedWindow : MessageWindow {
+  AnimatedWindow() : MessageWindow({.dialect = true}) {}
+};
+
+TEST_F(AnimatedWindow, FadesTheTextIn) {
+  script.call("text_animation_set_mode", {0, 1, 0});
+  script.idle();
+  say("AAAA", 160);
+  step(4);
+  EXPECT_GT(rgba_at(panel(), 25, 19)[3], rgba_at(panel(), 29, 19)[3]);
+  EXPECT_GT(rgba_at(panel(), 29, 19)[3], kPanel[3]);
+  EXPECT_FALSE(shows_unit(0));
+  step(6);
+  EXPECT_TRUE(shows_unit(0) && shows_unit(3));
+}
+
+}  // namespace
+}  // namespace tova::test
