@@ -58,7 +58,7 @@ void nightfall(Director& d) {
 void ending_of_the_lamp(Director& d) {
   d.tell("百二十八段を、二人で駆け上がった。<br>We ran up all one hundred and twenty-eight steps.");
   d.say(kAkari, "いくよ。せーのっ！<br>Ready? Together, now!");
-  d.movie("beam.mpg");
+  d.movie("beam");
   d.scene("lit", kFade, 600);
   d.tell("光の腕が、ゆっくりと海をなでた。<br>A long arm of light swept slowly over the sea.");
   d.sound("bell");

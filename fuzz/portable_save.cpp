@@ -1,0 +1,60 @@
+// Damages a good save. Whatever still reads is loaded into a game, which must play on and save.
+#include "save/portable_save.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "base/log.h"
+#include "harness/test_game.h"
+#include "runtime/snapshot_capture.h"
+#include "runtime/snapshot_restore.h"
+
+namespace tova {
+namespace {
+
+constexpr std::string_view kSmallScreen = "[graphics]\ndef_cg_width=8\ndef_cg_height=6\n";
+
+// Without its memories, so that most of its bytes mean something.
+Bytes good_save() {
+  test::TestGame game;
+  game.folder.write("SYSTEM.INI", kSmallScreen);
+  game.folder.write_png("button", gamekit::flat_image(2, 2, 0xFF804020));
+  game.call("sp_set_ex", {0, 0, 0, 1, "bk_white"});
+  game.call("text_init", {0, 0, 0, 0, 100, 1, 1, 8});
+  game.call("btn_init", {0, 0, 1});
+  game.call("btn_set", {1, 0, 0, 1, "button", 2, 1});
+  game.call("text", {0, "a <d1>tip</d>", "name", kEmptyString});
+  game.call("action_position", {2000, 0, 0, 60, 1, 0});
+  game.call("action_run", {2000, -1});
+  game.step(2);
+  SaveSnapshot save = capture_runtime_snapshot(game.world());
+  save.vars = save.user_mem = save.system_mem = save.temp_mem = {};
+  save.action_snapshot.random_table = RandomTable{{1, 2}};
+  return write_portable_save(save).value();
+}
+
+void load_damaged(FuzzedDataProvider input) {
+  static const Bytes kGood = good_save();
+  Bytes file = kGood;
+  while (input.remaining_bytes() > 0) {
+    const size_t at = input.ConsumeIntegral<u16>() % file.size();
+    file[at] = input.ConsumeIntegral<u8>();
+  }
+  const auto save = read_portable_save(file);
+  if (!save) return;
+  test::TestGame game;
+  game.folder.write("SYSTEM.INI", kSmallScreen);
+  apply_snapshot_to_runtime(game.world(), *save);
+  restore_saved_sprites(game.world(), *save);
+  game.step(3);
+  game.picture();
+  (void)write_portable_save(capture_runtime_snapshot(game.world()));
+}
+
+}  // namespace
+}  // namespace tova
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tova::log::set_filter("off");
+  tova::load_damaged({data, size});
+  return 0;
+}
