@@ -145,7 +145,8 @@ void add_diagnostic_options(CLI::App& app, LaunchOptions& options) {
   add_frame_option(app, "--click-when-hit", "F:X,Y", plan.clicks_when_hit, parse_point,
                    "The same, in the first frame from F on that has a button there");
   add_frame_option(app, "--key", "F:NAME", plan.keys, parse_key,
-                   "Press a key: Enter, Space, Escape, Ctrl, ArrowUp, F1, A, 7, ...");
+                   "Press a key: Enter, Space, Escape, ArrowUp, F1, A, 7, ...; Ctrl in frames in a "
+                   "row is held");
   add_frame_option(app, "--wheel", "F:DELTA", plan.wheels, parse_wheel,
                    "Turn the wheel; negative is toward you");
   add_frame_option(app, "--dump", "F:PATH", plan.dumps, parse_path, "Write the frame as a PNG");

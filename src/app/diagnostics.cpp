@@ -41,7 +41,9 @@ Result<> Diagnostics::finish() const {
 
 void Diagnostics::inject(u64 frame) {
   const std::vector<EngineInput> releases = std::exchange(releases_, {});
-  for (const EngineInput& release : releases) engine_.dispatch_engine_input(release);
+  for (const EngineInput& release : releases) {
+    if (!stays_down(release, frame)) engine_.dispatch_engine_input(release);
+  }
 
   for (const auto& point : plan_.clicks) {
     if (point.frame == frame) click(point.what);
@@ -57,6 +59,16 @@ void Diagnostics::inject(u64 frame) {
   for (const auto& wheel : plan_.wheels) {
     if (wheel.frame == frame) engine_.dispatch_engine_input(WheelEvent{wheel.what});
   }
+}
+
+// Ctrl does nothing unless it is held, so it stays down through frames in a row that name it.
+bool Diagnostics::stays_down(const EngineInput& release, u64 frame) const {
+  const auto* released = std::get_if<KeyEvent>(&release);
+  const auto code = released ? key_bit_for_name(released->name) : std::nullopt;
+  if (!code || code->bit != key_bit::kCtrl) return false;
+  return std::ranges::any_of(plan_.keys, [&](const auto& key) {
+    return key.frame == frame && key.what == released->name;
+  });
 }
 
 void Diagnostics::inject_click_when_hit(u64 frame) {

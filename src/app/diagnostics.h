@@ -43,6 +43,7 @@ class Diagnostics {
 
  private:
   void inject(u64 frame);
+  bool stays_down(const EngineInput& release, u64 frame) const;
   void inject_click_when_hit(u64 frame);
   void click(Vec2i point);
 

@@ -9,7 +9,7 @@
 #include "stage/slot_clearing.h"
 #include "stage/slot_position.h"
 #include "stage/sprite_links.h"
-#include "ui/buttons/button_ops.h"
+#include "ui/buttons/child_buttons.h"
 #include "ui/message/window_buttons.h"
 
 namespace tova {

@@ -97,6 +97,31 @@ TEST_F(Select, TextIsCentredOnItsScaledBackground) {
   EXPECT_GT(text.priority_base, background(0).priority_base);
 }
 
+TEST(SelectCheckpoint, AChoiceLeavesAWayBackToItsBranch) {
+  InterfaceGame game({.dialect = true});
+  auto& s = game.script;
+  const gamekit::Point branch = s.point();
+  s.call("select", {0});
+  s.call("select_set", {0, 3, 0, 0, branch, "Go"});
+  s.call("select_commit");
+  s.place(branch);
+  const u32 branch_address = s.address();
+  s.op(Opcode::Add, var(1), 1);
+  s.idle();
+  History& history = game.runtime().history;
+  history.icons.secondary_enabled = true;
+  game.step(2);
+  game.click(5, 5);
+  ASSERT_EQ(game.var(1), 1);
+
+  const u32 id = history.current_checkpoint_id;
+  EXPECT_TRUE(std::filesystem::exists(game.folder.root() /
+                                      fmt::format("save/tova_data/history/hist{:08x}.dat", id)));
+  game.ask("history_load", {id});
+  EXPECT_EQ(game.runtime().vm.pc, branch_address);
+  EXPECT_EQ(game.var(1), 0);
+}
+
 TEST_F(Select, MisuseStopsTheScriptButAMissingBackgroundDoesNot) {
   const InterfaceGame::Arguments option{"Go", 999, 0, 0, 3, 0};
   const ExtcallOutcome block = Block{};

@@ -38,6 +38,8 @@ class GameWindow {
 
   const std::string& id() const { return id_; }  // for xdotool
 
+  ProgramRun output() const;  // so far
+
   // Waits for the text to appear on standard output or in the log.
   bool prints(std::string_view text) const;
 
@@ -45,8 +47,6 @@ class GameWindow {
   ProgramRun close();
 
  private:
-  ProgramRun output() const;
-
   TempFolder streams_;
   ChildProcess program_;
   std::string id_;

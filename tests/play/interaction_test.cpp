@@ -1,7 +1,8 @@
 // The road of a click, a key and a turn of the wheel through the real program.
 #include <gmock/gmock.h>
 
-#include "harness/test_game.h"
+#include "harness/script_reports.h"
+#include "harness/short_story.h"
 
 namespace tova::test {
 namespace {
@@ -10,23 +11,19 @@ using gamekit::Point;
 using gamekit::ScriptBuilder;
 using testing::ContainsRegex;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 
 constexpr u32 kNoName = 0x0FFFFFFF;
 constexpr Rgba kWhite{255, 255, 255, 255};
 
-// The script reports numbers through a call that only writes to the log.
-void report(ScriptBuilder& script, const gamekit::Argument& number) {
-  script.call("process_checkpoint_set", {number});
-}
+std::string reports(const ProgramRun& run) { return test::reports(run.log); }
 
-std::string reports(const ProgramRun& run) {
-  constexpr std::string_view kMark = "checkpoint_id=";
-  std::string all;
-  for (size_t at = 0; (at = run.log.find(kMark, at)) != std::string::npos;) {
-    at += kMark.size();
-    all += (all.empty() ? "" : " ") + run.log.substr(at, run.log.find('\n', at) - at);
+std::string held(std::string_view key, int first_frame, int last_frame) {
+  std::string options;
+  for (int frame = first_frame; frame <= last_frame; ++frame) {
+    options += fmt::format(" --key {}:{}", frame, key);
   }
-  return all;
+  return options;
 }
 
 TEST(Interaction, AButtonRunsItsPointAndReturnsToTheWaitItInterrupted) {
@@ -67,7 +64,10 @@ TEST(Interaction, AShortcutFiresUntilItsKeyIsMasked) {
   const Point key = s.point();
   s.call("system_btn_set", {0, wheel, 1});
   s.call("system_btn_set", {0, key, 8});
-  s.idle();
+  s.forever([&] {
+    s.call({call_group::kWait, 5});
+    s.when(s.call("get_async_key", {0x74}), [&] { report(s, 0x74); });
+  });
   s.place(wheel);
   report(s, 1);
   s.ret();
@@ -76,23 +76,26 @@ TEST(Interaction, AShortcutFiresUntilItsKeyIsMasked) {
   s.call("key_canncel", {0, 0x8000});
   s.ret();
 
-  const ProgramRun run = game.play("--frames 30 --wheel 3:1 --key 10:F5 --key 20:F5");
-  EXPECT_EQ(reports(run), "1 8");
+  const ProgramRun run = game.play("--frames 40 --wheel 3:1 --key 10:F5" + held("F5", 20, 30));
+  EXPECT_THAT(reports(run), MatchesRegex("1 8( 116)+"));
   EXPECT_THAT(
       run.log,
       HasSubstr("[trace-system-button] shortcut slot=8 -> queued gosub point[2] pos=(0,0)"));
 }
 
-TEST(Interaction, CtrlSkipsAClickWait) {
-  TestGame game;
-  game.script.call("wait", {1, -1});
-  report(game.script, 1);
-  game.script.idle();
-  EXPECT_EQ(reports(game.play("--frames 12 --key 3:Shift")), "");
-  game.step(2);
-  game.engine().dispatch_engine_input(KeyEvent{"Control", true});
-  game.step(6);
-  EXPECT_NE(game.runtime().vm.status.kind, RuntimeStatus::WaitClick);
+TEST(Interaction, AStoryIsPlayedThrough) {
+  ShortStory story;
+  const ProgramRun run = story.play(
+      "--frames 180 --click 5:250,10 --click 20:5,170 --click 35:143,20 --wheel 55:1 "
+      "--key 70:Escape --key 85:Space --click 100:55,95 --key 115:ArrowDown --key 120:Enter" +
+      held("Control", 150, 180) + story.dump(4) + story.dump(19) + story.dump(54) + story.dump(69) +
+      story.dump(84));
+  EXPECT_EQ(reports(run), "70 1 123 80 2 11 20 3 4 5");
+  EXPECT_EQ(rgba_at(story.dumped(4), 280, 20), story.kIdle);
+  EXPECT_EQ(rgba_at(story.dumped(19), 280, 20), story.kHovered);
+  EXPECT_FALSE(story.shows_backlog(story.dumped(54)));
+  EXPECT_TRUE(story.shows_backlog(story.dumped(69)));
+  EXPECT_FALSE(story.shows_backlog(story.dumped(84)));
 }
 
 TEST(Interaction, ASliderReportsWhereItWasClicked) {

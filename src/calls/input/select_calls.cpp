@@ -47,13 +47,13 @@ ExtcallOutcome select_set(CallContext& call) {
                               .fonts = call.runtime.fonts,
                               .screen = {world.logical_size.width, world.logical_size.height},
                               .priority_cursor = call.runtime.stage.priority_cursor};
-  build_select_item(state, context,
-                    {.text = call.text(text),
-                     .background = call.resource_name(static_cast<i32>(state.background)),
-                     .pos = {x, y},
-                     .target = target,
-                     .flags = static_cast<u32>(flags),
-                     .base_row = frame_offset});
+  build_select_items(state, context,
+                     {.text = call.text(text),
+                      .background = call.resource_name(static_cast<i32>(state.background)),
+                      .pos = {x, y},
+                      .target = target,
+                      .flags = static_cast<u32>(flags),
+                      .base_row = frame_offset});
   return Value{1};
 }
 

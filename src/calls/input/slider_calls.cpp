@@ -10,7 +10,7 @@ namespace {
 constexpr i32 kHorizontal = 0;
 constexpr i32 kVertical = 1;
 
-bool has_offset_sliders(const CoreAssets& assets) {
+bool has_variant_sliders(const CoreAssets& assets) {
   return assets.dialect || assets.variant == GameVariant::Brisane;
 }
 
@@ -20,9 +20,9 @@ ExtcallOutcome btn_slider_get(CallContext& call) {
   const auto [group, index, max_offset, axis, snap] = *args;
   World& world = call.world;
   Slider slider{{group, index}, max_offset, axis == kVertical};
-  if (has_offset_sliders(world.assets)) {
+  if (has_variant_sliders(world.assets)) {
     if (axis != kHorizontal && axis != kVertical) return Continue{};
-    const auto offset = drag_offset_slider(call.runtime.buttons, world.sprites, slider,
+    const auto offset = slider_get_variant(call.runtime.buttons, world.sprites, slider,
                                            world.input.cursor(), snap != 0);
     if (!offset) return Continue{};
     return Value{*offset};
@@ -39,9 +39,9 @@ ExtcallOutcome btn_slider_set(CallContext& call) {
   const auto args = call.pop<5>();
   if (!args) return Block{};
   const auto [group, index, travel, axis, percent] = *args;
-  if (has_offset_sliders(call.world.assets)) {
-    set_offset_slider(call.runtime.buttons, call.world.sprites,
-                      {{group, index}, travel, axis != kHorizontal}, percent);
+  if (has_variant_sliders(call.world.assets)) {
+    slider_set_variant(call.runtime.buttons, call.world.sprites,
+                       {{group, index}, travel, axis != kHorizontal}, percent);
     return Continue{};
   }
   const Slider slider{{group, index}, std::max(travel, 0), axis == kVertical};
@@ -66,7 +66,7 @@ ExtcallOutcome btn_slide_end(CallContext& call) {
   if (masked_view(call.world).pulled(key_bit::kMouseLeft)) group.slide_ended = true;
   if (group.slide_ended) return Value{-1};
   // These games poll without a wait of their own.
-  if (has_offset_sliders(call.world.assets)) return Yield{0};
+  if (has_variant_sliders(call.world.assets)) return Yield{0};
   return Value{0};
 }
 

@@ -85,7 +85,6 @@ std::optional<i32> point_if_any(i32 point) {
 
 const Button& store_button(ButtonState& state, const ButtonDefinition& definition,
                            const Sprite& sprite) {
-  const ButtonGroup* group = find_in(state.button_groups, definition.key.group);
   Button& button = state.buttons[definition.key];
   button.name = definition.name;
   button.gosub_point = point_if_any(definition.gosub_point);
@@ -95,7 +94,7 @@ const Button& store_button(ButtonState& state, const ButtonDefinition& definitio
   button.pos = {trunc_sat(sprite.pos.x), trunc_sat(sprite.pos.y)};
   button.entry_flag = definition.entry_flag;
   button.handle = sprite.handle;
-  button.locked = group && group->locked;
+  button.locked = state.is_group_locked(definition.key.group);
   return button;
 }
 

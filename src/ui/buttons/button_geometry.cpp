@@ -76,9 +76,8 @@ std::optional<ButtonKey> hit_test_buttons(const ButtonState& state, const Sprite
                                button.entry_flag & pixel_test)) {
       return;
     }
-    const Sprite& sprite = *find_sprite(sprites, button.handle);
-    const std::pair height{sprite.priority_base, button.serial};
-    if (!sprite.visible || height < top) return;
+    const std::pair height{find_sprite(sprites, button.handle)->priority_base, button.serial};
+    if (height < top) return;
     top = height;
     hit = button.enabled ? std::optional(key) : std::nullopt;
   });

@@ -40,7 +40,4 @@ void clear_all_buttons(ButtonState& state, SpriteStore& sprites);
 // Hands the group's sounds to `released_button_sounds`, which the next frame empties.
 void retire_group_sounds(ButtonState& state, i32 group);
 
-// Makes every attached button follow its parent's position, scale and rotation.
-void update_child_buttons(ButtonState& state, SpriteStore& sprites);
-
 }  // namespace tova

@@ -93,14 +93,14 @@ i32 drag_tracked_slider(ButtonState& state, SpriteStore& sprites, Slider slider,
   return knob->slider_offset;
 }
 
-void set_offset_slider(ButtonState& state, SpriteStore& sprites, Slider slider, i32 percent) {
+void slider_set_variant(ButtonState& state, SpriteStore& sprites, Slider slider, i32 percent) {
   Button* knob = find_in(state.buttons, slider.knob);
   if (!knob) return;
   along(slider, knob->sprite_offset) = wrapping_mul(percent, slider.travel) / 100;
   place_button(sprites, *knob);
 }
 
-std::optional<i32> drag_offset_slider(ButtonState& state, SpriteStore& sprites, Slider slider,
+std::optional<i32> slider_get_variant(ButtonState& state, SpriteStore& sprites, Slider slider,
                                       Vec2i cursor, bool snap) {
   Button* knob = find_in(state.buttons, slider.knob);
   if (!knob) return std::nullopt;

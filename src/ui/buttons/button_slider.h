@@ -27,10 +27,10 @@ i32 set_tracked_slider(ButtonState& state, SpriteStore& sprites, Slider slider, 
 i32 drag_tracked_slider(ButtonState& state, SpriteStore& sprites, Slider slider, Vec2i cursor,
                         bool snap);
 
-// The newer form measures from the knob's own position. Only a vertical knob snaps, and the offset
+// The variant measures from the knob's own position. Only a vertical knob snaps, and the offset
 // that is given back never does; nothing is given without the knob.
-void set_offset_slider(ButtonState& state, SpriteStore& sprites, Slider slider, i32 percent);
-std::optional<i32> drag_offset_slider(ButtonState& state, SpriteStore& sprites, Slider slider,
+void slider_set_variant(ButtonState& state, SpriteStore& sprites, Slider slider, i32 percent);
+std::optional<i32> slider_get_variant(ButtonState& state, SpriteStore& sprites, Slider slider,
                                       Vec2i cursor, bool snap);
 
 }  // namespace tova

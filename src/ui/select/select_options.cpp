@@ -56,8 +56,8 @@ void add_text(SelectItem& item, const OptionContext& context, TextImage image,
 
 }  // namespace
 
-void build_select_item(SelectState& state, const OptionContext& context,
-                       const OptionRequest& request) {
+void build_select_items(SelectState& state, const OptionContext& context,
+                        const OptionRequest& request) {
   if (!(request.flags & SelectItem::kShown)) return;
   const std::string text = strip_text_markup(request.text).text;
   TextImage image = rasterize_text_or_blank(context.fonts, context.fonts.style, text);
@@ -71,8 +71,9 @@ void build_select_item(SelectState& state, const OptionContext& context,
   set_size(item.rect, image.width, image.height);
   if (!request.background.empty()) {
     const auto added = add_background(item, context, request.background, state.normal_color);
-    if (!added)
+    if (!added) {
       TOVA_WARN(kSelectLog, "select background {}: {}", request.background, added.error());
+    }
   }
   add_text(item, context, std::move(image), text);
 }

@@ -27,8 +27,8 @@ struct OptionContext {
 };
 
 // Adds the option, unless it is hidden. A background that cannot be loaded is logged and left out.
-void build_select_item(SelectState& state, const OptionContext& context,
-                       const OptionRequest& request);
+void build_select_items(SelectState& state, const OptionContext& context,
+                        const OptionRequest& request);
 
 // Takes the options off the screen and ends the block; they stay in `items`.
 void close_select(SelectState& state, SpriteStore& sprites);
