@@ -1,7 +1,7 @@
 // Decoding real WMV3 movies on one core, container included. An item is a luma sample.
 #include <benchmark/benchmark.h>
 
-#include "codec/asf/video_player.h"
+#include "codec/asf/asf_video_player.h"
 #include "support/media.h"
 
 namespace tova::test {

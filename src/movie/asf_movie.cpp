@@ -1,6 +1,6 @@
 // The frames of an ASF file, which carry their own times.
 #include "base/arithmetic.h"
-#include "codec/asf/video_player.h"
+#include "codec/asf/asf_video_player.h"
 #include "movie/frame_source.h"
 
 namespace tova {

@@ -14,7 +14,8 @@ MovieSoundtrack::MovieSoundtrack(ByteSpan file, i32 raw_volume) : volume_(raw_vo
   if (auto decoded = decode_movie_soundtrack(file)) {
     sound_ = std::move(*decoded);
   } else {
-    TOVA_WARN(kLogTarget, "movie soundtrack could not be decoded: {}", decoded.error());
+    TOVA_WARN(kLogTarget, "movie soundtrack could not be decoded: {}",
+              decoded.error().with_causes());
   }
 }
 

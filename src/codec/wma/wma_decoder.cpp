@@ -18,11 +18,18 @@ WmvResult<std::optional<WmaPcmBlock>> WmaDecoder::decode_packet(ByteSpan data, u
   return block;
 }
 
+WmvResult<> WmaDecoder::check_sample_count(const std::vector<float>& samples) {
+  constexpr size_t kMostSamples = size_t{1} << 24;  // three minutes of stereo; objects hold seconds
+  if (samples.size() > kMostSamples) return invalid_data("WMA media object holds too much sound");
+  return {};
+}
+
 WmvResult<> WmaDecoder::decode_pending(std::vector<float>& samples) {
   WmvResult<> result;
   auto next = pending_.begin();
   for (; result && pending_.end() - next >= block_align_; next += block_align_) {
     result = decode_whole_packet({next, block_align_}, samples);
+    if (result) result = check_sample_count(samples);
   }
   pending_.erase(pending_.begin(), next);
   return result;

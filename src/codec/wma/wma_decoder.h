@@ -38,6 +38,9 @@ class WmaDecoder {
 
   bool flushed() const { return flushed_; }
 
+  // A few bits can stand for a whole frame, so one media object could ask for gigabytes.
+  static WmvResult<> check_sample_count(const std::vector<float>& samples);
+
  private:
   virtual WmvResult<> check_accepts_data() const { return {}; }
   // Both append to `samples`.

@@ -56,14 +56,14 @@ AcSymbol AcCodingSet::beyond_runs(AcSymbol symbol) const {
 
 const CodeTables& code_tables() {
   static const CodeTables tables = {
-      .i_cbpcy = table_of(kIntraCbpcyList),
-      .dc = tables_of(kDcLists),
+      .i_cbpcy_tree = table_of(kIntraCbpcyList),
+      .dc_trees = tables_of(kDcLists),
       .ac_coding_sets = tables_of(kAcLists),
-      .p_cbpcy = tables_of(kInterCbpcyLists),
-      .mvdata = tables_of(kMvdataLists),
-      .ttmb = tables_of(kTtmbLists),
-      .ttblk = tables_of(kTtblkLists),
-      .subblkpat = tables_of(kSubblkpatLists),
+      .p_cbpcy_tables = tables_of(kInterCbpcyLists),
+      .mvdata_tables = tables_of(kMvdataLists),
+      .ttmb_tables = tables_of(kTtmbLists),
+      .ttblk_tables = tables_of(kTtblkLists),
+      .subblkpat_tables = tables_of(kSubblkpatLists),
       .imode = table_of(kImodeList),
       .norm2 = table_of(kNorm2List),
       .norm6 = table_of(kNorm6List),

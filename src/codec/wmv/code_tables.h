@@ -37,14 +37,14 @@ class AcCodingSet {
 };
 
 struct CodeTables {
-  PrefixCode i_cbpcy;
-  std::array<PrefixCode, 4> dc;  // twice the selector, plus 1 for chroma
+  PrefixCode i_cbpcy_tree;
+  std::array<PrefixCode, 4> dc_trees;  // twice the selector, plus 1 for chroma
   std::array<AcCodingSet, 8> ac_coding_sets;
-  std::array<PrefixCode, 4> p_cbpcy;
-  std::array<PrefixCode, 4> mvdata;
-  std::array<PrefixCode, 3> ttmb;
-  std::array<PrefixCode, 3> ttblk;
-  std::array<PrefixCode, 3> subblkpat;
+  std::array<PrefixCode, 4> p_cbpcy_tables;
+  std::array<PrefixCode, 4> mvdata_tables;
+  std::array<PrefixCode, 3> ttmb_tables;
+  std::array<PrefixCode, 3> ttblk_tables;
+  std::array<PrefixCode, 3> subblkpat_tables;
   PrefixCode imode;
   PrefixCode norm2;
   PrefixCode norm6;

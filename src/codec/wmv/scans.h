@@ -48,11 +48,11 @@ inline constexpr std::array<u8, 64> kScanPredLeft = {
 };
 static_assert(visits_each_once(kScanPredLeft, 8, 8));
 
-inline constexpr std::array<u8, 32> kScan8x4 = {
+inline constexpr std::array<u8, 32> kAbtScan8x4 = {
     0, 1, 2, 8, 3, 9, 10, 16, 4, 11, 17, 24, 18, 12, 5, 19, 25, 13, 20, 26, 27, 6, 21, 28, 14, 22,
     29, 7, 30, 15, 23, 31,
 };
-static_assert(visits_each_once(kScan8x4, 8, 4));
+static_assert(visits_each_once(kAbtScan8x4, 8, 4));
 
 inline constexpr std::array<u8, 32> kAdvancedScan8x4 = {
     0, 8, 1, 16, 2, 9, 10, 3, 24, 17, 4, 11, 18, 12, 5, 19, 25, 13, 20, 26, 27, 6, 21, 28, 14, 22,
@@ -60,11 +60,11 @@ inline constexpr std::array<u8, 32> kAdvancedScan8x4 = {
 };
 static_assert(visits_each_once(kAdvancedScan8x4, 8, 4));
 
-inline constexpr std::array<u8, 32> kScan4x8 = {
+inline constexpr std::array<u8, 32> kAbtScan4x8 = {
     0, 8, 1, 16, 9, 24, 17, 2, 32, 10, 25, 40, 18, 48, 33, 26, 56, 41, 34, 3, 49, 57, 11, 42, 19,
     50, 27, 58, 35, 43, 51, 59,
 };
-static_assert(visits_each_once(kScan4x8, 4, 8));
+static_assert(visits_each_once(kAbtScan4x8, 4, 8));
 
 inline constexpr std::array<u8, 32> kAdvancedScan4x8 = {
     0, 1, 8, 2, 9, 16, 17, 24, 10, 32, 25, 18, 40, 3, 33, 26, 48, 11, 56, 41, 34, 49, 57, 42, 19,

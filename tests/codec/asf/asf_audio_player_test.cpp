@@ -50,18 +50,25 @@ TEST(AsfAudioPlayer, NamesAnAbsentTableAndGoesOn) {
   EXPECT_TRUE(player.next_samples().value());
 }
 
+// A header states how long the whole file lasts, and the flush adds a frame. The second file's
+// sound starts 387 ms in, and ends a little before its video does.
 TEST(AsfAudioPlayer, DecodesRealSilenceToItsLength) {
-  for (const char* name : {"wmapro-silence.wma", "unsupported-video.asf"}) {
+  for (const auto& [name, ends_early_ms] :
+       {std::pair{"wmapro-silence.wma", 0}, {"unsupported-video.asf", 112}}) {
     SCOPED_TRACE(name);
     MEDIA_OR_SKIP(file, name);
     AsfAudioPlayer player = open_asf_audio(file).value();
-    double ms = 0;
+    std::optional<double> end_ms;
+    double flush_ms = 0;
     while (const auto chunk = player.next_samples().value()) {
       const std::vector<float>& samples = chunk->audio.samples;
       EXPECT_EQ(samples, std::vector<float>(samples.size()));
-      ms += 1000.0 * static_cast<double>(samples.size()) / player.channels() / player.sample_rate();
+      end_ms = end_ms.value_or(chunk->audio.pts) + flush_ms;
+      flush_ms =
+          1000.0 * static_cast<double>(samples.size()) / player.channels() / player.sample_rate();
     }
-    EXPECT_NEAR(ms / static_cast<double>(parse_asf_header(file)->duration_ms.value()), 1, 0.02);
+    EXPECT_NEAR(end_ms.value() + ends_early_ms,
+                static_cast<double>(parse_asf_header(file)->duration_ms.value()), 1);
   }
 }
 

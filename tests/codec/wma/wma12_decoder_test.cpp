@@ -177,5 +177,12 @@ TEST(Wma12Decoder, RefusesDamagedStreams) {
   EXPECT_THAT(error_of(decode(stream_of(1, 0x03), endless)), HasSubstr("bit reservoir overflow"));
 }
 
+TEST(Wma12Decoder, BoundsWhatOneObjectDecodesTo) {
+  AsfAudioStream stream = stream_of(2, 0x01);
+  stream.block_align = 1;  // each zero byte is a silent frame of 16 KiB
+  EXPECT_THAT(error_of(open_wma12_decoder(stream).value()->decode_packet(Bytes(1 << 20), 0)),
+              HasSubstr("too much sound"));
+}
+
 }  // namespace
 }  // namespace tova::test

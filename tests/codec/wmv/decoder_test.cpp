@@ -7,6 +7,7 @@
 namespace tova::test {
 namespace {
 
+using testing::ElementsAre;
 using testing::HasSubstr;
 
 Bytes bits(std::string_view digits) { return BitWriter().put(digits).bytes(); }
@@ -25,6 +26,16 @@ std::string describe(const WmvResult<std::optional<VideoFrame>>& outcome) {
 
 std::string feed(OpenedVideoDecoder& decoder, const Bytes& data, u32 pts_ms = 0) {
   return describe(decoder.value()->decode_video(data, false, pts_ms));
+}
+
+// Four samples of the top row.
+std::vector<int> luma_from(int x, const YuvFrame& frame) {
+  return {frame.y().at(x, 0), frame.y().at(x + 4, 0)};
+}
+
+YuvFrame frame_of(OpenedVideoDecoder& decoder, const Bytes& data) {
+  const auto frame = decoder.value()->decode_video(data, false, 0).value();
+  return (frame ? frame : decoder.value()->flush()).value().frame;
 }
 
 const Bytes kBrighten = from_hex("25 0E 02 80 04");
@@ -94,6 +105,22 @@ TEST(Wvc1, TakesRepeatedHeadersAndSurvivesRefusedOnes) {
   EXPECT_EQ(describe(decoder.value()->flush()), "137 128 128 @6");
 }
 
+TEST(Wvc1, SmoothsTheEdgesThatCondoverChooses) {
+  const std::vector<int> step = {128, 128, 137, 137}, smoothed = {129, 130, 135, 136};
+  // CONDOVER, and the raw OVERFLAGS of two macroblocks, of which the second is 9 brighter.
+  const std::tuple<const char*, const char*, const char*, std::vector<int>> cases[] = {
+      {"0", "", "", step},          {"10", "", "", smoothed},     {"11 00000", "1", "1", smoothed},
+      {"11 00000", "1", "0", step}, {"11 00000", "0", "1", step},
+  };
+  for (const auto& [condover, left, right, expected] : cases) {
+    auto decoder = open_wvc1(0, 0, from_hex("0000010F C3FE00F00708 80 0000010E 402080"));
+    const std::string picture =
+        fmt::format("110 0 00101 0 00000 {} 0 0 0  1 0 {} 1111 00 00  1 0 {} 0000000 0 111 00 00",
+                    condover, left, right);
+    EXPECT_EQ(luma_from(14, frame_of(decoder, bits(picture))), expected) << picture;
+  }
+}
+
 TEST(VideoDecoder, RefusesWhatItCannotOpen) {
   EXPECT_THAT(error_of(open_wmv3(16, 16, from_hex("8F F1 00 01"))), HasSubstr("Complex profile"));
   EXPECT_THAT(error_of(open_wmv3(16, 16, from_hex("4F F0 00 01"))),
@@ -113,12 +140,38 @@ TEST(Wmv2, DecodesIPicturesAndNamesTheTablesThatPPicturesLack) {
               HasSubstr("Unsupported feature: WMV2 P pictures need the macroblock-type"));
 }
 
-// The codes are the test's own: seven plain bits for a type, and an escape or no motion.
-TEST(Wmv2, DecodesPPicturesWithTheCodesItIsGiven) {
+TEST(Wmv2, KeepsToTheOffsetAtWhichItFirstFoundAPicture) {
+  auto decoder = open_wmv2(16, 16, {});
+  EXPECT_EQ(describe(decoder.value()->decode_video(from_hex("86 80"), true, 0)), "none");
+  // Quantiser 0 rules out the first byte.
+  EXPECT_EQ(feed(decoder, bits("1 00000 00  0 0000000 00101 0 0 0  1 0 0000000 0 111 00 00")),
+            "136 128 128 @0");
+  // The first byte could now begin a P picture.
+  EXPECT_EQ(feed(decoder, bits("1 00101 00  0 0000000 00101 0 0 0  1 0 0000000 1 111 00 00")),
+            "120 128 128 @0");
+}
+
+// The test's own codes: seven plain bits for a type, and an escape or no motion.
+wmv::wmv2::InterCodes stand_in_codes() {
   std::vector<wmv::Code> types;
   for (u32 i = 0; i < 128; ++i) types.push_back({i, 7});
   const wmv::wmv2::MvCode mvs[] = {{1, 0}, {1, 0x2020}};
-  const auto codes = wmv::wmv2::InterCodes::build({types, types, types}, {mvs, mvs}).value();
+  return wmv::wmv2::InterCodes::build({types, types, types}, {mvs, mvs}).value();
+}
+
+TEST(Wmv2, RoundsHalfSamplesUpAndDownByTurns) {
+  const auto codes = stand_in_codes();
+  auto decoder = wmv::wmv2::open_with_codes(16, 16, {}, &codes);
+  const Bytes half_right = bits("1 00101 00 0 0 0 0  1000000 0 100001 100000");
+  EXPECT_THAT(luma_from(5, frame_of(decoder, bits("0 0000000 00101 000  1 0 1 01 0 1 1 00 00"))),
+              ElementsAre(128, 128, 128, 129));
+  EXPECT_THAT(luma_from(5, frame_of(decoder, half_right)), ElementsAre(128, 128, 129, 129));
+  EXPECT_THAT(luma_from(5, frame_of(decoder, half_right)), ElementsAre(128, 128, 129, 129));
+  EXPECT_THAT(luma_from(5, frame_of(decoder, half_right)), ElementsAre(128, 129, 129, 129));
+}
+
+TEST(Wmv2, DecodesPPicturesWithTheCodesItIsGiven) {
+  const auto codes = stand_in_codes();
   // Mspel, and adaptive transforms.
   auto decoder = wmv::wmv2::open_with_codes(16, 16, from_hex("00 00 A0 00"), &codes);
   EXPECT_EQ(feed(decoder, kWmv2Intra), "136 128 128 @0");

@@ -38,7 +38,7 @@ TEST(Vc1Transform, IsTheProductOfItsMatrices) {
       }
       expected[part.offset + 8 * y + x] = sum >> 7;
     }
-    inverse_transform(block, part);
+    vc1_inverse_transform(block, part);
     ASSERT_EQ(block, expected) << round;
   }
 }
@@ -70,7 +70,7 @@ TEST(Vc1Compensation, BicubicHoldsAtEdgesAndExtremes) {
                              static_cast<i32>(random() % 300) - 150};
     const Compensator compensator{picture, false, false, round & 1};
     const int size = round & 2 ? 16 : 8;
-    size == 16 ? compensator.predict_macroblock({1, 1}, reference, mv)
+    size == 16 ? compensator.motion_compensate({1, 1}, reference, mv)
                : compensator.predict_luma_block({kLuma, 2, 2}, reference, mv);
     for (int i = 0; i < size * size; ++i) {
       const int x = 16 + i % size, y = 16 + i / size;
@@ -96,6 +96,11 @@ bool plain_filter_line(u8* after, int step, int pquant) {
   return true;
 }
 
+void plain_filter_group(u8* first, int along, int across, int pquant) {
+  if (!plain_filter_line(first + 2 * along, across, pquant)) return;
+  for (const int line : {0, 1, 3}) plain_filter_line(first + line * along, across, pquant);
+}
+
 TEST(Vc1LoopFilter, LetsTheThirdOfFourLinesDecide) {
   std::mt19937 random;
   for (int pquant = 1; pquant <= 31; ++pquant) {
@@ -105,12 +110,54 @@ TEST(Vc1LoopFilter, LetsTheThirdOfFourLinesDecide) {
     for (const auto& [along, across] : {std::pair{1, 32}, {32, 1}}) {
       for (int group = 0; group < 3 * 8; ++group) {
         u8* first = expected.at(0, 0) + (group / 8 + 1) * 8 * across + group % 8 * 4 * along;
-        if (!plain_filter_line(first + 2 * along, across, pquant)) continue;
-        for (const int line : {0, 1, 3}) plain_filter_line(first + line * along, across, pquant);
+        plain_filter_group(first, along, across, pquant);
       }
     }
     loop_filter_picture(picture, {2, 2}, pquant);
     ASSERT_TRUE(std::ranges::equal(picture.planes[kLuma].samples(), expected.samples())) << pquant;
+  }
+}
+
+// The side of a 4x4 quarter is filtered where a transform ends there and either quarter has
+// coefficients, and between blocks also where they move differently.
+void plain_filter_p_pass(Plane& plane, const PictureState& state, bool horizontal, int pquant) {
+  const auto block_at = [&](int x, int y) { return state.blocks[{kLuma, x / 8, y / 8}]; };
+  const auto coded = [&](int x, int y) {
+    return (block_at(x, y).subpattern & kTopLeft >> (y / 4 % 2 * 2 + x / 4 % 2)) != 0;
+  };
+  for (const int edge : {8, 4, 16, 12, 24, 20, 28}) {
+    for (int along = 0; along < 32; along += 4) {
+      const int x = horizontal ? along : edge, y = horizontal ? edge : along;
+      const int before_x = x - !horizontal, before_y = y - horizontal;
+      const Transform transform = block_at(x, y).transform;
+      const bool ends = edge % 8 == 0 || transform == Transform::T4x4 ||
+                        transform == (horizontal ? Transform::T8x4 : Transform::T4x8);
+      const bool moves = block_at(x, y).mv != block_at(before_x, before_y).mv;
+      if (moves || (ends && (coded(x, y) || coded(before_x, before_y)))) {
+        plain_filter_group(plane.at(x, y), horizontal ? 1 : 32, horizontal ? 32 : 1, pquant);
+      }
+    }
+  }
+}
+
+TEST(Vc1LoopFilter, FiltersAPPictureOnlyWhereMotionOrCoefficientsLeaveAStep) {
+  constexpr Transform kShapes[] = {Transform::T8x8, Transform::T8x4, Transform::T4x8,
+                                   Transform::T4x4};
+  std::mt19937 random;
+  for (int round = 0; round < 50; ++round) {
+    Picture picture(32, 32);
+    for (u8& sample : picture.planes[kLuma].samples()) sample = 100 + random() % 31;
+    PictureState state({2, 2});
+    for (int i = 0; i < 16; ++i) {
+      state.blocks[{kLuma, i % 4, i / 4}] = {.mv = {0, random() % 5 == 0},
+                                             .subpattern = static_cast<u8>(random() % 16),
+                                             .transform = kShapes[random() % 4]};
+    }
+    Plane expected = picture.planes[kLuma];
+    for (const bool horizontal : {true, false})
+      plain_filter_p_pass(expected, state, horizontal, 20);
+    loop_filter_p_picture(picture, state, 20);
+    ASSERT_TRUE(std::ranges::equal(picture.planes[kLuma].samples(), expected.samples())) << round;
   }
 }
 

@@ -49,14 +49,15 @@ WmvResult<Matrix> read_matrix(BitReader& bits, size_t n, u32 channel_count) {
 
 }  // namespace
 
-WmvResult<std::vector<ChannelGroup>> read_channel_groups(BitReader& bits, const Layout& layout,
-                                                         const BlockLayout& block,
-                                                         std::vector<u32> ungrouped) {
-  std::vector<ChannelGroup> groups;
+WmvResult<std::vector<WmaProChannelGroup>> read_channel_groups(BitReader& bits,
+                                                               const Layout& layout,
+                                                               const BlockLayout& block,
+                                                               std::vector<u32> ungrouped) {
+  std::vector<WmaProChannelGroup> groups;
   if (layout.channel_count == 1) return groups;
   if (bits.read_flag()) return unsupported("WMA Pro channel-transform extension");
   while (!ungrouped.empty()) {
-    ChannelGroup group;
+    WmaProChannelGroup group;
     const std::vector<u32> candidates = std::exchange(ungrouped, {});
     for (const u32 channel : candidates) {
       (candidates.size() <= 2 || bits.read_flag() ? group.members : ungrouped).push_back(channel);
@@ -73,7 +74,7 @@ WmvResult<std::vector<ChannelGroup>> read_channel_groups(BitReader& bits, const 
   return groups;
 }
 
-void inverse_channel_transform(const ChannelGroup& group, const BlockLayout& block,
+void inverse_channel_transform(const WmaProChannelGroup& group, const BlockLayout& block,
                                std::span<std::vector<float>> coefs) {
   const size_t n = group.members.size();
   const auto mix_line = [&](u32 line) {

@@ -11,19 +11,20 @@
 
 namespace tova::wmapro {
 
-struct ChannelGroup {
+struct WmaProChannelGroup {
   std::vector<u32> members;
   std::vector<float> matrix;  // row by row; a row is one output channel
   std::bitset<kMaxBands> band_active;
 };
 
 // Only the groups that have a transform.
-WmvResult<std::vector<ChannelGroup>> read_channel_groups(BitReader& bits, const Layout& layout,
-                                                         const BlockLayout& block,
-                                                         std::vector<u32> ungrouped);
+WmvResult<std::vector<WmaProChannelGroup>> read_channel_groups(BitReader& bits,
+                                                               const Layout& layout,
+                                                               const BlockLayout& block,
+                                                               std::vector<u32> ungrouped);
 
 // `coefs` holds the lines of every channel of the stream.
-void inverse_channel_transform(const ChannelGroup& group, const BlockLayout& block,
+void inverse_channel_transform(const WmaProChannelGroup& group, const BlockLayout& block,
                                std::span<std::vector<float>> coefs);
 
 }  // namespace tova::wmapro

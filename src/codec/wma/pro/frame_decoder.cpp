@@ -62,8 +62,8 @@ FrameDecoder::FrameDecoder(const Layout& layout, const CodeTables& tables)
     : layout_(&layout),
       tables_(&tables),
       channels_(layout.channel_count,
-                Channel{.buffer = std::vector<float>(layout.frame_len * 3 / 2),
-                        .previous_len = layout.frame_len}),
+                WmaProChannel{.buffer = std::vector<float>(layout.frame_len * 3 / 2),
+                              .previous_len = layout.frame_len}),
       coefs_(layout.channel_count) {}
 
 WmvResult<bool> FrameDecoder::decode_frame(BitReader& bits, std::vector<float>& samples) {
@@ -76,11 +76,11 @@ WmvResult<bool> FrameDecoder::decode_frame(BitReader& bits, std::vector<float>& 
   if (layout_->has_frame_byte) bits.skip(8);
   const Trim trim = read_trim(bits, frame_len);
 
-  for (Channel& channel : channels_) channel.scale_factors.start_frame();
+  for (WmaProChannel& channel : channels_) channel.scale_factors.start_frame();
   for (const Subframe& subframe : subframes) TOVA_TRY(decode_subframe(bits, subframe));
 
   if (!std::exchange(drop_next_frame_, false)) append_samples(trim.begin, trim.end, samples);
-  for (Channel& channel : channels_) {
+  for (WmaProChannel& channel : channels_) {
     std::copy_n(&channel.buffer[frame_len], frame_len / 2, channel.buffer.data());
   }
   return read_trailer(bits, frame_start, declared_len);
@@ -109,12 +109,12 @@ WmvResult<> FrameDecoder::decode_subframe(BitReader& bits, const Subframe& subfr
       if (!channels_[index].has_coeffs || bits.remaining() == 0) continue;
       TOVA_TRY(read_coefficients(bits, *tables_, channels_[index].num_vec_coeffs, coefs_[index]));
     }
-    for (const ChannelGroup& group : groups) inverse_channel_transform(group, block, coefs_);
+    for (const WmaProChannelGroup& group : groups) inverse_channel_transform(group, block, coefs_);
   }
 
   const double scale = std::ldexp(4.0 / block.len, -static_cast<int>(layout_->bits_per_sample));
   for (const u32 index : subframe.channels) {
-    Channel& channel = channels_[index];
+    WmaProChannel& channel = channels_[index];
     const auto out =
         std::span(channel.buffer).subspan(layout_->frame_len / 2 + subframe.offset, block.len);
     if (transmits) {
@@ -154,7 +154,7 @@ WmvResult<> FrameDecoder::read_quantisation(BitReader& bits, const Subframe& sub
 }
 
 WmvResult<> FrameDecoder::dequantise(u32 index, const BlockLayout& block) {
-  const Channel& channel = channels_[index];
+  const WmaProChannel& channel = channels_[index];
   std::vector<float>& coefs = coefs_[index];
   for (size_t band = 0; band < block.band_count(); ++band) {
     const i64 decibels = channel.quant_level + channel.scale_factors.level(band);
@@ -170,7 +170,7 @@ WmvResult<> FrameDecoder::dequantise(u32 index, const BlockLayout& block) {
 
 void FrameDecoder::append_samples(size_t begin, size_t end, std::vector<float>& samples) const {
   for (size_t i = begin; i < end; ++i) {
-    for (const Channel& channel : channels_) samples.push_back(channel.buffer[i]);
+    for (const WmaProChannel& channel : channels_) samples.push_back(channel.buffer[i]);
   }
 }
 

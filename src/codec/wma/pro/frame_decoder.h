@@ -23,7 +23,7 @@ class FrameDecoder {
   void flush(std::vector<float>& samples) const;
 
  private:
-  struct Channel {
+  struct WmaProChannel {
     std::vector<float> buffer;  // half a frame carried over, then this frame's blocks
     u32 previous_len = 0;
     bool has_coeffs = false;
@@ -40,7 +40,7 @@ class FrameDecoder {
 
   const Layout* layout_;
   const CodeTables* tables_;
-  std::vector<Channel> channels_;
+  std::vector<WmaProChannel> channels_;
   std::vector<std::vector<float>> coefs_;  // by channel
   bool drop_next_frame_ = true;            // the first only primes the overlap
 };

@@ -9,22 +9,22 @@ WmvResult<> ScaleFactors::read(BitReader& bits, const CodeTables& tables, const 
   const BlockLayout& block = layout.blocks[size_index];
   const size_t count = block.band_count();
   for (size_t band = 0; saved_size_index_ && band < count; ++band) {
-    factors_[band] = saved_[block.band_map[*saved_size_index_][band]];
+    factors_[band] = saved_factors_[block.band_map[*saved_size_index_][band]];
   }
   if (first_subframe || bits.read_flag()) {
     TOVA_TRY(saved_size_index_ ? read_corrections(bits, tables.scale_factor_run_level, count)
                                : read_outright(bits, tables.scale_factor, count));
-    saved_ = factors_;
+    saved_factors_ = factors_;
     saved_size_index_ = size_index;
   }
-  max_ = std::ranges::max(std::span(factors_).first(count));
+  max_factor_ = std::ranges::max(std::span(factors_).first(count));
   return {};
 }
 
 WmvResult<> ScaleFactors::read_outright(BitReader& bits, const WmaVlc& code, size_t band_count) {
   TOVA_TRY(code.require("WMA Pro scale-factor"));
-  step_ = static_cast<i32>(bits.read(2)) + 1;
-  i32 value = 45 / step_;
+  factor_step_ = static_cast<i32>(bits.read(2)) + 1;
+  i32 value = 45 / factor_step_;
   for (size_t band = 0; band < band_count; ++band) factors_[band] = value += code.read(bits);
   return {};
 }

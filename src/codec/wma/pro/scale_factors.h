@@ -18,17 +18,17 @@ class ScaleFactors {
                    bool first_subframe);
 
   // How far the band lies below the loudest, in decibels; never above 0.
-  i64 level(size_t band) const { return (i64{factors_[band]} - max_) * step_; }
+  i64 level(size_t band) const { return (i64{factors_[band]} - max_factor_) * factor_step_; }
 
  private:
   WmvResult<> read_outright(BitReader& bits, const WmaVlc& code, size_t band_count);
   WmvResult<> read_corrections(BitReader& bits, const WmaVlc& code, size_t band_count);
 
   std::array<i32, kMaxBands> factors_{};
-  std::array<i32, kMaxBands> saved_{};
+  std::array<i32, kMaxBands> saved_factors_{};
   std::optional<u32> saved_size_index_;
-  i32 max_ = 0;
-  i32 step_ = 1;
+  i32 max_factor_ = 0;
+  i32 factor_step_ = 1;
 };
 
 }  // namespace tova::wmapro

@@ -56,6 +56,11 @@ class WmaProDecoder final : public WmaDecoder {
     return {};
   }
 
+  WmvResult<bool> decode_frame(BitReader& bits, std::vector<float>& samples) {
+    TOVA_TRY(check_sample_count(samples));
+    return frames_.decode_frame(bits, samples);
+  }
+
   BitReader take_held_bits() {
     std::swap(taken_, reservoir_);
     reservoir_.clear();
@@ -65,7 +70,7 @@ class WmaProDecoder final : public WmaDecoder {
   WmvResult<> decode_held_frames(std::vector<float>& samples) {
     BitReader bits = take_held_bits();
     for (bool more = true; more && bits.remaining() >= 2;) {
-      more = TOVA_TRY(frames_.decode_frame(bits, samples));
+      more = TOVA_TRY(decode_frame(bits, samples));
     }
     return {};
   }
@@ -77,7 +82,7 @@ class WmaProDecoder final : public WmaDecoder {
     for (bool more = !layout_.has_length_prefix; more && !only_padding_left(bits);) {
       const size_t sample_count = samples.size();
       wmapro::FrameDecoder before = frames_;
-      WmvResult<bool> result = frames_.decode_frame(bits, samples);
+      WmvResult<bool> result = decode_frame(bits, samples);
       if (bits.overrun()) {
         frames_ = std::move(before);
         samples.resize(sample_count);
@@ -95,7 +100,7 @@ class WmaProDecoder final : public WmaDecoder {
       taken_.clear();
       taken_.append(bits, size);
       BitReader frame = taken_.reader();
-      TOVA_TRY(frames_.decode_frame(frame, samples));
+      TOVA_TRY(decode_frame(frame, samples));
     }
     return {};
   }

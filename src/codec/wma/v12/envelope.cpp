@@ -31,14 +31,14 @@ float exponent_power(i32 exponent) {
 class InverseFourthRoot {
  public:
   InverseFourthRoot() {
-    for (size_t i = 0; i < of_exponent_.size(); ++i) {
-      of_exponent_[i] = std::exp2((static_cast<float>(i) - 126) * -0.25F);
+    for (size_t i = 0; i < pow_exp_table_.size(); ++i) {
+      pow_exp_table_[i] = std::exp2((static_cast<float>(i) - 126) * -0.25F);
     }
     float right = 1;
-    for (size_t i = base_.size(); i-- > 0;) {
+    for (size_t i = pow_mant_base_.size(); i-- > 0;) {
       const float left = 1 / std::sqrt(std::sqrt(static_cast<float>(128 + i) / 256));
-      base_[i] = 2 * left - right;
-      slope_[i] = right - left;
+      pow_mant_base_[i] = 2 * left - right;
+      pow_mant_slope_[i] = right - left;
       right = left;
     }
   }
@@ -47,12 +47,13 @@ class InverseFourthRoot {
     const auto bits = std::bit_cast<u32>(x);
     const u32 line = bits >> 16 & 127;
     const auto along = std::bit_cast<float>((bits & 0xFFFF) << 7 | std::bit_cast<u32>(1.0F));
-    return (along * slope_[line] + base_[line]) * of_exponent_[bits >> 23 & 255];
+    return (along * pow_mant_slope_[line] + pow_mant_base_[line]) *
+           pow_exp_table_[bits >> 23 & 255];
   }
 
  private:
-  std::array<float, 256> of_exponent_;
-  std::array<float, 128> base_, slope_;
+  std::array<float, 256> pow_exp_table_;
+  std::array<float, 128> pow_mant_base_, pow_mant_slope_;
 };
 
 }  // namespace

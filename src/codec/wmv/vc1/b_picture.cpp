@@ -22,8 +22,8 @@ class BMacroblocks {
 
   void decode(MacroblockPos mb) {
     const int index = state_.size.index(mb);
-    const bool direct = header_.directmb.flag_of(index, in_, wmv3("DIRECTMB"));
-    const bool skipped = header_.skipmb.flag_of(index, in_, wmv3("B SKIPMB"));
+    const bool direct = header_.directmb_plane.flag_of(index, in_, wmv3("DIRECTMB"));
+    const bool skipped = header_.skipmb_plane.flag_of(index, in_, wmv3("B SKIPMB"));
     MvData data = direct || skipped ? MvData{.more_present = !skipped} : mvs_.read_mvdata();
     BMvs& mvs = state_.b_mvs[index] = {};
 
@@ -34,7 +34,7 @@ class BMacroblocks {
         data = data.more_present ? mvs_.read_mvdata() : MvData{};
         differentials.forward = data.differential;
       }
-      if (!data.intra) mvs = mvs_.b_mvs(mb, type, differentials, anchor_mvs_[index]);
+      if (!data.intra) mvs = mvs_.compute_b_mvs(mb, type, differentials, anchor_mvs_[index]);
       predict(mb, type, mvs);
       if (!data.more_present) return;
     }
@@ -57,9 +57,8 @@ class BMacroblocks {
   }
 
   void predict(MacroblockPos mb, BType type, BMvs mvs) const {
-    if (type == BType::Backward)
-      return compensator_.predict_macroblock(mb, backward_, mvs.backward);
-    compensator_.predict_macroblock(mb, forward_, mvs.forward);
+    if (type == BType::Backward) return compensator_.motion_compensate(mb, backward_, mvs.backward);
+    compensator_.motion_compensate(mb, forward_, mvs.forward);
     if (type != BType::Forward) compensator_.blend_macroblock(mb, backward_, mvs.backward);
   }
 

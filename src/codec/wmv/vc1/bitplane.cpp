@@ -14,7 +14,7 @@ class BitplaneReader {
 
   std::optional<Bitplane> read() {
     const bool invert = read_flag();
-    const auto mode = static_cast<Imode>(read_code(code_tables().imode));
+    const auto mode = static_cast<Imode>(read_bitplane_code(code_tables().imode));
     if (mode != Imode::Raw) flags_.resize(width_ * height_);
     switch (mode) {
       case Imode::Raw: break;
@@ -42,7 +42,7 @@ class BitplaneReader {
     return bits_.read_flag();
   }
 
-  i32 read_code(const PrefixCode& code) {
+  i32 read_bitplane_code(const PrefixCode& code) {
     const auto symbol = code.read(bits_);
     failed_ |= !symbol;
     return symbol.value_or(0);
@@ -52,7 +52,7 @@ class BitplaneReader {
     size_t next = 0;
     if (flags_.size() % 2 != 0) flags_[next++] = read_flag();
     while (next < flags_.size()) {
-      const i32 pair = read_code(code_tables().norm2);
+      const i32 pair = read_bitplane_code(code_tables().norm2);
       flags_[next++] = pair & 1;
       flags_[next++] = static_cast<u8>(pair >> 1);
     }
@@ -66,7 +66,7 @@ class BitplaneReader {
     const int top = height_ % tile_height;
     for (int y = top; y < height_; y += tile_height) {
       for (int x = left; x < width_; x += tile_width) {
-        const i32 tile = read_code(code_tables().norm6);
+        const i32 tile = read_bitplane_code(code_tables().norm6);
         for (int i = 0; i < 6; ++i) at(x + i % tile_width, y + i / tile_width) = tile >> i & 1;
       }
     }

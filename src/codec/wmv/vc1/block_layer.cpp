@@ -38,11 +38,11 @@ Shape shape_of(Transform transform, bool advanced, bool transposed) {
   switch (transform) {
     case T8x4:
       return {{8, 4},
-              advanced ? kAdvancedScan8x4 : kScan8x4,
+              advanced ? kAdvancedScan8x4 : kAbtScan8x4,
               {kTopLeft | kTopRight, kBottomLeft | kBottomRight}};
     case T4x8:
       return {{4, 8},
-              advanced ? kAdvancedScan4x8 : kScan4x8,
+              advanced ? kAdvancedScan4x8 : kAbtScan4x8,
               {kTopLeft | kBottomLeft, kTopRight | kBottomRight}};
     case T4x4: return {{4, 4}, kScan4x4, {kTopLeft, kTopRight, kBottomLeft, kBottomRight}};
     default: return {{8, 8}, kInter.layouts[transposed], {kAllQuarters}};
@@ -64,13 +64,13 @@ int BlockDecoder::read_mquant(MacroblockPos mb) {
 }
 
 u32 BlockDecoder::read_cbpcy() {
-  return context_.in.read_padded_code(tables_.p_cbpcy[context_.header.cbptab]);
+  return context_.in.read_padded_code(tables_.p_cbpcy_tables[context_.header.cbptab]);
 }
 
 void BlockDecoder::read_transform(MacroblockCoding& coding) {
   coding.transform = context_.header.ttfrm;
   if (context_.header.ttmbf) return;
-  const i32 ttmb = context_.in.read_padded_code(tables_.ttmb[quant_class_]);
+  const i32 ttmb = context_.in.read_padded_code(tables_.ttmb_tables[quant_class_]);
   coding.transform = static_cast<Transform>(ttmb % 8);
   coding.transform_for_all = ttmb >= 8;
 }
@@ -211,9 +211,9 @@ BlockDecoder::Parts BlockDecoder::read_parts(bool first, const MacroblockCoding&
   const Transform type =
       first || coding.transform_for_all
           ? coding.transform
-          : kTtblkTransforms[quant_class_][in.read_padded_code(tables_.ttblk[quant_class_])];
+          : kTtblkTransforms[quant_class_][in.read_padded_code(tables_.ttblk_tables[quant_class_])];
   if (type == T8x8) return {T8x8, 1};
-  if (type == T4x4) return {T4x4, 1U + in.read_padded_code(tables_.subblkpat[quant_class_])};
+  if (type == T4x4) return {T4x4, 1U + in.read_padded_code(tables_.subblkpat_tables[quant_class_])};
 
   // A type that was sent for this very block names the halves too, except in early streams.
   const Transform shape = type <= T8x4 ? T8x4 : T4x8;
@@ -226,7 +226,7 @@ BlockDecoder::Parts BlockDecoder::read_parts(bool first, const MacroblockCoding&
 }
 
 void BlockDecoder::transform(Block& block, Region region) const {
-  context_.sequence.integer_transform() ? inverse_transform(block, region)
+  context_.sequence.integer_transform() ? vc1_inverse_transform(block, region)
                                         : simple_idct(block, region);
 }
 

@@ -55,7 +55,7 @@ class BlockDecoder {
   const CodeTables& tables_;
   CoefficientReader coefficients_;
   int quant_class_;
-  bool transposed_;  // see `inverse_transform`
+  bool transposed_;  // see `vc1_inverse_transform`
   bool default_dc_;  // the I and BI pictures of Simple and Main predict from beyond the edges
 };
 

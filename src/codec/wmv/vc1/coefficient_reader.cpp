@@ -19,7 +19,7 @@ CoefficientReader::CoefficientReader(SyntaxReader& in, const PictureHeader& head
       inter_set_(coding_set(header.transacfrm, header.pqindex, true)) {}
 
 i32 CoefficientReader::read_dc_differential(bool chroma, int quant) {
-  i32 magnitude = in_.read_code(code_tables().dc[2 * header_.transdctab + chroma], "DC VLC");
+  i32 magnitude = in_.read_code(code_tables().dc_trees[2 * header_.transdctab + chroma], "DC VLC");
   if (magnitude == 0) return 0;
   const unsigned extra_bits = std::max(3 - quant, 0);
   if (magnitude == kDcEscape) {

@@ -120,18 +120,18 @@ MotionVector chroma_source_vector(std::span<const MotionVector> v) {
   return {middle(v[0].x, v[1].x, v[2].x, v[3].x), middle(v[0].y, v[1].y, v[2].y, v[3].y)};
 }
 
-void Compensator::predict_macroblock(MacroblockPos mb, const Picture& reference,
-                                     MotionVector mv) const {
+void Compensator::motion_compensate(MacroblockPos mb, const Picture& reference,
+                                    MotionVector mv) const {
   predict_luma<16>(*this, target_at(picture, mb.block(0)), reference, mb.block(0), mv);
-  predict_chroma(mb, reference, mv);
+  compensate_chroma(mb, reference, mv);
 }
 
 void Compensator::predict_luma_block(BlockPos at, const Picture& reference, MotionVector mv) const {
   predict_luma<8>(*this, target_at(picture, at), reference, at, mv);
 }
 
-void Compensator::predict_chroma(MacroblockPos mb, const Picture& reference,
-                                 MotionVector mv) const {
+void Compensator::compensate_chroma(MacroblockPos mb, const Picture& reference,
+                                    MotionVector mv) const {
   const MotionVector offset = chroma_offset(*this, mv, 1);
   for (int block = kLumaBlocks; block < kBlocks; ++block) {
     bilinear_predict<8>(target_at(picture, mb.block(block)), reference, mb.block(block), offset,

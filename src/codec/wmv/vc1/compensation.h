@@ -21,9 +21,9 @@ struct Compensator {
   bool fastuvmc;
   int rnd;
 
-  void predict_macroblock(MacroblockPos mb, const Picture& reference, MotionVector mv) const;
+  void motion_compensate(MacroblockPos mb, const Picture& reference, MotionVector mv) const;
   void predict_luma_block(BlockPos at, const Picture& reference, MotionVector mv) const;
-  void predict_chroma(MacroblockPos mb, const Picture& reference, MotionVector mv) const;
+  void compensate_chroma(MacroblockPos mb, const Picture& reference, MotionVector mv) const;
 
   // Averages the backward half of an interpolated macroblock into the forward one.
   void blend_macroblock(MacroblockPos mb, const Picture& reference, MotionVector mv) const;

@@ -12,12 +12,12 @@ MacroblockCoding read_macroblock(const PictureContext& context, BlockDecoder& bl
   const int index = context.state.size.index(mb);
   MacroblockCoding coding{.intra = kAllBlocks};
   coding.coded = predict_coded_pattern(context.state.blocks, mb,
-                                       in.read_code(code_tables().i_cbpcy, "I CBPCY"));
+                                       in.read_code(code_tables().i_cbpcy_tree, "I CBPCY"));
   coding.acpred = context.sequence.advanced()
-                      ? context.header.acpred.flag_of(index, in, "Advanced raw ACPRED bit")
+                      ? context.header.acpred_plane.flag_of(index, in, "Advanced raw ACPRED bit")
                       : in.read_flag(wmv3("ACPRED"));
   coding.overlap = smooths_all_intra(context) ||
-                   context.header.overflags.flag_of(index, in, "Advanced raw OVERFLAGS bit");
+                   context.header.overflags_plane.flag_of(index, in, "Advanced raw OVERFLAGS bit");
   coding.mquant = blocks.read_mquant(mb);
   return coding;
 }
@@ -31,7 +31,7 @@ WmvResult<> decode_intra_picture(const PictureContext& context) {
     blocks.decode_blocks(mb, read_macroblock(context, blocks, mb));
   }));
   if (smooths_all_intra(context) || context.header.condover == CondOver::Flagged) {
-    smooth_and_store(state.blocks, *state.samples, state.size, context.picture);
+    overlap_smooth_picture(state.blocks, *state.samples, state.size, context.picture);
   }
   if (context.sequence.loopfilter) {
     loop_filter_picture(context.picture, state.size, context.header.pquant);

@@ -20,7 +20,7 @@ int distance(MotionVector a, MotionVector b) { return std::abs(a.x - b.x) + std:
 
 MvDecoder::MvDecoder(const PictureContext& context)
     : context_(context),
-      code_(code_tables().mvdata[context.header.mvtab]),
+      code_(code_tables().mvdata_tables[context.header.mvtab]),
       quarter_pel_(context.header.quarter_pel()) {
   const unsigned range = context.header.mvrange;
   range_bits_x_ = 8 + (16 * context.state.size.mb_width < 120 ? 0 : range + range / 2);
@@ -35,8 +35,8 @@ MvData MvDecoder::read_mvdata() {
     data.differential = {read_escape(range_bits_x_ + quarter_pel_, 'x'),
                          read_escape(range_bits_y_ + quarter_pel_, 'y')};
   } else if (!data.intra) {
-    data.differential = {read_component(index, index % 6, 'x'),
-                         read_component(index, index / 6, 'y')};
+    data.differential = {read_mvdata_component(index, index % 6, 'x'),
+                         read_mvdata_component(index, index / 6, 'y')};
   }
   if (!quarter_pel_) data.differential = {2 * data.differential.x, 2 * data.differential.y};
   return data;
@@ -52,7 +52,7 @@ i32 MvDecoder::read_escape(unsigned count, char axis) {
   return static_cast<i32>(bits.read(count));
 }
 
-i32 MvDecoder::read_component(int index, int group, char axis) {
+i32 MvDecoder::read_mvdata_component(int index, int group, char axis) {
   constexpr unsigned kSizes[] = {0, 2, 3, 4, 5, 8};
   constexpr i32 kOffsets[] = {0, 1, 3, 7, 15, 31};
   const unsigned count = kSizes[group] - (group == 5 && !quarter_pel_);
@@ -100,8 +100,8 @@ MotionVector MvDecoder::predict_p_mv(BlockPos at, BlockPos b, int lower_bound) {
   return mv;
 }
 
-BMvs MvDecoder::b_mvs(MacroblockPos mb, BType type, BMvs differentials,
-                      MotionVector colocated) const {
+BMvs MvDecoder::compute_b_mvs(MacroblockPos mb, BType type, BMvs differentials,
+                              MotionVector colocated) const {
   const int scale = context_.header.bfraction;
   BMvs mvs = {direct_mv(mb, colocated, scale), direct_mv(mb, colocated, scale - 256)};
   if (type == BType::Forward || type == BType::Interpolated) {

@@ -25,11 +25,12 @@ class MvDecoder {
   MotionVector block_mv(MacroblockPos mb, int block, MotionVector differential);
 
   // A direction that the type does not use gets its direct vector, for neighbours to predict from.
-  BMvs b_mvs(MacroblockPos mb, BType type, BMvs differentials, MotionVector colocated) const;
+  BMvs compute_b_mvs(MacroblockPos mb, BType type, BMvs differentials,
+                     MotionVector colocated) const;
 
  private:
   i32 read_escape(unsigned count, char axis);
-  i32 read_component(int index, int group, char axis);
+  i32 read_mvdata_component(int index, int group, char axis);
   MotionVector predict_p_mv(BlockPos at, BlockPos b, int lower_bound);
   MotionVector predict_b_mv(MacroblockPos mb, MotionVector BMvs::*direction) const;
   MotionVector direct_mv(MacroblockPos mb, MotionVector colocated, int scale) const;

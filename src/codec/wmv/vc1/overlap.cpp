@@ -5,7 +5,7 @@ namespace {
 
 // The steps are those along the edge and across it.
 template <int Along, int Across>
-void smooth_edge(Block& first, Block& second) {
+void overlap_smooth_edge(Block& first, Block& second) {
   for (int line = 0; line < 8; ++line) {
     i32& x0 = first[line * Along + 6 * Across];
     i32& x1 = first[line * Along + 7 * Across];
@@ -24,8 +24,8 @@ void smooth_edge(Block& first, Block& second) {
 
 }  // namespace
 
-void smooth_and_store(const BlockGrid<BlockState>& blocks, BlockGrid<Block>& samples, GridSize size,
-                      Picture& picture) {
+void overlap_smooth_picture(const BlockGrid<BlockState>& blocks, BlockGrid<Block>& samples,
+                            GridSize size, Picture& picture) {
   for (int plane = 0; plane < kPlanes; ++plane) {
     const auto for_row = [&](int y, auto visit) {
       for (BlockPos at{plane, 0, y}; at.x < size.blocks_across(plane); ++at.x) {
@@ -37,10 +37,10 @@ void smooth_and_store(const BlockGrid<BlockState>& blocks, BlockGrid<Block>& sam
     // Vertical edges come first. A row is finished once the one below has been smoothed against it.
     for (int y = 0; y < size.blocks_down(plane); ++y) {
       for_row(y, [&](BlockPos at) {
-        if (blocks[at.left()].overlap) smooth_edge<8, 1>(samples[at.left()], samples[at]);
+        if (blocks[at.left()].overlap) overlap_smooth_edge<8, 1>(samples[at.left()], samples[at]);
       });
       for_row(y, [&](BlockPos at) {
-        if (blocks[at.above()].overlap) smooth_edge<1, 8>(samples[at.above()], samples[at]);
+        if (blocks[at.above()].overlap) overlap_smooth_edge<1, 8>(samples[at.above()], samples[at]);
       });
       for_row(y - 1, store);
     }

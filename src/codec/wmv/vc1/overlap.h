@@ -7,7 +7,7 @@ namespace tova::wmv::vc1 {
 
 // Smooths every edge that has a block marked `overlap` on both sides, and stores those blocks.
 // Their samples are centred on zero.
-void smooth_and_store(const BlockGrid<BlockState>& blocks, BlockGrid<Block>& samples, GridSize size,
-                      Picture& picture);
+void overlap_smooth_picture(const BlockGrid<BlockState>& blocks, BlockGrid<Block>& samples,
+                            GridSize size, Picture& picture);
 
 }  // namespace tova::wmv::vc1

@@ -23,8 +23,8 @@ class PMacroblocks {
 
   void decode(MacroblockPos mb) {
     const int index = state_.size.index(mb);
-    const bool four_mvs = header_.mvtypemb.flag_of(index, in_, wmv3("MVTYPE"));
-    const bool skipped = header_.skipmb.flag_of(index, in_, wmv3("SKIPMB"));
+    const bool four_mvs = header_.mvtypemb_plane.flag_of(index, in_, wmv3("MVTYPE"));
+    const bool skipped = header_.skipmb_plane.flag_of(index, in_, wmv3("SKIPMB"));
     state_.mb_mv[index] = {};
     four_mvs ? decode_4mv(mb, skipped ? 0 : blocks_.read_cbpcy())
              : decode_1mv(mb, skipped ? MvData{} : mvs_.read_mvdata());
@@ -39,7 +39,7 @@ class PMacroblocks {
       const MotionVector mv = mvs_.macroblock_mv(mb, data.differential);
       for (int block = 0; block < kLumaBlocks; ++block) state_.blocks[mb.block(block)].mv = mv;
       store_chroma_source(mb, mv);
-      compensator_.predict_macroblock(mb, reference_, mv);
+      compensator_.motion_compensate(mb, reference_, mv);
       if (!data.more_present) return;
       blocks_.read_inter_coding(mb, coding);
     }
@@ -68,7 +68,7 @@ class PMacroblocks {
     } else {
       const MotionVector source = chroma_source_vector({inter_mvs.data(), inter_count});
       store_chroma_source(mb, source);
-      compensator_.predict_chroma(mb, reference_, source);
+      compensator_.compensate_chroma(mb, reference_, source);
     }
 
     if (coding.intra == 0 && coding.coded == 0) return;
@@ -109,7 +109,7 @@ WmvResult<> decode_p_picture(const PictureContext& context, const Picture& refer
   PMacroblocks macroblocks(context, reference);
   TOVA_TRY(for_each_macroblock(context, [&](MacroblockPos mb) { macroblocks.decode(mb); }));
   if (smooths_all_intra(context)) {
-    smooth_and_store(state.blocks, *state.samples, state.size, context.picture);
+    overlap_smooth_picture(state.blocks, *state.samples, state.size, context.picture);
   }
   if (context.sequence.loopfilter) {
     loop_filter_p_picture(context.picture, state, context.header.pquant);

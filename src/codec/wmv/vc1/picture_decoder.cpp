@@ -16,14 +16,14 @@ WmvResult<SharedPicture> PictureDecoder::decode_vc1_picture(const SequenceHeader
   update_rounding(header);
   const PictureType type = header.picture_type;
   // A stream may start without the references it needs. It shows what there is until they come.
-  if (type == PictureType::Skipped || (type == PictureType::P && !backward_.picture)) {
+  if (type == PictureType::Skipped || (type == PictureType::P && !ref_bwd_.picture)) {
     repeat_anchor();
-  } else if (type != PictureType::B || forward_.picture) {
+  } else if (type != PictureType::B || ref_fwd_.picture) {
     if (sequence.overlap && !state_.samples) state_.samples.emplace(state_.size);
     const auto picture = pool_.take();
     TOVA_TRY(reconstruct({sequence, header, in, state_, *picture, rnd_}));
     current_ = {picture, header.rangeredfrm};
-    if (header.is_anchor()) backward_ = current_;
+    if (header.is_anchor()) ref_bwd_ = current_;
   }
   return in_range(current_, false);
 }
@@ -42,7 +42,7 @@ WmvResult<> PictureDecoder::reconstruct(const PictureContext& context) {
   const PictureHeader& header = context.header;
   const bool reduced = header.rangeredfrm;
   if (header.picture_type == PictureType::B) {
-    return decode_b_picture(context, *in_range(forward_, reduced), *in_range(backward_, reduced),
+    return decode_b_picture(context, *in_range(ref_fwd_, reduced), *in_range(ref_bwd_, reduced),
                             anchor_mvs_);
   }
   if (header.is_intra()) {
@@ -50,28 +50,28 @@ WmvResult<> PictureDecoder::reconstruct(const PictureContext& context) {
     if (header.is_anchor()) retire_anchor();
     return {};
   }
-  SharedPicture reference = in_range(backward_, reduced);
+  SharedPicture reference = in_range(ref_bwd_, reduced);
   if (header.intensity) {
     const auto compensated = pool_.take();
     apply_intensity_compensation(*reference, *compensated, *header.intensity);
     reference = compensated;
   }
   TOVA_TRY(decode_p_picture(context, *reference));
-  forward_ = {reference, reduced};
+  ref_fwd_ = {reference, reduced};
   anchor_mvs_.swap(state_.mb_mv);
   return {};
 }
 
 // Makes way for an anchor that has no motion.
 void PictureDecoder::retire_anchor() {
-  forward_ = backward_;
+  ref_fwd_ = ref_bwd_;
   std::ranges::fill(anchor_mvs_, MotionVector{});
 }
 
 void PictureDecoder::repeat_anchor() {
   retire_anchor();
-  if (!backward_.picture) backward_ = current_;
-  current_ = backward_;
+  if (!ref_bwd_.picture) ref_bwd_ = current_;
+  current_ = ref_bwd_;
 }
 
 SharedPicture PictureDecoder::in_range(const CodedPicture& coded, bool reduced) {

@@ -29,8 +29,8 @@ class PictureDecoder {
 
   PicturePool pool_;
   PictureState state_;
-  CodedPicture forward_;   // the anchor before the last, after any intensity compensation
-  CodedPicture backward_;  // the last anchor: the reference of P pictures too
+  CodedPicture ref_fwd_;  // the anchor before the last, after any intensity compensation
+  CodedPicture ref_bwd_;  // the last anchor: the reference of P pictures too
   CodedPicture current_;
   std::vector<MotionVector> anchor_mvs_;
   int rnd_ = 0;

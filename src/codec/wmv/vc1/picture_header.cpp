@@ -59,10 +59,10 @@ class HeaderParser {
     read_quantizer();
     if (sequence_.postprocflag) in_.read_bits(2, "POSTPROC");
     if (header_.is_intra()) {
-      header_.acpred = read_plane("Advanced ACPRED");
+      header_.acpred_plane = read_plane("Advanced ACPRED");
       read_condover();
       read_coding_sets();
-      read_vopdquant();
+      parse_vopdquant();
     } else {
       read_mvrange();
       read_inter_fields();
@@ -103,21 +103,22 @@ class HeaderParser {
   void read_condover() {
     if (!sequence_.overlap || header_.pquant > 8) return;
     header_.condover = static_cast<CondOver>(in_.read_012("CONDOVER"));
-    if (header_.condover == CondOver::Flagged) header_.overflags = read_plane("Advanced OVERFLAGS");
+    if (header_.condover == CondOver::Flagged)
+      header_.overflags_plane = read_plane("Advanced OVERFLAGS");
   }
 
   void read_inter_fields() {
     if (header_.picture_type == P) {
       read_p_mvmode();
-      if (header_.mvmode == MvMode::MixedMv) header_.mvtypemb = read_plane("MVTYPE");
+      if (header_.mvmode == MvMode::MixedMv) header_.mvtypemb_plane = read_plane("MVTYPE");
     } else {
       header_.mvmode = in_.read_flag("MVMODE_B") ? MvMode::OneMv : MvMode::HalfPelBilinear;
-      header_.directmb = read_plane("DIRECTMB");
+      header_.directmb_plane = read_plane("DIRECTMB");
     }
-    header_.skipmb = read_plane("SKIPMB");
+    header_.skipmb_plane = read_plane("SKIPMB");
     header_.mvtab = in_.read_bits(2, "MVTAB");
     header_.cbptab = in_.read_bits(2, "CBPTAB");
-    read_vopdquant();
+    parse_vopdquant();
     if (!sequence_.vstransform) return;
     constexpr Transform kTransforms[] = {Transform::T8x8, Transform::T8x4, Transform::T4x8,
                                          Transform::T4x4};
@@ -140,7 +141,7 @@ class HeaderParser {
     header_.mvmode = kModes[header_.pquant > 12][std::min(code, 3)];
   }
 
-  void read_vopdquant() {
+  void parse_vopdquant() {
     constexpr int kAlwaysAllEdges = 2;
     VopDquant& dq = header_.vopdquant;
     if (sequence_.dquant == 0) return;

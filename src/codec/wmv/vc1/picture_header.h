@@ -57,11 +57,11 @@ struct PictureHeader {
   bool transdctab = false;
   CondOver condover = CondOver::None;
 
-  Bitplane acpred;
-  Bitplane overflags;
-  Bitplane mvtypemb;
-  Bitplane directmb;
-  Bitplane skipmb;
+  Bitplane acpred_plane;
+  Bitplane overflags_plane;
+  Bitplane mvtypemb_plane;
+  Bitplane directmb_plane;
+  Bitplane skipmb_plane;
 
   bool is_intra() const {
     return picture_type == PictureType::I || picture_type == PictureType::BI;

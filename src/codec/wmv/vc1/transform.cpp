@@ -90,7 +90,7 @@ void transform(i32* corner) {
 
 }  // namespace
 
-void inverse_transform(Block& block, Region region) {
+void vc1_inverse_transform(Block& block, Region region) {
   i32* const corner = &block[region.offset];
   if (region.width == 8) {
     region.height == 8 ? transform<8, 8>(corner) : transform<8, 4>(corner);

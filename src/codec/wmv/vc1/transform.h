@@ -7,6 +7,6 @@ namespace tova::wmv::vc1 {
 
 // The coefficients of a whole block come transposed, which saves the first pass a transposition;
 // those of halves and quarters, and all results, are row by row.
-void inverse_transform(Block& block, Region region);
+void vc1_inverse_transform(Block& block, Region region);
 
 }  // namespace tova::wmv::vc1

@@ -18,7 +18,7 @@ int dc_scale_of(int quant, bool chroma) { return std::max(8, (quant + 12 + chrom
 }  // namespace
 
 std::optional<i32> read_dc_differential(BitReader& bits, const PictureHeader& header, bool chroma) {
-  const auto symbol = read_code(bits, code_tables().dc[2 * header.dc_table_index + chroma]);
+  const auto symbol = read_code(bits, code_tables().dc_trees[2 * header.dc_table_index + chroma]);
   if (!symbol || *symbol == 0) return symbol;
   const i32 magnitude = *symbol == kDcEscape ? read_field(bits, 8) : *symbol;
   return bits.read_flag() ? -magnitude : magnitude;
@@ -60,7 +60,7 @@ WmvResult<> BlockDecoder::add_residual(BlockPos at, AbtType type) {
     const auto& coded = kCodedHalves[read_012(bits_)];
     const bool wide = type == AbtType::Halves8x4;
     const Region shape = wide ? Region{8, 4} : Region{4, 8};
-    const Scan scan = wide ? kScan8x4 : kScan4x8;
+    const Scan scan = wide ? kAbtScan8x4 : kAbtScan4x8;
     for (int i = 0; i < 2; ++i) {
       if (!coded[i]) continue;
       Block half = TOVA_TRY(read_residual(scan));

@@ -27,15 +27,15 @@ void interpolate(Target target, Source source, std::ptrdiff_t step, int rows = 1
 
 }  // namespace
 
-void halfpel_compensate(Picture& picture, const Picture& reference, MacroblockPos mb,
-                        MotionVector mv, int rnd) {
+void wmv2_halfpel_compensate(Picture& picture, const Picture& reference, MacroblockPos mb,
+                             MotionVector mv, int rnd) {
   const BlockPos at = mb.block(0);
   bilinear_predict<16>(target_at(picture, at), reference, at, {2 * mv.x, 2 * mv.y}, rnd);
   predict_chroma(picture, reference, mb, mv, rnd);
 }
 
-void mspel_compensate(Picture& picture, const Picture& reference, MacroblockPos mb, MotionVector mv,
-                      bool hshift, int rnd) {
+void wmv2_motion_compensate(Picture& picture, const Picture& reference, MacroblockPos mb,
+                            MotionVector mv, bool hshift, int rnd) {
   const Plane& luma = reference.planes[kLuma];
   const int x = 16 * mb.col + (mv.x >> 1);
   const int y = 16 * mb.row + (mv.y >> 1);

@@ -6,11 +6,11 @@
 
 namespace tova::wmv::wmv2 {
 
-void halfpel_compensate(Picture& picture, const Picture& reference, MacroblockPos mb,
-                        MotionVector mv, int rnd);
+void wmv2_halfpel_compensate(Picture& picture, const Picture& reference, MacroblockPos mb,
+                             MotionVector mv, int rnd);
 
 // Four-tap luma; `hshift` moves it a further quarter sample to the right.
-void mspel_compensate(Picture& picture, const Picture& reference, MacroblockPos mb, MotionVector mv,
-                      bool hshift, int rnd);
+void wmv2_motion_compensate(Picture& picture, const Picture& reference, MacroblockPos mb,
+                            MotionVector mv, bool hshift, int rnd);
 
 }  // namespace tova::wmv::wmv2

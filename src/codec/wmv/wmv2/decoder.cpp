@@ -12,30 +12,31 @@ class Wmv2Decoder final : public VideoDecoder {
         codes_(codes),
         pool_(static_cast<int>(width), static_cast<int>(height)),
         state_(options_.size),
-        previous_{pool_.black(), width, height} {}
+        previous_picture_{pool_.black(), width, height} {}
 
   WmvResult<std::optional<VideoFrame>> decode_video(ByteSpan data, bool key, u32 pts_ms) override {
-    const auto start = search_.choose(data, key, options_, codes_);
+    const auto start = search_.choose_wmv2_start(data, key, options_, codes_);
     if (!start) return std::nullopt;
-    if (!start->all_skipped) TOVA_TRY(decode_picture(*start));
-    return VideoFrame{previous_, pts_ms, key};
+    if (!start->all_skipped) TOVA_TRY(decode_wmv2_picture(*start));
+    return VideoFrame{previous_picture_, pts_ms, key};
   }
 
  private:
-  WmvResult<> decode_picture(HeaderCandidate start) {
+  WmvResult<> decode_wmv2_picture(Wmv2HeaderCandidate start) {
     rnd_ = start.intra ? 1 : rnd_ ^ 1;
     const PictureHeader header = TOVA_TRY(read_header(start));
     if (header.j_type) return {};  // coded in a way we do not have: the last picture stays
     const auto picture = pool_.take();
-    TOVA_TRY(decode_macroblocks(
-        {options_, codes_, start, header, rnd_, state_, *previous_.picture, *picture}));
-    previous_.picture = picture;
+    PictureContext context{
+        options_, codes_, start, header, rnd_, state_, *previous_picture_.picture, *picture};
+    TOVA_TRY(decode_macroblocks(context));
+    previous_picture_.picture = picture;
     return {};
   }
 
-  WmvResult<PictureHeader> read_header(HeaderCandidate& start) {
+  WmvResult<PictureHeader> read_header(Wmv2HeaderCandidate& start) {
     if (start.intra) return read_i_header(start.rest, options_);
-    TOVA_TRY(read_skip_map(start.rest, options_.size, state_.skipped));
+    TOVA_TRY(read_skip_map(start.rest, options_.size, state_.skip_map));
     const PictureHeader header = read_p_header(start.rest, options_, start.quant);
     if (start.rest.overrun()) return invalid_data("WMV2: truncated secondary header");
     return header;
@@ -46,7 +47,7 @@ class Wmv2Decoder final : public VideoDecoder {
   StartSearch search_;
   PicturePool pool_;
   PictureState state_;
-  YuvFrame previous_;
+  YuvFrame previous_picture_;
   int rnd_ = 0;
 };
 

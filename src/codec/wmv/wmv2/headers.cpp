@@ -21,14 +21,14 @@ std::optional<bool> skips_everything(BitReader bits, GridSize size) {
   return true;
 }
 
-WmvResult<> read_skipped_lines(BitReader& bits, GridSize size, bool rows, Bytes& skipped) {
+WmvResult<> read_skipped_lines(BitReader& bits, GridSize size, bool rows, Bytes& skip_map) {
   for (int line = 0; line < (rows ? size.mb_height : size.mb_width); ++line) {
     if (bits.remaining() == 0)
       return invalid_data("WMV2: skip {} flag missing", rows ? "row" : "col");
     const bool whole = bits.read_flag();
     for (int i = 0; i < (rows ? size.mb_width : size.mb_height); ++i) {
       const MacroblockPos mb = rows ? MacroblockPos{i, line} : MacroblockPos{line, i};
-      skipped[size.index(mb)] = whole || bits.read_flag();
+      skip_map[size.index(mb)] = whole || bits.read_flag();
     }
   }
   return {};
@@ -51,7 +51,7 @@ StreamOptions parse_wmv2_extradata(ByteSpan extradata, GridSize size) {
   return options;
 }
 
-std::optional<HeaderCandidate> parse_header_candidate(ByteSpan data, GridSize size) {
+std::optional<Wmv2HeaderCandidate> parse_wmv2_header_candidates(ByteSpan data, GridSize size) {
   BitReader bits(data);
   const bool intra = !bits.read_flag();
   if (intra) bits.skip(7);
@@ -59,7 +59,7 @@ std::optional<HeaderCandidate> parse_header_candidate(ByteSpan data, GridSize si
   if (bits.overrun() || quant == 0) return std::nullopt;
   const auto all_skipped = intra ? false : skips_everything(bits, size);
   if (!all_skipped) return std::nullopt;
-  return HeaderCandidate{bits, quant, intra, *all_skipped};
+  return Wmv2HeaderCandidate{bits, quant, intra, *all_skipped};
 }
 
 PictureHeader read_i_header(BitReader& bits, const StreamOptions& options) {
@@ -74,26 +74,26 @@ PictureHeader read_i_header(BitReader& bits, const StreamOptions& options) {
   return header;
 }
 
-WmvResult<> read_skip_map(BitReader& bits, GridSize size, Bytes& skipped) {
+WmvResult<> read_skip_map(BitReader& bits, GridSize size, Bytes& skip_map) {
   if (bits.remaining() < 2) return invalid_data("WMV2: missing skip_type");
   const u32 type = bits.read(2);
-  skipped.assign(size.count(), 0);
+  skip_map.assign(size.count(), 0);
   if (type == kByMacroblock) {
-    if (bits.remaining() < skipped.size()) return invalid_data("WMV2: skip map truncated");
-    for (u8& flag : skipped) flag = bits.read_flag();
+    if (bits.remaining() < skip_map.size()) return invalid_data("WMV2: skip map truncated");
+    for (u8& flag : skip_map) flag = bits.read_flag();
   } else if (type != kNoneSkipped) {
-    TOVA_TRY(read_skipped_lines(bits, size, type == kByRow, skipped));
+    TOVA_TRY(read_skipped_lines(bits, size, type == kByRow, skip_map));
   }
-  if (std::cmp_less(bits.remaining(), std::ranges::count(skipped, 0))) {
+  if (std::cmp_less(bits.remaining(), std::ranges::count(skip_map, 0))) {
     return invalid_data("WMV2: coded MB count exceeds remaining bits");
   }
   return {};
 }
 
 PictureHeader read_p_header(BitReader& bits, const StreamOptions& options, int quant) {
-  constexpr int kCbpTables[3][3] = {{0, 2, 1}, {1, 0, 2}, {2, 1, 0}};
+  constexpr int kCbpTableMap[3][3] = {{0, 2, 1}, {1, 0, 2}, {2, 1, 0}};
   PictureHeader header;
-  header.cbp_table_index = kCbpTables[(quant > 10) + (quant > 20)][read_012(bits)];
+  header.cbp_table_index = kCbpTableMap[(quant > 10) + (quant > 20)][read_012(bits)];
   header.mspel = options.mspel_enabled && bits.read_flag();
   if (options.abt_enabled) {
     header.per_mb_abt = !bits.read_flag();

@@ -23,14 +23,14 @@ struct StreamOptions {
 StreamOptions parse_wmv2_extradata(ByteSpan extradata, GridSize size);
 
 // The first fields of a picture, which are enough to tell where one might start.
-struct HeaderCandidate {
+struct Wmv2HeaderCandidate {
   BitReader rest;
   int quant = 1;
   bool intra = false;
   bool all_skipped = false;
 };
 
-std::optional<HeaderCandidate> parse_header_candidate(ByteSpan data, GridSize size);
+std::optional<Wmv2HeaderCandidate> parse_wmv2_header_candidates(ByteSpan data, GridSize size);
 
 // The adaptive block transform.
 enum class AbtType { Whole, Halves8x4, Halves4x8 };
@@ -52,7 +52,7 @@ struct PictureHeader {
 PictureHeader read_i_header(BitReader& bits, const StreamOptions& options);
 
 // A P picture has its skip map, a flag for each macroblock, ahead of the rest of its header.
-WmvResult<> read_skip_map(BitReader& bits, GridSize size, Bytes& skipped);
+WmvResult<> read_skip_map(BitReader& bits, GridSize size, Bytes& skip_map);
 PictureHeader read_p_header(BitReader& bits, const StreamOptions& options, int quant);
 
 // A macroblock with coefficients may choose the run/level tables anew.

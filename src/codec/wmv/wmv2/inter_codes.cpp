@@ -20,8 +20,9 @@ Result<PrefixCode> build_canonical_code(std::span<const MvCode> list) {
 Result<InterCodes> InterCodes::build(const std::array<CodeList, 3>& mb_types,
                                      const std::array<std::span<const MvCode>, 2>& mvs) {
   InterCodes codes;
-  for (const auto list : mb_types) codes.mb_type.push_back(TOVA_TRY(build_indexed_code(list)));
-  for (const auto list : mvs) codes.mv.push_back(TOVA_TRY(build_canonical_code(list)));
+  for (const auto list : mb_types)
+    codes.mb_type_trees.push_back(TOVA_TRY(build_indexed_code(list)));
+  for (const auto list : mvs) codes.mv_trees.push_back(TOVA_TRY(build_canonical_code(list)));
   return codes;
 }
 

@@ -20,8 +20,8 @@ struct InterCodes {
   static Result<InterCodes> build(const std::array<CodeList, 3>& mb_types,
                                   const std::array<std::span<const MvCode>, 2>& mvs);
 
-  std::vector<PrefixCode> mb_type;
-  std::vector<PrefixCode> mv;
+  std::vector<PrefixCode> mb_type_trees;
+  std::vector<PrefixCode> mv_trees;
 };
 
 // `codes` may be null, and otherwise outlives the decoder.

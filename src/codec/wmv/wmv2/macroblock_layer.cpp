@@ -17,22 +17,21 @@ class Macroblocks {
 
   WmvResult<> decode(MacroblockPos mb) {
     const bool intra = context_.start.intra;
-    context_.state.mvs[size_.index(mb)] = {};
-    if (bits_.remaining() == 0 || (!intra && context_.state.skipped[size_.index(mb)])) {
-      halfpel_compensate(context_.picture, context_.previous, mb, {}, 0);
+    context_.state.mv_store[size_.index(mb)] = {};
+    if (bits_.remaining() == 0 || (!intra && context_.state.skip_map[size_.index(mb)])) {
+      wmv2_halfpel_compensate(context_.picture, context_.previous, mb, {}, 0);
       return {};
     }
     if (intra) {
-      const u32 pattern = read_code(bits_, code_tables().i_cbpcy).value_or(0);
+      const u32 pattern = read_code(bits_, code_tables().i_cbpcy_tree).value_or(0);
       return decode_intra(mb, predict_coded_pattern(context_.state.blocks, mb, pattern));
     }
     if (!context_.codes) {
       return unsupported(
           "WMV2 P pictures need the macroblock-type and motion-vector code tables, which the "
-          "native "
-          "decoder does not have");
+          "native decoder does not have");
     }
-    const auto type = read_code(bits_, context_.codes->mb_type[header_.cbp_table_index]);
+    const auto type = read_code(bits_, context_.codes->mb_type_trees[header_.cbp_table_index]);
     if (!type) return invalid_data("WMV2: MB header VLC underrun");
     const u32 pattern = *type % kInterMacroblock;
     return *type & kInterMacroblock ? decode_inter(mb, pattern) : decode_intra(mb, pattern);
@@ -55,12 +54,12 @@ class Macroblocks {
     const bool per_block_abt = sends_abt && bits_.read_flag();
     const AbtType abt_type = sends_abt && !per_block_abt ? read_abt_type() : header_.abt_type;
 
-    const MotionVector mv = context_.state.mvs[size_.index(mb)] = read_mv(predictor);
+    const MotionVector mv = context_.state.mv_store[size_.index(mb)] = read_mv(predictor);
     if (header_.mspel) {
       const bool hshift = ((mv.x | mv.y) & 1) != 0 && bits_.read_flag();
-      mspel_compensate(context_.picture, context_.previous, mb, mv, hshift, context_.rnd);
+      wmv2_motion_compensate(context_.picture, context_.previous, mb, mv, hshift, context_.rnd);
     } else {
-      halfpel_compensate(context_.picture, context_.previous, mb, mv, context_.rnd);
+      wmv2_halfpel_compensate(context_.picture, context_.previous, mb, mv, context_.rnd);
     }
     for (int block = 0; block < kBlocks; ++block) {
       if ((pattern & pattern_bit(block)) == 0) continue;
@@ -75,7 +74,7 @@ class Macroblocks {
     const auto stored = [&](int dx, int dy) {
       const MacroblockPos at = {mb.col + dx, mb.row + dy};
       const bool inside = at.col >= 0 && at.col < size_.mb_width && at.row >= 0;
-      return inside ? context_.state.mvs[size_.index(at)] : MotionVector{};
+      return inside ? context_.state.mv_store[size_.index(at)] : MotionVector{};
     };
     const StreamOptions& options = context_.options;
     const MotionVector left = stored(-1, 0);
@@ -90,7 +89,7 @@ class Macroblocks {
 
   MotionVector read_mv(MotionVector predictor) {
     const i32 symbol =
-        read_code(bits_, context_.codes->mv[header_.mv_table_index]).value_or(kMvEscape);
+        read_code(bits_, context_.codes->mv_trees[header_.mv_table_index]).value_or(kMvEscape);
     const MotionVector sent = symbol == kMvEscape
                                   ? MotionVector{read_field(bits_, 6), read_field(bits_, 6)}
                                   : MotionVector{symbol >> 8, symbol & 0xFF};
@@ -106,7 +105,7 @@ class Macroblocks {
 
 }  // namespace
 
-WmvResult<> decode_macroblocks(PictureContext context) {
+WmvResult<> decode_macroblocks(PictureContext& context) {
   context.state.blocks.clear();
   Macroblocks macroblocks(context);
   for (int row = 0; row < context.options.size.mb_height; ++row) {

@@ -10,17 +10,17 @@ namespace tova::wmv::wmv2 {
 
 // What macroblocks leave for their neighbours. The memory serves every picture of the stream.
 struct PictureState {
-  explicit PictureState(GridSize size) : blocks(size), mvs(size.count()) {}
+  explicit PictureState(GridSize size) : blocks(size), mv_store(size.count()) {}
 
   BlockGrid<BlockState> blocks;
-  std::vector<MotionVector> mvs;
-  Bytes skipped;
+  std::vector<MotionVector> mv_store;
+  Bytes skip_map;
 };
 
 struct PictureContext {
   const StreamOptions& options;
   const InterCodes* codes;
-  HeaderCandidate start;  // its reader stands at the first macroblock
+  Wmv2HeaderCandidate start;  // its reader stands at the first macroblock
   PictureHeader header;
   int rnd;
   PictureState& state;
@@ -28,6 +28,6 @@ struct PictureContext {
   Picture& picture;
 };
 
-WmvResult<> decode_macroblocks(PictureContext context);
+WmvResult<> decode_macroblocks(PictureContext& context);
 
 }  // namespace tova::wmv::wmv2

@@ -21,7 +21,7 @@ bool has_intra_start(BitReader& bits, PictureHeader header, u32 pattern, int blo
 bool is_plausible_i(BitReader& bits, const StreamOptions& options) {
   const PictureHeader header = read_i_header(bits, options);
   if (header.j_type) return true;
-  const auto pattern = read_code(bits, code_tables().i_cbpcy);
+  const auto pattern = read_code(bits, code_tables().i_cbpcy_tree);
   return pattern && has_intra_start(bits, header, *pattern, kBlocks);
 }
 
@@ -32,27 +32,27 @@ bool is_plausible_p(BitReader& bits, const StreamOptions& options, int quant,
   const bool skipped = skip_type != 0 && (bits.read_flag() || (skip_type > 1 && bits.read_flag()));
   if (skipped || !codes) return true;
   const PictureHeader header = read_p_header(bits, options, quant);
-  const auto type = read_code(bits, codes->mb_type[header.cbp_table_index]);
+  const auto type = read_code(bits, codes->mb_type_trees[header.cbp_table_index]);
   if (!type) return false;
   if (*type & kInterMacroblock)
-    return read_code(bits, codes->mv[header.mv_table_index]).has_value();
+    return read_code(bits, codes->mv_trees[header.mv_table_index]).has_value();
   return has_intra_start(bits, header, *type, 1);
 }
 
 }  // namespace
 
-bool is_plausible(HeaderCandidate candidate, const StreamOptions& options,
-                  const InterCodes* codes) {
+bool score_wmv2_header(Wmv2HeaderCandidate candidate, const StreamOptions& options,
+                       const InterCodes* codes) {
   if (candidate.intra) return is_plausible_i(candidate.rest, options);
   return candidate.all_skipped || is_plausible_p(candidate.rest, options, candidate.quant, codes);
 }
 
-std::optional<HeaderCandidate> StartSearch::choose(ByteSpan data, bool key,
-                                                   const StreamOptions& options,
-                                                   const InterCodes* codes) {
+std::optional<Wmv2HeaderCandidate> StartSearch::choose_wmv2_start(ByteSpan data, bool key,
+                                                                  const StreamOptions& options,
+                                                                  const InterCodes* codes) {
   const auto candidate_at = [&](size_t offset) {
     auto candidate =
-        parse_header_candidate(data.subspan(std::min(offset, data.size())), options.size);
+        parse_wmv2_header_candidates(data.subspan(std::min(offset, data.size())), options.size);
     if (candidate && key && !candidate->intra) candidate.reset();
     return candidate;
   };
@@ -65,7 +65,7 @@ std::optional<HeaderCandidate> StartSearch::choose(ByteSpan data, bool key,
   for (size_t offset = 0; offset <= kLastOffset; ++offset) {
     const auto candidate = candidate_at(offset);
     if (!candidate) continue;
-    const bool plausible = key || is_plausible(*candidate, options, codes);
+    const bool plausible = key || score_wmv2_header(*candidate, options, codes);
     if (plausible || !chosen) chosen = offset;
     if (plausible) break;
   }

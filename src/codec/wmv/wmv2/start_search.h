@@ -8,13 +8,15 @@ namespace tova::wmv::wmv2 {
 
 // Whether the rest of the header and the start of the first macroblock can be read. What cannot be
 // tried for want of `codes` passes.
-bool is_plausible(HeaderCandidate candidate, const StreamOptions& options, const InterCodes* codes);
+bool score_wmv2_header(Wmv2HeaderCandidate candidate, const StreamOptions& options,
+                       const InterCodes* codes);
 
 // The offset first chosen is kept, and wins wherever it has a header at all.
 class StartSearch {
  public:
-  std::optional<HeaderCandidate> choose(ByteSpan data, bool key, const StreamOptions& options,
-                                        const InterCodes* codes);
+  std::optional<Wmv2HeaderCandidate> choose_wmv2_start(ByteSpan data, bool key,
+                                                       const StreamOptions& options,
+                                                       const InterCodes* codes);
 
  private:
   std::optional<size_t> remembered_offset_;

@@ -1,4 +1,4 @@
-#include "codec/asf/video_player.h"
+#include "codec/asf/asf_video_player.h"
 
 #include "base/byte_io.h"
 
