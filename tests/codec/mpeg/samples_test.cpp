@@ -63,15 +63,20 @@ TEST(MpegSamples, ColoursAreExactAndPaddingIsCropped) {
       for (u8& sample : plane)
         sample = static_cast<u8>(random() % 4 == 0 ? random() % 2 * 255 : random());
     }
-    Bytes pixels(107 * 99 * 4);
-    to_rgba(frame, pixels);
-    for (size_t i = 0; i < 107 * 99; ++i) {
-      const size_t x = i % 107;
-      const size_t y = i / 107;
-      const size_t chroma = y / 2 * 56 + x / 2;
-      const auto plain = ycbcr_pixel(std::max<int>(frame.planes[0][y * 112 + x], 16),
-                                     frame.planes[1][chroma], frame.planes[2][chroma]);
-      ASSERT_TRUE(std::equal(plain.begin(), plain.end(), &pixels[4 * i])) << x << "," << y;
+    for (const auto& [format, across, down] : {std::tuple{ChromaFormat::Yuv420, 2U, 2U},
+                                               {ChromaFormat::Yuv422, 2, 1},
+                                               {ChromaFormat::Yuv444, 1, 1}}) {
+      frame.chroma = format;
+      Bytes pixels(107 * 99 * 4);
+      to_rgba(frame, pixels);
+      for (size_t i = 0; i < 107 * 99; ++i) {
+        const size_t x = i % 107;
+        const size_t y = i / 107;
+        const size_t chroma = y / down * 112 / across + x / across;
+        const auto plain = ycbcr_pixel(std::max<int>(frame.planes[0][y * 112 + x], 16),
+                                       frame.planes[1][chroma], frame.planes[2][chroma]);
+        ASSERT_TRUE(std::equal(plain.begin(), plain.end(), &pixels[4 * i])) << x << "," << y;
+      }
     }
   });
 }

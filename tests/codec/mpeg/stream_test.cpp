@@ -70,6 +70,32 @@ TEST(MpegVideo, JoinsTwoFieldsAndPredictsTheSecondFromTheFirst) {
   EXPECT_EQ(video.frames[0]->planes[0], Bytes(16 * 32, 235));
 }
 
+TEST(MpegVideo, ExtensionsSetTheChromaFormatItsMatrixAndTheDelay) {
+  // 4:2:2 without delay; then a non-intra matrix for chroma alone, of 64 throughout.
+  const Bytes sequence = unit(0xB5, "0001 10000101 1 10 0000 000000000000 1 00000000 1 0000000");
+  BitWriter matrix;
+  matrix.put("0011 0001");
+  for (int i = 0; i < 64; ++i) matrix.put(64, 8);
+  const std::string luma_and_chroma = "100 10 100 10 100 10 100 10  00 10 00 10 00 10 00 10";
+  const auto header = [](const Bytes& picture) { return Bytes(&picture[0], &picture[8]); };
+
+  Mpeg2Decoder decoder;
+  decoder.feed(joined({kSequence, sequence, header(kIPicture),
+                       unit(1, "01000 0 1 1" + luma_and_chroma), header(kPPicture),
+                       joined({{0, 0, 1, 0xB5}, matrix.bytes()})}));
+  const SharedMpeg2Frame first = decoder.next_frame().value();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->planes[1], Bytes(8 * 16, 128));
+
+  decoder.feed(unit(1, "01000 0 1 01 1010 01  10 10  10 10"));  // the first block and the last
+  decoder.flush();
+  const SharedMpeg2Frame second = decoder.next_frame().value();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->planes[0].front(), 128 + 3);
+  EXPECT_EQ(second->planes[2].back(), 128 + 12);
+  EXPECT_EQ(decoder.next_frame().value(), nullptr);
+}
+
 TEST(MpegVideo, ABadHeaderEndsTheStream) {
   const std::pair<Bytes, std::string> cases[] = {
       {kIPicture, "invalid data: picture before sequence"},
