@@ -99,7 +99,7 @@ bool MovieSprite::wrap_round(u32& target_ms, u32 end_ms, i64 loop_end_ms) {
   if (loop_end_ms <= start_ms) {
     TOVA_WARN(kLogTarget, "invalid movie loop range: {}..{}", start_ms,
               std::max<i64>(loop_end_ms, 0));
-  } else if (const auto restarted = restart(); !restarted) {
+  } else if (const auto restarted = restart_movie(); !restarted) {
     TOVA_WARN(kLogTarget, "[trace-msprite] restart {} failed: {}", name_, restarted.error());
   } else {
     target_ms = static_cast<u32>(start_ms + (target_ms - end_ms) % (loop_end_ms - start_ms));
@@ -109,7 +109,7 @@ bool MovieSprite::wrap_round(u32& target_ms, u32 end_ms, i64 loop_end_ms) {
   return false;
 }
 
-Result<> MovieSprite::restart() {
+Result<> MovieSprite::restart_movie() {
   if (loop.start_ms < 0 || loop.end_ms < 0) return fail("negative movie loop point");
   end_point_ms_ = loop.end_ms != 0 ? std::optional<u32>(loop.end_ms) : std::nullopt;
   TOVA_TRY(source_->rewind());

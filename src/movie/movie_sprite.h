@@ -48,7 +48,7 @@ class MovieSprite {
   void run_to(u32& target_ms, std::optional<MovieFrame>& newest);
   void take_due_frames(u32 target_ms, std::optional<MovieFrame>& newest);
   bool wrap_round(u32& target_ms, u32 end_ms, i64 loop_end_ms);
-  Result<> restart();
+  Result<> restart_movie();
   void finish();
   void show(const MovieFrame& frame);
 

@@ -11,7 +11,6 @@ namespace {
 
 using namespace mpeg;
 
-constexpr size_t kChunkSize = 16384;
 constexpr u64 kTicksPerMs = kTicksPerSecond / 1000;
 
 // A frame lasts numerator / denominator milliseconds.
@@ -53,7 +52,7 @@ class MpegMovie final : public FrameSource {
       if (!frame) return fail("{}", frame.error().text());
       if (*frame) return MovieFrame{*frame, time_next_frame((*frame)->pts)};
       if (pass_.position == file_.size()) return std::nullopt;
-      feed_chunk();
+      mpeg_feed();
     }
   }
 
@@ -83,8 +82,8 @@ class MpegMovie final : public FrameSource {
     u32 last_ms = 0;
   };
 
-  void feed_chunk() {
-    const size_t size = std::min(kChunkSize, file_.size() - pass_.position);
+  void mpeg_feed() {
+    const size_t size = std::min(PsDemuxer::kChunkSize, file_.size() - pass_.position);
     pass_.demuxer.feed(file().subspan(pass_.position, size));
     pass_.position += size;
     const bool at_end = pass_.position == file_.size();

@@ -12,7 +12,6 @@ namespace {
 
 using namespace mpeg;
 
-constexpr size_t kChunkSize = 16384;
 constexpr size_t kMpeg1PackSize = 12;
 constexpr size_t kMpeg2PackSize = 14;
 
@@ -64,8 +63,8 @@ struct AudioStream {
 Result<AudioStream> extract_audio(ByteSpan file) {
   AudioStream audio;
   PsDemuxer demuxer;
-  for (size_t at = 0; at < file.size(); at += kChunkSize) {
-    demuxer.feed(file.subspan(at, std::min(kChunkSize, file.size() - at)));
+  for (size_t at = 0; at < file.size(); at += PsDemuxer::kChunkSize) {
+    demuxer.feed(file.subspan(at, std::min(PsDemuxer::kChunkSize, file.size() - at)));
     while (const auto packet = demuxer.next_packet()) {
       if (packet->kind == PacketKind::Private)
         return fail("unsupported MPEG private-stream audio codec");

@@ -84,6 +84,48 @@ TEST(ButtonCalls, OutcomesDependOnTheDialectAndTheGame) {
   EXPECT_EQ(game.buttons().buttons.at({1, 2}).gosub_point, 5);
 }
 
+TEST(ButtonCalls, ANamedAnimationMovesItsButtonsUntilItIsCleared) {
+  InterfaceGame game;
+  Bytes slide(26);  // by 80 to the right in 160 ms
+  std::ranges::copy(Bytes{0xFC, 0x13, 0xFD, 0, 80}, slide.begin());
+  slide[16] = 160;
+  game.folder.write("slide.ani", slide);
+  for (const i32 index : {1, 2}) game.add_button({1, index}, {100, 0});
+  game.ask("btn_set_anim", {1, -1, "slide", 0});
+  game.step(5);
+  game.ask("btn_anim_clear", {1, 2});
+  game.step(10);
+  EXPECT_EQ(game.sprite({1, 1}).pos.x, 180);
+  EXPECT_EQ(game.sprite({1, 2}).pos.x, 140);
+
+  game.ask("btn_set_anim", {1, 1, -1, 4});  // no name: the flag is a row, shown but not kept
+  EXPECT_EQ(game.row({1, 1}), 4);
+  game.step();
+  EXPECT_EQ(game.row({1, 1}), 0);
+}
+
+TEST(ButtonCalls, NewerScriptsCanAskWhyAButtonDoesNotReact) {
+  InterfaceGame game({.dialect = true});
+  game.add_button({1, 1}, {0, 0});
+  game.point_at(50, 5);
+  EXPECT_EQ(game.answer("btn_get_onmouse_btn_no", {1}), -1);  // the group has no record yet
+  game.ask("btn_set_toggle", {1, 1, 1});
+  EXPECT_EQ(game.answer("btn_get_toggle", {1, 1}), 1);
+  EXPECT_EQ(game.answer("btn_get_toggle", {1, 2}), 0);
+
+  game.ask("btn_set_invalid_time", {200});
+  EXPECT_THAT(game.queued_by_click(50, 5), IsEmpty());
+  game.ask("btn_lock", {1, 0});
+  EXPECT_EQ(game.answer("btn_get_onmouse_btn_no", {1}), 1);
+  game.ask("btn_enable", {1, 1, 0});
+  EXPECT_EQ(game.answer("btn_get_status", {1, 1}), 1 + 4 + 8);
+  game.step(3);
+  EXPECT_EQ(game.answer("btn_get_status", {1, 1}), 4 + 8);
+
+  EXPECT_EQ(game.ask("btn_get_status", {1}), ExtcallOutcome(Block{}));
+  EXPECT_THAT(game.runtime().vm.value_stack, ElementsAre(1));
+}
+
 TEST(ButtonCalls, AChildFollowsItsParentsScale) {
   InterfaceGame game({.dialect = true});
   game.add_button({1, 1}, {200, 100});

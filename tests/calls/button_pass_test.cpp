@@ -96,6 +96,19 @@ TEST(ButtonPass, ReleaseModeClicksWhereTheButtonComesUp) {
   EXPECT_THAT(drag_to(300), IsEmpty());
 }
 
+TEST(ButtonPass, TouchGamesIgnoreTransparencyAndAlwaysShowTheTouch) {
+  for (const bool wide_texts : {false, true}) {
+    InterfaceGame game({.text_utf16 = wide_texts});
+    game.ask("btn_mode", {1});
+    game.add_button({1, 1}, {0, 0}, button_flag::kPixelTest);
+    game.add_button({2, 1}, {0, 0}, button_flag::kKeepsCell);
+    game.point_at(5, 5);
+    game.step();
+    EXPECT_EQ(game.row({1, 1}), wide_texts ? 1 : 0);
+    EXPECT_EQ(game.row({2, 1}), wide_texts ? 1 : 0);
+  }
+}
+
 TEST(ButtonPass, ATimedLockRunsOutUnlessThePassIsSuspended) {
   InterfaceGame game({.dialect = true});
   game.ask("btn_init", {1, game.kNoName, game.kNoName});

@@ -1,7 +1,5 @@
-#include <gtest/gtest.h>
-
 #include "gamekit/movie_writer.h"
-#include "harness/test_game.h"
+#include "interface_fixture.h"
 #include "support/media.h"
 
 namespace tova::test {
@@ -11,6 +9,11 @@ namespace {
 Bytes reddening_movie() {
   return gamekit::encode_movie(
       10, [](u32 k) { return gamekit::flat_image(24, 20, 0xFF004080 | 20 * k << 16); });
+}
+
+// Long enough to outlast a fade.
+Bytes grey_movie() {
+  return gamekit::encode_movie(50, [](u32) { return gamekit::flat_image(16, 16, 0xFF828282); });
 }
 
 TEST(MovieCalls, ASlotsMovieLoopsUntilItIsWaitedFor) {
@@ -45,6 +48,52 @@ TEST(MovieCalls, WaitEndsTheLoopAndHoldsTheScriptToTheEnd) {
   game.step(5);  // a frame wait takes a few frames to come round
   EXPECT_EQ(game.var(1), 7);
   EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+}
+
+TEST(MovieCalls, ARightClickFadesTheMovieOutAndNothingBeneathItReacts) {
+  InterfaceGame game;
+  game.folder.write("op.avi", grey_movie());
+  game.add_button({1, 1}, {0, 0}, button_flag::kOnPush, true);
+  game.ask("system_btn_set", {0, 7, 0});
+  game.ask("movie_play", {"op", 0x10000});  // only the low half of the flags counts
+  const auto& shown = game.runtime().movies.full_screen;
+  const auto alpha = [&] { return game.world().sprites.sprites.at(shown.value().sprite).alpha(); };
+
+  game.click(50, 5);
+  game.press("Space");
+  game.send(KeyEvent{"Alt", true});
+  game.send(KeyEvent{"Enter", true});
+  game.press("Escape");
+  game.send(KeyEvent{"Alt", false});
+  game.send(KeyEvent{"Enter", false});
+  game.point_at(500, 5);
+
+  game.mouse(true, MouseButtonEvent::kRight);
+  game.step();
+  EXPECT_EQ(alpha(), 255);
+  game.step(32);
+  EXPECT_EQ(alpha(), 124);
+  game.step(30);
+  EXPECT_TRUE(shown);
+  EXPECT_THAT(game.queued_in(1), testing::IsEmpty());
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(game.runtime().movies.store.movies.empty());
+}
+
+TEST(MovieCalls, OnlyASceneSkipPassesOverAMovieAndNewerGamesMayNameItsExtension) {
+  InterfaceGame game({.dialect = true});
+  game.folder.write("op.mpg", grey_movie());
+  const MoviePlayback& movies = game.runtime().movies;
+  game.runtime().skip.skip_mode = 1;
+  game.runtime().skip.scene_skip = true;
+  game.ask("movie_play", {"op.wmv", 0});
+  EXPECT_FALSE(movies.full_screen);
+
+  game.runtime().skip = {.skip_enabled = true, .skip_mode = 1};
+  for (int i = 0; i < 2; ++i) game.ask("movie_play", {"op.wmv", 0});
+  EXPECT_TRUE(movies.full_screen);
+  EXPECT_EQ(movies.store.movies.size(), 1U);  // the second has replaced the first
+  EXPECT_EQ(game.world().sprites.sprites.size(), 1U);
 }
 
 TEST(MovieCalls, VolumeTypesAndMuting) {

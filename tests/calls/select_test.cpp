@@ -85,6 +85,34 @@ TEST_F(Select, TheKeyboardLeadsUntilTheMouseMoves) {
   EXPECT_TRUE(game.runtime().selection.committed);
 }
 
+TEST_F(Select, InReleaseModeTheChoiceWaitsForTheRelease) {
+  open_menu(150);
+  game.ask("btn_mode", {1});
+  game.point_at(250, 110);
+  game.mouse(true);
+  game.step(3);
+  EXPECT_EQ(game.answer("get_select_push_key"), -1);
+  game.point_at(250, 260);
+  game.mouse(false);
+  game.step();
+  EXPECT_EQ(game.answer("get_select_push_key"), 1);
+}
+
+TEST_F(Select, AnOffsetChoosesTheBackgroundsRowsUnlessTheMenuIsLocked) {
+  open_menu(150);
+  background(0).cell_size = {100, 20};
+  const auto row_with_cursor_at = [&](int y) {
+    game.point_at(250, y);
+    game.step(2);
+    return background(0).src_rect.top / 20;
+  };
+  game.ask("select_set_offset", {0, 1});
+  EXPECT_EQ(row_with_cursor_at(0), 3);
+  EXPECT_EQ(row_with_cursor_at(110), 4);
+  game.ask("select_lock", {1});
+  EXPECT_EQ(row_with_cursor_at(110), 1);
+}
+
 TEST_F(Select, TextIsCentredOnItsScaledBackground) {
   game.folder.write("SYSTEM.INI", "[graphics]\ndef_cg_width=1920\ndef_cg_height=1080\n");
   open_menu(3997);

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "base/byte_io.h"
 #include "gamekit/movie_writer.h"
 #include "harness/test_game.h"
+#include "support/media.h"
 
 namespace tova::test {
 namespace {
@@ -33,6 +35,42 @@ TEST(MoviePlay, FadesOutForASecondWhenSkipped) {
               HasSubstr("frames=73 "));
   EXPECT_THAT(rgba_at(game.dumped(42), 640, 360)[0],
               testing::AllOf(testing::Gt(55), testing::Lt(100)));
+}
+
+TEST(MoviePlay, ASpritesMovieLoops) {
+  TestGame game;
+  game.folder.write("lamp.mpg", gamekit::encode_movie(10, [](u32 k) {
+                      return gamekit::flat_image(16, 16, k < 5 ? 0xFF000000 : 0xFFFFFFFF);
+                    }));
+  game.script.call("msp_set_loop_sp_ep", {0, 0, 1, 0, 0, 0, 3, "lamp"});
+  game.script.idle();
+  game.play("--frames 45" + game.dump(20) + game.dump(32) + game.dump(45));  // 25 frames a round
+  for (const auto& [frame, level] : {std::pair{20, 255}, {32, 0}, {45, 255}}) {
+    EXPECT_EQ(rgba_at(game.dumped(frame), 8, 8)[0], level) << frame;
+  }
+}
+
+TEST(MoviePlay, ItsSoundReachesTheDevice) {
+  MEDIA_OR_SKIP(file, "waves-mpeg1.mpg");
+  TestGame game;
+  game.folder.write("op.mpg", file);
+  game.script.call("movie_play", {0, "op"});
+  game.script.end();
+  game.write_script();
+  const Path output = game.temp / "device.raw";
+  const ProgramRun run =
+      run_tova(fmt::format("'{}' --width 160", path_to_utf8(game.folder.root())),
+               fmt::format("QEL_RENDERER=software SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk "
+                           "SDL_DISKAUDIOFILE='{}'",
+                           path_to_utf8(output)));
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+
+  const Bytes heard = read_whole_file(output).value();
+  float peak = 0;
+  for (ByteReader samples(heard); samples.remaining() > 0;) {
+    peak = std::max(peak, samples.read<float>());
+  }
+  EXPECT_NEAR(peak, 0.5, 0.05);  // the tones' amplitude
 }
 
 TEST(MoviePlay, ShowsAWrittenPictureInItsColoursAndWithoutPadding) {

@@ -20,6 +20,9 @@ struct DemuxPacket {
 
 class PsDemuxer {
  public:
+  // A good size to feed: enough to tell the container by, and little to keep a copy of.
+  static constexpr size_t kChunkSize = 16384;
+
   void feed(ByteSpan chunk);
 
   // No more will be fed, so a last packet without a length is complete.

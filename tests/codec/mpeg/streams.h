@@ -38,7 +38,7 @@ struct DecodedVideo {
   std::string error;
 };
 
-inline DecodedVideo decode_file(ByteSpan file, size_t chunk_size = 16384) {
+inline DecodedVideo decode_file(ByteSpan file, size_t chunk_size = PsDemuxer::kChunkSize) {
   PsDemuxer demuxer;
   Mpeg2Decoder decoder;
   DecodedVideo video;
