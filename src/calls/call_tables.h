@@ -132,7 +132,6 @@ inline constexpr std::initializer_list<const CallTable*> kCallTables = {
     &kSaveScreenCalls,
     &kWindowTextCalls,
     &kCheckpointCalls,
-
 };
 
 }  // namespace tova

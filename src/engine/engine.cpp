@@ -80,14 +80,17 @@ void Engine::dispatch_engine_input(const EngineInput& input) {
   }
 }
 
-void Engine::update() { engine_frame_step(world_, config_, frame_); }
+void Engine::update() {
+  engine_frame_step(world_, config_, frame_);
+  // The script reads the mode back, with or without a window to take the request.
+  WindowSettings& window = world_.runtime.system.window;
+  window.aspect_mode = window.requests.aspect_mode.value_or(window.aspect_mode);
+}
 
 void Engine::finish_frame() { tova::finish_frame(world_.input); }
 
 WindowRequests Engine::take_window_requests() {
-  WindowSettings& window = world_.runtime.system.window;
-  window.aspect_mode = window.requests.aspect_mode.value_or(window.aspect_mode);
-  return std::exchange(window.requests, {});
+  return std::exchange(world_.runtime.system.window.requests, {});
 }
 
 }  // namespace tova

@@ -34,10 +34,15 @@ void begin_frame(World& world, const FrameReport& frame) {
   begin_audio_frame(world);
 }
 
-InputUse update_interface(World& world, const EngineConfig& config, const FrameReport& frame) {
+void update_text_and_history(World& world) {
   sync_text_window(world);
   rasterize_history_text(world);
   update_history_icons(world);
+  world.audio.drain_audio_stop_queue(world.runtime.history.icons.pending_sound_releases);
+  write_history_checkpoint(world);
+}
+
+InputUse update_interface(World& world, const EngineConfig& config, const FrameReport& frame) {
   update_button_sounds(world);
   const ButtonPassResult buttons = update_buttons(world);
   if (buttons.base_bar_toggled) sync_text_window_buttons(world);
@@ -56,12 +61,12 @@ bool waits_for_click(const World& world) {
 
 void update_pending_wait(World& world, InputUse input) {
   Runtime& runtime = world.runtime;
-  const std::optional<TaskHandle> task = runtime.waits.pending_wait_task;
+  const std::optional<TaskHandle>& task = runtime.waits.pending_wait_task;
   if (task && !world.tasks.is_live(*task)) resolve_pending_wait(world);
 
   // Parking forgets the wait's task, so a wait that has ended, or is about to, must not be parked:
   // its click would be lost. The callbacks then run as soon as the script does.
-  const bool ending = runtime.waits.pending_wait_task && world.tasks.is_finished(*task);
+  const bool ending = task && world.tasks.is_finished(*task);
   const bool advancing = !input.taken && world.input.advances();
   if (waits_for_click(world) && !ending && !advancing) {
     if (runtime.waits.modal_wait_stack.empty()) check_thread_point(world);
@@ -127,12 +132,12 @@ void engine_frame_step(World& world, const EngineConfig& config, FrameReport& fr
   begin_frame(world, frame);
   if (config.trace.input) trace_input_frame(world.input, frame.number);
   update_movies(world, step_ms);
+  update_text_and_history(world);
   const InputUse input = update_interface(world, config, frame);
   update_pending_wait(world, input);
   run_tasks(world, input);
   advance_stage(world, step_ms);
   run_script(world, config, frame);
-  write_history_checkpoint(world);
   finish_audio_frame(world, step_ms);
   build_scene(world, frame);
   if (config.trace.text) trace_text_baseline_state(world, frame.number, frame.scene);

@@ -20,7 +20,8 @@ void begin_slice_input(World& world) {
 }
 
 InputState masked_view(const World& world) {
-  return masked_view(world.runtime.input_control, world.input);
+  const Runtime& runtime = world.runtime;
+  return masked_view(runtime.input_control, runtime.waits.missed_input.added_to(world.input));
 }
 
 void renew_skip_key_word(World& world) {
@@ -30,8 +31,9 @@ void renew_skip_key_word(World& world) {
   } else if (skip.scene_skip) {
     skip.skip_key_word = world.assets.dialect ? ~skip_bit::kHistorySkip : -1;
   } else {
-    skip.skip_key_word =
-        skip_bits_of_input(skip, masked_view(world), world.runtime.buttons.release_mode);
+    // Without the missed input: a click that has cut one effect short must not cut the next too.
+    const InputState input = masked_view(world.runtime.input_control, world.input);
+    skip.skip_key_word = skip_bits_of_input(skip, input, world.runtime.buttons.release_mode);
   }
 }
 

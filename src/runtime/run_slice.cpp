@@ -28,6 +28,11 @@ void take_injected_jump(World& world) {
   }
 }
 
+tl::unexpected<VmFault> stop_with_fault(Vm& vm, VmFault fault) {
+  vm.status = {.kind = RuntimeStatus::Faulted, .pc = vm.pc, .text = vm_fault_to_string(fault)};
+  return tl::unexpected(std::move(fault));
+}
+
 Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64 budget) {
   Vm& vm = world.runtime.vm;
   MoviePlayback& movies = world.runtime.movies;
@@ -40,11 +45,7 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
     slice.steps += step.steps;
     sync_movie_soundtracks(movies.store, world.audio);
 
-    if (step.kind == StepResult::Fault) {
-      vm.status = {
-          .kind = RuntimeStatus::Faulted, .pc = vm.pc, .text = vm_fault_to_string(*step.fault)};
-      return tl::unexpected(*step.fault);
-    }
+    if (step.kind == StepResult::Fault) return stop_with_fault(vm, *step.fault);
     if (step.kind == StepResult::Stop) break;
     if (step.kind == StepResult::Wait) {
       const bool after_line = std::exchange(vm.text_call_seen, false);
@@ -58,6 +59,21 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
   return slice;
 }
 
+Result<SliceResult, VmFault> run_scripts(World& world, ScriptHost& host, u64 budget) {
+  Vm& vm = world.runtime.vm;
+  take_injected_jump(world);
+  dispatch_button_callbacks(vm, world.runtime.callback_ring, world.assets.points);
+  // When no callback could be entered, the script is still at the wait that was parked for them.
+  if (const auto wait = check_modal_repark(world)) return SliceResult{.wait = wait};
+
+  vm.event_log.clear();
+  if (const auto header = parse_script_header(world.assets.script); !header) {
+    return stop_with_fault(vm, {.kind = VmFault::ScriptParse, .text = header.error().message});
+  }
+  TOVA_TRY(run_thread_slice(world, host, budget));
+  return run_main_script(world, host, budget);
+}
+
 }  // namespace
 
 Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budget) {
@@ -68,20 +84,14 @@ Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budge
   update_script_sounds(world);
 
   if (vm.status.kind == RuntimeStatus::NotBooted) vm.status = {RuntimeStatus::Running, vm.pc};
-  if (vm.status.kind != RuntimeStatus::Running) return SliceResult{};
-
-  take_injected_jump(world);
-  dispatch_button_callbacks(vm, runtime.callback_ring, world.assets.points);
-  // When no callback could be entered, the script is still at the wait that was parked for them.
-  if (const auto wait = check_modal_repark(world)) return SliceResult{.wait = wait};
-
-  vm.event_log.clear();
-  if (const auto header = parse_script_header(world.assets.script); !header) {
-    return tl::unexpected(VmFault{.kind = VmFault::ScriptParse, .text = header.error().message});
+  if (vm.status.kind != RuntimeStatus::Running) {
+    const bool polling = runtime.waits.current_wait == WaitRequest::Frame(1);
+    if (polling) runtime.waits.missed_input.keep(world.input);
+    return SliceResult{};
   }
-  budget = std::max<u64>(budget, 1);
-  TOVA_TRY(run_thread_slice(world, host, budget));
-  return run_main_script(world, host, budget);
+  auto slice = run_scripts(world, host, std::max<u64>(budget, 1));
+  runtime.waits.missed_input = {};
+  return slice;
 }
 
 void arrive_from_history_skip(World& world) {
@@ -95,7 +105,6 @@ void arrive_from_history_skip(World& world) {
   const auto target =
       resolve_point(world.assets.points, runtime.history.icons.secondary_update_point);
   if (target && *target) runtime.vm.enter_nested_call(**target);
-  runtime.buttons.input_lock.arm(runtime.clock_ms, InputLock::kAfterClickMs);
 }
 
 }  // namespace tova

@@ -20,10 +20,9 @@ bool wait_is_over(ScriptThread::PendingWait& wait, const World& world) {
     case WaitKind::TextReveal: return elapsed;
     case WaitKind::ClickOrTime:
     case WaitKind::AutoClickOrTime: return clicked || elapsed;
-    case WaitKind::SpriteFx: {
-      const Sprite* const sprite = find_sprite(world.sprites, SpriteHandle{request.payload});
-      return clicked || sprite == nullptr || !sprite->fx;
-    }
+    case WaitKind::SpriteFx:
+      return clicked ||
+             sprite_fx_kind(world.sprites, SpriteHandle{request.payload}) == FxKind::None;
     case WaitKind::Click: break;
   }
   return clicked;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/missed_input.h"
 #include "script/outcome.h"
 #include "stage/task_pool.h"
 
@@ -30,6 +31,7 @@ struct Waits {
   std::optional<TaskHandle> pending_wait_task;
   std::optional<WaitRequest> current_wait;
   std::vector<ParkedWait> modal_wait_stack;
+  MissedInput missed_input;
 
   u32 sync_start_ms = 0;
   std::optional<SyncRelease> sync_release;

@@ -1,6 +1,5 @@
 #include "stage/task_pool.h"
 
-#include "base/ascii.h"
 #include "base/environment.h"
 #include "base/log.h"
 #include "gfx/sprite_store.h"
@@ -21,18 +20,18 @@ struct TaskUpdate {
     return false;
   }
 
-  bool operator()(FrameWaitTask& wait) const {
-    if (!std::exchange(wait.started, true) || wait.frames == FrameWaitTask::kForever) return false;
+  bool operator()(QelWait& wait) const {
+    if (!std::exchange(wait.started, true) || wait.frames == QelWait::kForever) return false;
     return wait.frames-- <= 1;
   }
 
-  bool operator()(TimeWaitTask& wait) const {
+  bool operator()(QelWaitTime& wait) const {
     if (wait.start_ms) return now_ms - *wait.start_ms >= wait.duration_ms;
     wait.start_ms = now_ms;
     return false;
   }
 
-  bool operator()(ClickWaitTask) const {
+  bool operator()(QelWaitClick) const {
     if (!interrupted()) return false;
     TOVA_DEBUG(
         kLog, "[trace-wait] wait_click complete idx={} click_push={} skip_active={} qel_time_ms={}",
@@ -40,11 +39,11 @@ struct TaskUpdate {
     return true;
   }
 
-  bool operator()(FxWaitTask wait) const {
+  bool operator()(QelWaitFx wait) const {
     return interrupted() || sprite_fx_kind(sprites, wait.sprite) == FxKind::None;
   }
 
-  bool operator()(ClickOrTimeWaitTask wait) const {
+  bool operator()(QelWaitClickTime wait) const {
     const u32 elapsed = now_ms - wait.start_ms;
     const bool due = elapsed >= wait.duration_ms && !(wait.voice_gated && signals.voice_active);
     if (!due && !interrupted()) return false;
@@ -70,7 +69,7 @@ struct TaskUpdate {
 TaskPool::TaskPool() : wait_tracing_enabled_(env_flag("DEBUG_VM")) {}
 
 std::optional<TaskHandle> TaskPool::create_wait_frame(u32 frames) {
-  const auto handle = create_wait(FrameWaitTask{frames});
+  const auto handle = create_wait(QelWait{frames});
   if (handle && wait_tracing_enabled_) {
     TOVA_DEBUG(kLog, "[trace-wait] create_wait_frame handle={} remaining={}", *handle, frames);
   }
@@ -78,7 +77,7 @@ std::optional<TaskHandle> TaskPool::create_wait_frame(u32 frames) {
 }
 
 std::optional<TaskHandle> TaskPool::create_wait_time(u32 duration_ms) {
-  const auto handle = create_wait(TimeWaitTask{duration_ms, std::nullopt});
+  const auto handle = create_wait(QelWaitTime{duration_ms, std::nullopt});
   if (handle && wait_tracing_enabled_) {
     TOVA_DEBUG(kLog, "[trace-wait] create_wait_time handle={} duration_ms={}", *handle,
                duration_ms);
@@ -87,17 +86,17 @@ std::optional<TaskHandle> TaskPool::create_wait_time(u32 duration_ms) {
 }
 
 std::optional<TaskHandle> TaskPool::create_wait_click() {
-  const auto handle = create_wait(ClickWaitTask{});
+  const auto handle = create_wait(QelWaitClick{});
   if (handle) TOVA_DEBUG(kLog, "[trace-wait] create_wait_click handle={}", *handle);
   return handle;
 }
 
 std::optional<TaskHandle> TaskPool::create_wait_fx(SpriteHandle sprite) {
-  return create_wait(FxWaitTask{sprite});
+  return create_wait(QelWaitFx{sprite});
 }
 
 std::optional<TaskHandle> TaskPool::create_wait_click_or_time(u32 duration_ms, bool voice_gated) {
-  const ClickOrTimeWaitTask wait{now_ms, std::max(duration_ms, 1U), voice_gated};
+  const QelWaitClickTime wait{now_ms, std::max(duration_ms, 1U), voice_gated};
   const auto handle = create_wait(wait);
   if (handle) {
     TOVA_DEBUG(kLog, "[trace-wait] create_wait_click_or_time handle={} duration_ms={} start_ms={}",
@@ -129,7 +128,7 @@ bool TaskPool::is_live(TaskHandle handle) const {
 }
 
 bool TaskPool::is_finished(TaskHandle handle) const {
-  return is_live(handle) && slots_[static_cast<u16>(handle.value)].state == State::Finished;
+  return is_live(handle) && slots_[slot_of(handle)].state == State::Finished;
 }
 
 bool TaskPool::finish_task_tree(TaskHandle handle) {
@@ -138,9 +137,9 @@ bool TaskPool::finish_task_tree(TaskHandle handle) {
   return true;
 }
 
-std::optional<ClickOrTimeWaitTask> TaskPool::task_result(TaskHandle handle) const {
+std::optional<QelWaitClickTime> TaskPool::task_result(TaskHandle handle) const {
   if (!is_live(handle)) return std::nullopt;
-  const auto* wait = std::get_if<ClickOrTimeWaitTask>(&slots_[slot_of(handle)].kind);
+  const auto* wait = std::get_if<QelWaitClickTime>(&slots_[slot_of(handle)].kind);
   return wait ? std::optional(*wait) : std::nullopt;
 }
 

@@ -24,32 +24,32 @@ struct TaskSignals {
   bool voice_active = false;
 };
 
-struct FrameWaitTask {
+struct QelWait {
   static constexpr u32 kForever = 0xFFFFFFFF;
 
   u32 frames = 0;
   bool started = false;
 };
 
-struct TimeWaitTask {
+struct QelWaitTime {
   u32 duration_ms = 0;
   std::optional<u32> start_ms;  // the clock of its first pass
 };
 
-struct ClickWaitTask {};
+struct QelWaitClick {};
 
-struct FxWaitTask {
+struct QelWaitFx {
   SpriteHandle sprite;
 };
 
-struct ClickOrTimeWaitTask {
+struct QelWaitClickTime {
   u32 start_ms = 0;
   u32 duration_ms = 1;
   bool voice_gated = false;  // the time does not end it while a voice plays
 };
 
-using TaskKind = std::variant<std::monostate, SheetAnimation, FrameWaitTask, TimeWaitTask,
-                              ClickWaitTask, FxWaitTask, ClickOrTimeWaitTask>;
+using TaskKind = std::variant<std::monostate, SheetAnimation, QelWait, QelWaitTime, QelWaitClick,
+                              QelWaitFx, QelWaitClickTime>;
 
 class TaskPool {
  public:
@@ -81,7 +81,7 @@ class TaskPool {
   bool finish_task_tree(TaskHandle handle);
 
   // The timing of a live click-or-time wait.
-  std::optional<ClickOrTimeWaitTask> task_result(TaskHandle handle) const;
+  std::optional<QelWaitClickTime> task_result(TaskHandle handle) const;
 
   u32 now_ms = 0;  // the engine's clock, written before each pass
 

@@ -103,7 +103,7 @@ ExtcallOutcome load_thumbnail(CallContext& call) {
 ExtcallOutcome set_window_text(CallContext& call) {
   const auto args = call.pop<2>();
   if (!args) return Block{};
-  if (call.vm.tracer.is_on()) {
+  if (call.vm.tracer.debug_vm_enabled) {
     TOVA_DEBUG("qel_vm::runtime::native_helpers", "[trace-system] set_window_text text={} mode={}",
                (*args)[0], (*args)[1]);
   }

@@ -270,7 +270,7 @@ ExtcallOutcome with_prefix(CallContext& call) {
 ExtcallOutcome set_se_info(CallContext& call, RegisteredPrefix& prefix, std::array<i32, 4> args) {
   const auto [number, name, volume, enabled] = args;
   prefix = name == static_cast<i32>(kEmptyString)
-               ? RegisteredPrefix{}
+               ? RegisteredPrefix{.name = prefix.name}
                : RegisteredPrefix{call.resource_name(name), enabled, volume, true};
   return Continue{};
 }

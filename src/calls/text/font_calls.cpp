@@ -61,6 +61,20 @@ ExtcallOutcome set_language(CallContext& call) {
   return Value{1};
 }
 
+void apply_language(Runtime& runtime, TextLanguage language) {
+  if (std::exchange(runtime.language, language) != language) runtime.text.invalidate_layout();
+}
+
+// A second call of the same name. There is no way back to Japanese.
+ExtcallOutcome set_text_language(CallContext& call) {
+  const auto [field] = call.pop_or(0);
+  if (field != 1 && field != 2) return Value{1};
+  const TextLanguage language = field == 1 ? TextLanguage::Cn : TextLanguage::Tc;
+  TOVA_TRACE("[trace-text] set_language field={} -> {}", field, language_name(language));
+  apply_language(call.runtime, language);
+  return Value{1};
+}
+
 ExtcallOutcome set_font_color(CallContext& call) {
   if (const auto colours = call.pop<2>()) {
     call.runtime.fonts.style.text_colour = (*colours)[0];
@@ -99,6 +113,7 @@ constexpr Call kRows[] = {
     {30, "set_font_effect", set_font_effect},
     {31, "get_font_effect", get_font_effect},
     {55, "get_font_color", get_font_color},
+    {60, "set_language", set_text_language},
 };
 
 }  // namespace

@@ -1,0 +1,157 @@
+// Which handler a pair reaches, and the system group's own calls.
+#include "calls/dispatcher.h"
+
+#include <gmock/gmock.h>
+
+#include "calls/call_routes.h"
+#include "calls/call_tables.h"
+#include "harness/test_game.h"
+
+namespace tova::test {
+namespace {
+
+using namespace call_group;
+
+TEST(Routes, NoTwoRowsClaimOnePair) {
+  std::set<std::pair<CallId, Dialect>> claimed;
+  for (const CallTable* table : kCallTables) {
+    for (const Call& row : table->calls) {
+      const CallId id{table->group, row.index};
+      EXPECT_TRUE(claimed.emplace(id, row.dialect).second) << fmt::format("{}", id);
+    }
+  }
+}
+
+TEST(Routes, ANameReachesItsHandlerFromAnotherGroupUnlessTheNewerDialectTookThePair) {
+  constexpr CallId kNowhere{0, 0};
+  const struct {
+    CallId pair, standard, newer;
+  } kCases[] = {
+      {{kSprite, 82}, {kHistory, 20}, {kSprite, 82}},
+      {{kSprite, 65}, kNowhere, kNowhere},
+      {{kMovie, 9}, {kThread, 0}, {kMovie, 9}},
+      {{kMovie, 11}, kNowhere, {kMovie, 11}},
+      {{kMovie, 15}, kNowhere, kNowhere},
+      {{kSystem, 64}, kNowhere, kNowhere},
+      {{kSelect, 16}, {kSystem, 4}, {kSystem, 4}},
+      {{kVoice, 36}, {kWait, 8}, {kWait, 8}},
+      {{kVoice, 37}, kNowhere, kNowhere},
+      {{kFx, 5}, {kRandom, 0}, {kRandom, 0}},
+      {{kRun, 6}, {kFx, 2}, {kFx, 2}},
+      {{kMessage, 5}, {kSave, 0}, {kSave, 0}},
+      {{kMessage, 41}, {kSave, 36}, {kSave, 36}},
+      {{kMessage, 10}, kNowhere, kNowhere},
+  };
+  const CallRoutes& standard = CallRoutes::of_dialect(false);
+  const CallRoutes& newer = CallRoutes::of_dialect(true);
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(fmt::format("{}", row.pair));
+    EXPECT_EQ(standard[row.pair].handler, standard[row.standard].handler);
+    EXPECT_EQ(newer[row.pair].handler, newer[row.newer].handler);
+    if (row.newer == row.pair) {
+      EXPECT_NE(newer[row.pair].handler, standard[row.pair].handler);
+    }
+  }
+  const CallId mov{kMovie, 15};
+  EXPECT_EQ(standard[mov].name, "mov");
+}
+
+TEST(SystemCalls, EveryIndexTakesItsArguments) {
+  const std::pair<size_t, std::vector<u16>> kIndexesByCount[] = {
+      {0, {1, 3, 5, 9, 10, 14, 16, 21, 22, 25, 26, 28, 29, 31, 39, 40, 47, 50, 52, 53, 55}},
+      {1, {0, 2, 4, 6, 7, 8, 11, 15, 17, 20, 23, 24, 27, 30, 37, 38, 42, 43, 44, 45, 46, 48}},
+      {1, {49, 51, 57, 60}},
+      {2, {12, 18, 19, 36, 41}},
+  };
+  TestGame game;
+  Words& stack = game.runtime().vm.value_stack;
+  for (const auto& [count, indexes] : kIndexesByCount) {
+    for (const u16 index : indexes) {
+      stack = {0, 0, 0};
+      EXPECT_TRUE(std::holds_alternative<Value>(game.call({kSystem, index}))) << index;
+      EXPECT_EQ(stack.size(), 3 - count) << index;
+    }
+  }
+}
+
+TEST(SystemCalls, TheLanguageCanChangeWhileTheGameRuns) {
+  TestGame game({.text_utf16 = true});
+  const u32 text = game.script.text("jp※cn※tc");
+  for (const auto& [field, expected] : {std::pair{3, "jp"}, {2, "tc"}, {0, "tc"}, {1, "cn"}}) {
+    game.call({kSystem, 60}, {field});
+    EXPECT_EQ(game.world().strings().resolve_string(text), expected);
+  }
+}
+
+TEST(SystemCalls, TheAspectModeIsReadBackWithoutAWindow) {
+  TestGame game;
+  game.call("change_aspect_mode", {3});
+  game.step();
+  EXPECT_EQ(game.value("get_aspect_mode"), 3);
+}
+
+TEST(Messages, ANewOneReplacesTheOldButARefusedSkipJoinsIt) {
+  TestGame game;
+  game.script.idle();
+  const u32 address = game.script.address();
+  const gamekit::Point second = game.script.here();
+  game.call("create_message", {5});
+  game.call("create_message", {second});
+  EXPECT_EQ(game.value("get_message_param", {2}), address);
+  EXPECT_EQ(game.value("get_message_param", {-1}), 0);
+  game.call("create_message", {12});
+  game.call("skip_set", {1});
+  EXPECT_EQ(game.value("skip_is"), 0);
+  for (const int slot : {1, 7, -1}) EXPECT_EQ(game.value("get_message"), slot);
+}
+
+TEST(Random, CyclesItsTableWithinEitherOrderOfBounds) {
+  TestGame game;
+  game.runtime().random = RandomTable::from_seed(1);  // 41, 18467, 6334...
+  EXPECT_EQ(game.value("random", {INT32_MIN, INT32_MAX}), INT32_MIN + 41);
+  EXPECT_EQ(game.value("random", {5, 1}), 3);
+  EXPECT_EQ(game.value("random", {-10, -1}), -6);
+  for (int i = 3; i < 2048; ++i) game.call("random", {0, 0});
+  EXPECT_EQ(game.value("random", {0, 99}), 41);
+}
+
+TEST(Services, SizesComeInMebibytesWithTheirHighHalfInTemporaryMemory) {
+  struct BigHost : HostQueries {
+    std::optional<u64> memory_status_query(u32 selector) const override {
+      return selector == 0 ? 37 : (u64{2} << 32 | 5) << 20;
+    }
+  };
+  TestGame game({.dialect = true});
+  game.world().host = std::make_unique<BigHost>();
+  EXPECT_EQ(game.value("memory_status", {4, 1}), 5);
+  EXPECT_EQ(game.runtime().vm.temp_mem[4], 2U);
+  EXPECT_EQ(game.value("memory_status", {kBankWords, 0}), 37) << "the load is a percentage";
+  EXPECT_EQ(game.runtime().vm.temp_mem.size(), kBankWords);
+  EXPECT_EQ(game.value("disk_status", {-1, 2}), 0);
+}
+
+TEST(Services, TextsReachTheScriptThroughTheBank) {
+  TestGame game({.dialect = true});
+  game.folder.write("SYSTEM.INI", "[Game]\nHero=Ada\n");
+  game.runtime().system.open_files.push_back({.strings = {{8, "eight"}}});
+  const auto text = [&](i32 handle) { return game.world().strings().resolve_string(handle); };
+  const i32 dst = game.value("sz_buf", {0, "", "nobody", "HERO", "game"});
+  EXPECT_EQ(text(dst), "Ada");
+  EXPECT_EQ(text(game.value("sz_buf", {dst, "", "nobody", "foe", "game"})), "nobody");
+
+  game.call("string_substr_bytes", {-1, 2, "日本語", dst});
+  game.call("string_substr_bytes", {3, 0, "日本語", dst});
+  EXPECT_EQ(text(dst), "本語") << "half a character is not stored";
+
+  EXPECT_EQ(text(game.value("file_string", {dst, 0x80000008, 1})), "eight");
+  game.call("close_file_not_handle", {1});
+  EXPECT_EQ(game.value("file_string", {dst, 8, 1}), 0);
+
+  Words& stack = game.runtime().vm.value_stack;
+  stack.assign(8, kEmptyString);
+  EXPECT_EQ(game.value("strlen", {dst}), 5);
+  EXPECT_EQ(stack.size(), 1U) << "the padding goes with the text";
+}
+
+}  // namespace
+}  // namespace tova::test
