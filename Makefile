@@ -3,17 +3,22 @@
 # make test       build and run every test
 # make bench      build and run the benchmarks
 # make sanitize   the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# make races      the audio tests under ThreadSanitizer
+# make fuzz       run each fuzz target (for FUZZ_SECONDS, 15 unless given)
+# make tidy       clang-tidy over all but the tests
+# make windows    compile the engine for Windows, without linking
 # make format     rewrite the sources in the project's style (check-format only reports)
 
 GAME ?= build/sample
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 15
 SOURCES = $(shell find src tests tools examples bench fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null)
 
 CONFIGURE = cmake -G Ninja --log-level=WARNING
 CTEST = ctest --output-on-failure --no-tests=error --timeout 900 -j$(JOBS)
 CHECKED = -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1"
 
-.PHONY: all run test bench sanitize format check-format clean
+.PHONY: all run test benchmarks bench sanitize races fuzz tidy windows format check-format clean
 
 all:
 	@scripts/install-packages.sh build
@@ -30,10 +35,12 @@ test:
 	@cmake --build build
 	@$(CTEST) --test-dir build
 
-bench:
+benchmarks:
 	@scripts/install-packages.sh build test dev
 	@$(CONFIGURE) -B build -DTOVA_TESTS=ON -DTOVA_BENCHMARKS=ON
 	@cmake --build build --target benchmarks
+
+bench: benchmarks
 	@set -e; for benchmark in build/bench/*_bench; do $$benchmark; done
 
 sanitize:
@@ -41,6 +48,28 @@ sanitize:
 	@$(CONFIGURE) -B build-sanitize $(CHECKED) -DTOVA_SANITIZE=address,undefined
 	@cmake --build build-sanitize
 	@$(CTEST) --test-dir build-sanitize
+
+races:
+	@scripts/install-packages.sh build test dev
+	@$(CONFIGURE) -B build-races $(CHECKED) -DTOVA_SANITIZE=thread
+	@cmake --build build-races --target audio_test
+	@$(CTEST) --test-dir build-races -R '^audio_test$$'
+
+fuzz:
+	@scripts/install-packages.sh build test dev
+	@$(CONFIGURE) -B build-fuzz $(CHECKED) -DTOVA_SANITIZE=address,undefined -DTOVA_FUZZERS=ON
+	@cmake --build build-fuzz --target fuzzers
+	@JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_SECONDS)
+
+tidy:
+	@scripts/install-packages.sh build test dev
+	@$(CONFIGURE) -B build-tidy $(CHECKED) -DTOVA_TESTS=OFF
+	@find src tools examples -name '*.cpp' | xargs -P$(JOBS) -n1 clang-tidy -p build-tidy --quiet \
+	  --extra-arg=-fno-caret-diagnostics
+
+windows: all
+	@scripts/install-packages.sh dev
+	@JOBS=$(JOBS) scripts/compile-for-windows.sh
 
 format:
 	@clang-format -i $(SOURCES)

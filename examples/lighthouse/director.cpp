@@ -8,9 +8,12 @@ void Director::show(int slot, const char* picture, int x, int y) {
   s_.call("sp_set_ex", {0, y, x, slot, picture});
 }
 
+void Director::next_frame() { s_.call({call_group::kWait, 5}); }
+
 void Director::hide(int slot) { s_.call("sp_cls", {slot}); }
 
 void Director::transition(Transition kind, int ms) {
+  next_frame();  // or the click that ended the last line would skip it
   s_.call({call_group::kRun, 0}, {0, ms, static_cast<int>(kind)});
 }
 
@@ -30,7 +33,8 @@ void Director::scene(const char* background, Transition kind, int ms) {
 
 void Director::say(const std::string& name, const std::string& line) {
   s_.call("savepoint", {0});
-  s_.call("text", {0, line, name.empty() ? kEmptyString : s_.text(name), kEmptyString});
+  // Unlike `text`, this leaves the savepoint before the line, so a load shows the line again.
+  s_.call("text_w", {0, line, name.empty() ? kEmptyString : s_.text(name), kEmptyString});
 }
 
 void Director::choose(const std::vector<Option>& options) {
@@ -38,10 +42,10 @@ void Director::choose(const std::vector<Option>& options) {
   s_.call("skip_set", {0});
   s_.call("select_init", {0x808080, 0xFFD27A, 0xFFFFFF, "plate.png"});
   s_.call("select", {0});
-  int y = 250;
+  int y = 380;
   for (const Option& option : options) {
     s_.call("select_set", {0, kShownAndEnabled, y, 320, option.leads_to, option.text});
-    y += 90;
+    y += 76;
   }
   s_.call("select_commit");
 }

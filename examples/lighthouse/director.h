@@ -27,6 +27,8 @@ class Director {
  public:
   explicit Director(ScriptBuilder& script) : s_(script) {}
 
+  void next_frame();
+
   void show(int slot, const char* picture, int x = 0, int y = 0);
   void hide(int slot);
   void transition(Transition kind, int ms);

@@ -44,7 +44,7 @@ RgbaImage slot_frame() {
 RgbaImage message_window() {
   Painter p(1280, 200);
   p.rounded_box({120, 0}, {1160, 184}, 18, kInk.faded(0.8F));
-  p.line({152, 48}, {420, 48}, 1, kGold.faded(0.6F));
+  p.line({152, 42}, {420, 42}, 1, kGold.faded(0.6F));
   return p.image();
 }
 

@@ -17,7 +17,6 @@ constexpr int kSlots = 6;
 enum Group { kBar = 0, kMenu = 1 };
 enum Shortcut { kRightButton = 0, kWheelUp = 1, kWheelDown = 2, kEscape = 16 };
 
-constexpr CallId kNextFrame{call_group::kWait, 5};
 constexpr CallId kHistoryBegin{call_group::kHistory, 1};
 constexpr CallId kHistorySetPos{call_group::kHistory, 4};
 constexpr CallId kHistoryPos{call_group::kHistory, 7};
@@ -54,7 +53,7 @@ void Menus::await_answer(const ScriptBuilder::Body& each_frame) {
   s_.mov(kAnswer, 0);
   const Point again = s_.here();
   each_frame();
-  s_.call(kNextFrame);
+  director_.next_frame();
   s_.jump_unless(kAnswer, again);
 }
 

@@ -46,7 +46,10 @@ TestGame::TestGame(gamekit::ScriptOptions options) : script(options) {
 }
 
 void TestGame::write_script() {
-  if (script.address() == kScriptHeaderBytes) script.idle();
+  if (script.address() == kScriptHeaderBytes) {
+    if (files::is_regular_file(folder.root() / "Script.src")) return;
+    script.idle();
+  }
   folder.write_script(script);
 }
 

@@ -34,7 +34,8 @@ class TestGame {
  public:
   explicit TestGame(gamekit::ScriptOptions options = {});
 
-  // Loads the engine on first use. A script that is still empty then idles.
+  // Loads the engine on first use. A script that is still empty then idles, unless the folder
+  // has one of its own.
   Engine& engine();
   World& world() { return engine().world(); }
   Runtime& runtime() { return world().runtime; }
