@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,14 @@ struct TrueTypeFace::State {
            FT_New_Memory_Face(library, file.data(), saturate<FT_Long>(file.size()), 0, &face) ==
                0 &&
            FT_IS_SFNT(face) && FT_IS_SCALABLE(face) && face->ascender > face->descender;
+  }
+
+  // A line is cut off at the descender. Japanese faces put that at the foot of the kanji, above the
+  // tails of g, j and y; how deep those reach is stated apart, as the depth to clip at.
+  void make_room_for_latin_tails() {
+    if (const auto* metrics = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+      face->descender = std::min(face->descender, saturate<FT_Short>(-i32{metrics->usWinDescent}));
+    }
   }
 
   float scale(u32 pixel_size) const {
@@ -179,6 +188,7 @@ std::shared_ptr<const TrueTypeFace> TrueTypeFace::built_in() {
     TOVA_ERROR(kFontLog, "default.ttf embedded in qel-vm is not a valid TrueType font");
     std::exit(EXIT_FAILURE);
   }
+  state->make_room_for_latin_tails();
   return std::make_shared<const TrueTypeFace>(std::move(state));
 }
 

@@ -2,6 +2,7 @@
 #include "font/native_font.h"
 #include "font/text_block.h"
 #include "font/tokens.h"
+#include "font/truetype_face.h"
 #include "support/font_files.h"
 #include "support/log_capture.h"
 #include "support/results.h"
@@ -114,6 +115,16 @@ TEST(TrueType, TakesOverATextThatTheBitmapFontCannotDraw) {
   EXPECT_TRUE(image == rasterize_text_or_blank(FontRegistry{}, style, "A漢"));
   EXPECT_GT(std::ranges::count(sketch(image, image.width, image.height), 'R'), 100);
   EXPECT_EQ(measure_text(tiny_registry(FontMode::Localized), 24, "A<br>").height, 36u);
+}
+
+TEST(TrueType, TheTailsOfTheBuiltInFaceFitIntoItsLine) {
+  constexpr u32 kSize = 100;
+  const auto face = TrueTypeFace::built_in();
+  for (const char32_t letter : {U'g', U'j', U'p', U'q', U'y'}) {
+    const GlyphMetrics glyph = face->glyph_metrics(letter, kSize).value();
+    const i64 bottom = static_cast<i64>(face->ascent(kSize)) - glyph.origin_y + glyph.height;
+    EXPECT_LE(bottom, i64{kSize}) << static_cast<char>(letter);
+  }
 }
 
 TEST(TrueType, FacesAreChosenByTheirFileNames) {
