@@ -17,10 +17,11 @@ printf '#include <SDL_platform.h>\n#define STDC_HEADERS 1\n#define HAVE_STDINT_H
   >$out/include/SDL2/_real_SDL_config.h
 
 # text_encoding.cpp needs iconv.h, which is part of the C library here.
+# Any file will do for the embedded face.
 find src -name '*.cpp' ! -name text_encoding.cpp -printf '-c %p -o /dev/null\n' |
   xargs -P "${JOBS:-$(nproc)}" -L 1 x86_64-w64-mingw32-g++-posix \
     -std=c++20 -Wall -Wextra -Wshadow -Werror -Wno-missing-field-initializers \
     -Isrc -Ibuild/src/generated -isystem $out/include -isystem /usr/include/SDL2 \
-    -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -DTOVA_VERSION='"0"' -DTOVA_BUILT_IN_FACE='"/dev/null"'
+    -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -DTOVA_VERSION='"0"' -DTOVA_BUILT_IN_FACE='"Makefile"'
 x86_64-w64-mingw32-windres -Isrc/app src/app/tova.rc $out/tova.rc.o
 echo "The engine compiles for Windows"

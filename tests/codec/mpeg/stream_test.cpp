@@ -80,9 +80,9 @@ TEST(MpegVideo, ExtensionsSetTheChromaFormatItsMatrixAndTheDelay) {
   const auto header = [](const Bytes& picture) { return Bytes(&picture[0], &picture[8]); };
 
   Mpeg2Decoder decoder;
-  decoder.feed(joined({kSequence, sequence, header(kIPicture),
-                       unit(1, "01000 0 1 1" + luma_and_chroma), header(kPPicture),
-                       joined({{0, 0, 1, 0xB5}, matrix.bytes()})}));
+  decoder.feed(
+      joined({kSequence, sequence, header(kIPicture), unit(1, "01000 0 1 1" + luma_and_chroma),
+              header(kPPicture), joined({{0, 0, 1, 0xB5}, matrix.bytes()})}));
   const SharedMpeg2Frame first = decoder.next_frame().value();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->planes[1], Bytes(8 * 16, 128));
