@@ -8,9 +8,7 @@ void Director::show(int slot, const char* picture, int x, int y) {
   s_.call("sp_set_ex", {0, y, x, slot, picture});
 }
 
-void Director::next_frame() { s_.call({call_group::kWait, 5}); }
-
-void Director::hide(int slot) { s_.call("sp_cls", {slot}); }
+void Director::next_frame() { s_.call(gamekit::kNextFrame); }
 
 void Director::transition(Transition kind, int ms) {
   next_frame();  // or the click that ended the last line would skip it

@@ -30,7 +30,6 @@ class Director {
   void next_frame();
 
   void show(int slot, const char* picture, int x = 0, int y = 0);
-  void hide(int slot);
   void transition(Transition kind, int ms);
   void hop(int slot);
 

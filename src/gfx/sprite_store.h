@@ -56,6 +56,7 @@ struct SpriteStore {
   std::optional<u32> phase_timer_start_ms;  // one wave cycle serves all effects
   u32 fx_clock_ms = 0;
 
+  static constexpr u32 kMaxTargets = 4096;  // as many as a save holds
   std::vector<SpriteHandle> target_list;
   PixelSize target_size{1280, 720};
   std::optional<RgbaImage> target_result;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "gfx/sprite_store.h"
 #include "save/save_sections.h"
 
 namespace tova {
@@ -137,7 +138,7 @@ void transfer_button_groups(SaveStream& io, std::map<i32, ButtonGroup>& groups) 
 
 void transfer_sprite_links(SaveStream& io, SavedSpriteLinks& links) {
   constexpr Limit kLinks{1024, "too many child records"};
-  constexpr Limit kHandles{4096, kLinks.error};
+  constexpr Limit kHandles{SpriteStore::kMaxTargets, kLinks.error};
   const auto plain_entry = [&](auto& key, auto& value) { io.fields(key, value); };
 
   io.map(links.lanes.target_render_sources, kLinks, plain_entry);

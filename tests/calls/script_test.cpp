@@ -7,13 +7,13 @@
 namespace tova::test {
 namespace {
 
+using gamekit::kNextFrame;
 using gamekit::ScriptBuilder;
 using gamekit::var;
 using testing::HasSubstr;
 using enum Opcode;
 
 constexpr CallId kClock{call_group::kService, 121};
-constexpr CallId kNextFrame{call_group::kWait, 5};
 
 TEST(Instructions, ArithmeticWrapsAndComparesSigned) {
   const struct {

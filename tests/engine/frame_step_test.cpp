@@ -9,11 +9,11 @@
 namespace tova::test {
 namespace {
 
+using gamekit::kNextFrame;
 using gamekit::Point;
 using gamekit::user_mem;
 using enum Opcode;
 
-constexpr CallId kNextFrame{call_group::kWait, 5};
 constexpr CallId kSuspendThread{call_group::kThread, 2};
 
 struct Frames : testing::Test, TestGame {

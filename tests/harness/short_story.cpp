@@ -6,11 +6,11 @@
 namespace tova::test {
 namespace {
 
+using gamekit::kNextFrame;
 using gamekit::Point;
 using gamekit::ScriptBuilder;
 using gamekit::var;
 
-constexpr CallId kNextFrame{call_group::kWait, 5};
 constexpr CallId kHistoryBegin{call_group::kHistory, 1};
 constexpr u32 kBacklogInk = 0x00FF00;
 

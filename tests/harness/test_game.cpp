@@ -112,6 +112,19 @@ ProgramRun TestGame::play(const std::string& options) {
                   "QEL_LOG=debug");
 }
 
+ProgramRun TestGame::play_aloud(const std::string& audio_environment, const std::string& options) {
+  write_script();
+  return run_tova(fmt::format("'{}' {}", path_to_utf8(folder.root()), options),
+                  "QEL_LOG=warn QEL_RENDERER=software SDL_VIDEODRIVER=dummy " + audio_environment);
+}
+
+std::string TestGame::recorder() const {
+  return fmt::format("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='{}'",
+                     path_to_utf8(temp / "device.raw"));
+}
+
+Bytes TestGame::recorded() const { return or_throw(read_whole_file(temp / "device.raw")); }
+
 std::string TestGame::dump(int frame) const {
   return fmt::format(" --dump '{0}:{1}/{0}.png' ", frame, temp.path().string());
 }

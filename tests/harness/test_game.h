@@ -58,6 +58,13 @@ class TestGame {
   // Runs the real program headless, with the debug log on.
   ProgramRun play(const std::string& options = "");
 
+  // Runs it in real time, with no display but with the sound device that the variables choose.
+  ProgramRun play_aloud(const std::string& audio_environment, const std::string& options = "");
+
+  // For `play_aloud`: a device that records, and the f32 samples that it was given.
+  std::string recorder() const;
+  Bytes recorded() const;
+
   // The option that has `play` dump a frame, and that frame afterwards.
   std::string dump(int frame) const;
   RgbaImage dumped(int frame) const;

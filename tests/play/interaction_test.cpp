@@ -65,7 +65,7 @@ TEST(Interaction, AShortcutFiresUntilItsKeyIsMasked) {
   s.call("system_btn_set", {0, wheel, 1});
   s.call("system_btn_set", {0, key, 8});
   s.forever([&] {
-    s.call({call_group::kWait, 5});
+    s.call(gamekit::kNextFrame);
     s.when(s.call("get_async_key", {0x74}), [&] { report(s, 0x74); });
   });
   s.place(wheel);
@@ -81,6 +81,18 @@ TEST(Interaction, AShortcutFiresUntilItsKeyIsMasked) {
   EXPECT_THAT(
       run.log,
       HasSubstr("[trace-system-button] shortcut slot=8 -> queued gosub point[2] pos=(0,0)"));
+}
+
+TEST(Interaction, CtrlSkipsAClickWait) {
+  TestGame game;
+  game.script.call("wait", {1, -1});
+  report(game.script, 1);
+  game.script.idle();
+  EXPECT_EQ(reports(game.play("--frames 12 --key 3:Shift")), "");
+  game.step(2);
+  game.engine().dispatch_engine_input(KeyEvent{"Control", true});
+  game.step(6);
+  EXPECT_NE(game.runtime().vm.status.kind, RuntimeStatus::WaitClick);
 }
 
 TEST(Interaction, AStoryIsPlayedThrough) {

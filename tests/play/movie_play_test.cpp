@@ -56,16 +56,10 @@ TEST(MoviePlay, ItsSoundReachesTheDevice) {
   game.folder.write("op.mpg", file);
   game.script.call("movie_play", {0, "op"});
   game.script.end();
-  game.write_script();
-  const Path output = game.temp / "device.raw";
-  const ProgramRun run =
-      run_tova(fmt::format("'{}' --width 160", path_to_utf8(game.folder.root())),
-               fmt::format("QEL_RENDERER=software SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk "
-                           "SDL_DISKAUDIOFILE='{}'",
-                           path_to_utf8(output)));
+  const ProgramRun run = game.play_aloud(game.recorder(), "--width 160");
   ASSERT_EQ(run.exit_code, 0) << run.log;
 
-  const Bytes heard = read_whole_file(output).value();
+  const Bytes heard = game.recorded();
   float peak = 0;
   for (ByteReader samples(heard); samples.remaining() > 0;) {
     peak = std::max(peak, samples.read<float>());

@@ -18,23 +18,18 @@ struct SoundPlay : testing::Test {
     game.script.call({kVoice, 0}, {0, 0, "line", 0});
     game.script.call({kVoice, 18}, {0});
     game.script.end();
-    game.write_script();
-    return run_tova(
-        fmt::format("'{}'", path_to_utf8(game.folder.root())),
-        "QEL_LOG=warn QEL_RENDERER=software SDL_VIDEODRIVER=dummy " + audio_environment);
+    return game.play_aloud(audio_environment);
   }
 
   TestGame game;
 };
 
 TEST_F(SoundPlay, ReachesTheDevice) {
-  const Path output = game.temp / "device.raw";
-  const ProgramRun played =
-      run(fmt::format("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='{}'", path_to_utf8(output)));
+  const ProgramRun played = run(game.recorder());
   ASSERT_EQ(played.exit_code, 0) << played.log;
   EXPECT_THAT(played.log, HasSubstr("[trace-audio] decode category=5 slot=0"));
 
-  const Bytes heard = read_whole_file(output).value();
+  const Bytes heard = game.recorded();
   double energy = 0;
   for (ByteReader samples(heard); samples.remaining() > 0;)
     energy += std::pow(samples.read<float>(), 2);

@@ -4,5 +4,9 @@
 #include "base/bit_writer.h"
 
 namespace tova::test {
+
 using tova::BitWriter;
+
+inline Bytes bits(std::string_view digits) { return BitWriter().put(digits).bytes(); }
+
 }  // namespace tova::test

@@ -110,8 +110,7 @@ void ScriptBuilder::forever(const Body& body) {
 }
 
 void ScriptBuilder::idle() {
-  constexpr CallId kWaitSyncStep{call_group::kWait, 5};
-  forever([&] { call(kWaitSyncStep); });
+  forever([&] { call(kNextFrame); });
 }
 
 u32 ScriptBuilder::text(std::string_view text, u32 line_id) {

@@ -20,6 +20,9 @@
 
 namespace tova::gamekit {
 
+// The wait of one frame, which has no name to be called by.
+inline constexpr CallId kNextFrame{call_group::kWait, 5};
+
 // A jump point. As an argument it is its id.
 struct Point {
   u32 id = 0;

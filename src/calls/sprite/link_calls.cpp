@@ -67,10 +67,9 @@ ExtcallOutcome sp_target_render_add(CallContext& call) {
   if (!source || !is_newer_slot(parent) || !is_newer_slot(source_slot) || !is_lane(lane)) {
     return Value{0};
   }
-  // Only sp_target_render_clear empties the list, and a save can hold no more than this.
-  constexpr size_t kMaxSources = 4096;
+  // Only sp_target_render_clear empties the list.
   auto& target_list = call.world.sprites.target_list;
-  if (target_list.size() >= kMaxSources) return Value{0};
+  if (target_list.size() >= SpriteStore::kMaxTargets) return Value{0};
   assign_lane(call.runtime.stage.links, {parent, lane}, source_slot, RenderLane::kSource);
   target_list.push_back(source->handle);
   return Value{1};

@@ -10,8 +10,6 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-Bytes bits(std::string_view digits) { return BitWriter().put(digits).bytes(); }
-
 // "Y Cb Cr @time" of a flat frame, or what came instead.
 std::string describe(const WmvResult<std::optional<VideoFrame>>& outcome) {
   if (!outcome) return outcome.error().text();

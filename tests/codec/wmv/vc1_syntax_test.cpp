@@ -11,11 +11,10 @@
 namespace tova::wmv::vc1 {
 namespace {
 
+using test::bits;
 using test::error_of;
 using test::from_hex;
 using testing::HasSubstr;
-
-Bytes bits(std::string_view digits) { return BitWriter().put(digits).bytes(); }
 
 WmvResult<PictureHeader> header_of(SequenceHeader sequence, std::string_view digits) {
   sequence.coded_width = sequence.coded_height = 48;
