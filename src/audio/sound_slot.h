@@ -71,6 +71,10 @@ struct SoundSlot : SlotSettings {
   // The groups that the older engine streamed.
   bool is_music_or_movie() const { return is_music() || volume_group == sound_group::kMovie; }
   bool is_playing() const { return playing && !playing->has_ended(); }
+  // From the moment of the request, which the audio thread may not have taken yet.
+  bool is_stopping() const {
+    return is_playing() && playing->control->request == SoundRequest::Stop;
+  }
   i32 current_native_status() const;
 
   // These need a source.

@@ -1,5 +1,8 @@
 // Plays a sound while a thread of its own decodes it. When the decoder falls behind there is
 // silence, and no frame is lost; when it fails the sound ends.
+//
+// A slot plays this way when it is given a `StreamSource`. No script call gives it one: they all
+// decode whole, so that a damaged file is known at the load and a loop costs no decoding.
 #pragma once
 
 #include <mutex>

@@ -123,6 +123,33 @@ TEST_F(Backend, FadesFollowTheClockAndAPauseKeepsThePlace) {
   EXPECT_EQ(level_at(400), 1);
 }
 
+TEST_F(Backend, QueriesFollowMusicThroughItsFades) {
+  const AudioHandle music = load(kBgm, full_scale());
+  audio.set_slot_pcm_metadata(
+      music, {.sample_rate = kWaveRate, .block_align = 4, .native_block_align = 4, .kind = {}});
+  // Time since the last action, playing, status, fade direction, fade time, in use.
+  const auto answers = [&] {
+    std::vector<i32> values;
+    for (const i32 selector : {5, 8, 13, 15, 16, 18}) {
+      values.push_back(audio.query_native_sound(music, selector).value());
+    }
+    return values;
+  };
+  EXPECT_THAT(answers(), ElementsAre(-1, 0, 0, 0, 0, 1));
+  audio.play_slot(music, true);
+  level_at(4);
+  EXPECT_THAT(answers(), ElementsAre(4, 1, 5, 1, 10, 1));
+  level_at(20);
+  EXPECT_EQ(audio.query_native_sound(music, 23).value(), 2 * 4);
+  audio.stop_slot_faded(music, 500);
+  EXPECT_THAT(answers(), ElementsAre(0, 1, 7, 0, 500, 1));
+  level_at(120);
+  EXPECT_THAT(answers(), ElementsAre(100, 1, 3, 2, 500, 1));
+  level_at(520);
+  audio.update_audio_frame();
+  EXPECT_THAT(answers(), ElementsAre(-1, 0, 5, 0, 500, 0));
+}
+
 TEST_F(Backend, SlotsRunOutButRestartsNeverDo) {
   const AudioHandle music = load(kBgm, full_scale());
   EXPECT_TRUE(audio.reserve_bgm_slot());

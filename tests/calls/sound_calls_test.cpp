@@ -1,6 +1,7 @@
 // Arguments are in push order: the slot comes last.
 #include <gmock/gmock.h>
 
+#include "audio/background_voices.h"
 #include "harness/test_game.h"
 #include "support/sound_files.h"
 
@@ -59,6 +60,52 @@ TEST(Music, NeverPlaysOnOutOfReach) {
     game.call({kBgm, 1}, {0, -1});
     EXPECT_EQ(game.after(50), 0);
   }
+}
+
+TEST(Music, RestartedAfterAStopIsStillReplacedByTheNext) {
+  SoundGame game;
+  game.play_music("quarter", 0);
+  game.call({kBgm, 1}, {1000, 0});
+  game.call({kBgm, 10}, {0, kLoop, 0});
+  EXPECT_EQ(game.after(2000), 0.25F);
+  game.play_music("half", 0);
+  EXPECT_EQ(game.after(50), 0.5F);
+
+  game.call({kBgm, 1}, {1000, 0});  // whereas music that is fading out may finish
+  game.play_music("eighth", 0);
+  EXPECT_NEAR(game.after(500), 0.25 + 0.125, kClose);
+}
+
+TEST(Music, IsPreloadedWithItsByteRangeAndPlayedLater) {
+  SoundGame game;
+  game.folder.write("parts.wav", wave_file(12000, 2, [](u32 i, u16) {
+                      return i < 4000 ? 0.125 : i < 8000 ? 0.5 : 0.25;
+                    }));
+  game.call({kBgm, 9}, {0, 4 * 8000, 4 * 4000, "parts", 1});
+  EXPECT_EQ(game.after(100), 0);
+  game.call({kBgm, 10}, {0, kLoop, 1});
+  EXPECT_EQ(game.after(50), 0.5F);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(game.after(50), 0.25F);
+  EXPECT_EQ(game.runtime().sound.bgm_tracks[1],
+            (BgmTrack{LoopFrames{8000, 12000}, "parts", kLoop, true, true}));
+}
+
+TEST(Skipping, ShortensFadesAndDropsPassingEffectsAndTheMusicOfSkippedScenes) {
+  SoundGame game(true);
+  game.play_music("half", 0);
+  SkipState& skip = game.runtime().skip;
+  skip.skip_mode = 1;
+  skip.skip_enabled = true;
+  game.call({kBgm, 1}, {1600, 0});
+  game.call({kSe, 2}, {1, 0, 0, "quarter", 0});
+  game.call({kSe, 2}, {1, 0, kEvenWhenSkipping, "eighth", 1});
+  EXPECT_NEAR(game.after(50), 0.25 + 0.125, kClose);
+  EXPECT_EQ(game.after(500), 0);
+
+  skip.scene_skip = true;
+  game.play_music("half", 0);
+  EXPECT_EQ(game.after(50), 0);
+  EXPECT_EQ(game.world().audio.free_slot_count(sound_group::kBgm), 1U);  // one is reserved
 }
 
 TEST(Music, ComesBackFromASaveWithItsLoop) {
@@ -129,6 +176,28 @@ TEST(BackgroundVoices, SurviveAFadedResumeAndFreeTheirLaneAtTheEnd) {
   EXPECT_EQ(game.after(300), 0.5F);
   EXPECT_EQ(game.after(500), 0);
   EXPECT_EQ(game.runtime().sound.bgv_lanes[2].name, "");
+}
+
+TEST(BackgroundVoices, ComeBackFromASaveLoopingPausedOrFading) {
+  SoundGame game;
+  game.call({kVoice, 21}, {100});
+  game.call({kText, 56}, {0, kLoop, "eighth", 0});
+  game.call({kText, 56}, {0, kLoop, "quarter", 1});
+  game.call({kText, 56}, {0, kLoop, "half", 2});
+  game.call({kText, 67}, {0, 1, 1});
+  game.call({kText, 57}, {400, 2});
+  game.step(4);
+  SoundState& sound = game.runtime().sound;
+  const auto saved = capture_bgv_lanes(sound, game.runtime().clock_ms);
+  game.call({kVoice, 9}, {0, -1});
+  EXPECT_EQ(game.after(50), 0);
+
+  sound.restored_bgv_lanes = saved;
+  game.step();
+  EXPECT_NEAR(game.after(100), 0.125 + 0.25, kClose);  // half of the 200 ms that were left
+  EXPECT_EQ(game.after(1000), 0.125F);
+  game.call({kVoice, 19}, {0, 0, 1});
+  EXPECT_EQ(game.after(50), 0.375F);
 }
 
 TEST(SoundWaits, LastAsLongAsTheSoundAndEndWithoutOne) {

@@ -34,10 +34,10 @@ void forget(SoundState& state, i32 slot) {
   state.bgm_tracks.erase(slot);
 }
 
-// Music that `bgm_stop` has left without a track may finish its fade.
+// Music that `bgm_stop` is fading out may finish.
 void give_up(const SoundContext& context, i32 slot) {
-  const bool fading = !context.state.bgm_tracks.contains(slot) && context.is_sounding(music(slot));
-  if (!fading) context.release(music(slot));
+  const auto handle = context.sound_of(music(slot));
+  if (handle && !(*context.audio.slot_ref(*handle))->is_stopping()) context.release(music(slot));
   forget(context.state, slot);
 }
 
