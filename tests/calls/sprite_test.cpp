@@ -114,6 +114,22 @@ TEST_F(SpriteCalls, PaintsAndPatchesChangeOnlyTheirRectangle) {
   EXPECT_EQ(sprite_count(), 2);
 }
 
+TEST_F(SpriteCalls, OnlyPaintingAWholeSpriteWipesWhatTheSaveScreenDrewOnIt) {
+  put(1, "red");
+  SaveScreen::Sprites& thumbnails = runtime().save.screen.thumbnail_sprites;
+  const RgbaImage thumbnail = gamekit::flat_image(4, 4, 0xFF0000FF);
+  thumbnails[{1, 0, 0}] =
+      create_rgba_sprite_with_placement(world().sprites, thumbnail, {}, 0, "thumbnail").value();
+
+  call("sp_paint", {4, 4, 0, 0, "#FF000000", 1});
+  EXPECT_EQ(thumbnails.size(), 1) << "a rectangle";
+  call("sp_paint", {0, 0, 0, 0, "#FF000000", -1});
+  EXPECT_EQ(thumbnails.size(), 1) << "a slot without a sprite";
+  call("sp_paint", {0, 0, 0, 0, "#FF000000", 1});
+  EXPECT_TRUE(thumbnails.empty());
+  EXPECT_EQ(sprite_count(), 1);
+}
+
 TEST_F(SpriteCalls, ANamedAnimationWaitsForTheSlotsSprite) {
   // Moves by (80, 0, 0) in 160 ms.
   folder.write("slide.ani", Bytes{0xFC, 0x13, 0xFD, 0,   80, 0, 0, 0, 0, 0, 0, 0, 0,

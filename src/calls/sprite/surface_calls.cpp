@@ -164,12 +164,12 @@ ExtcallOutcome sp_paint(CallContext& call) {
   if (!args) return Block{};
   const auto [slot, color_operand, left, top, right, bottom] = *args;
   if (!is_checked_slot(slot)) return Value{0};
-  call.runtime.save.screen.clear(call.world.sprites, slot);
   const auto handle = call.runtime.stage.slot_sprite(slot);
   if (!handle) return Value{1};
   const u32 color = sprite_surface_bytes(call.resource_name(color_operand)).value_or(0);
   const PixelRect rect{left, top, right, bottom};
   const bool whole = rect == PixelRect{};
+  if (whole) call.runtime.save.screen.clear(call.world.sprites, slot);
   paint_sprite_rect(call.world.sprites, *handle, color, whole ? std::nullopt : std::optional(rect));
   return Value{1};
 }
