@@ -1,11 +1,12 @@
-// WMA 2 at 44.1 kHz, stereo, 128 kbit/s. The spectral code is a stand-in with shorter codewords
-// than the format's, so a frame holds more values than a real one and each takes a single lookup.
+// Decoding WMA 2 on one core.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "codec/asf/asf_audio_player.h"
 #include "codec/wma/v12/wma12_decoder.h"
 #include "support/bit_writer.h"
+#include "support/media.h"
 #include "support/wma_stand_in_tables.h"
 
 namespace tova {
@@ -26,6 +27,8 @@ Bytes full_packet() {
   return packet;
 }
 
+// 44.1 kHz, 128 kbit/s. The spectral code is a stand-in with shorter codewords than the format's,
+// so a frame holds more values than a real one and each takes a single lookup.
 void wma2_stereo(benchmark::State& state) {
   const AsfAudioStream stream{1,      kWma2FormatTag, 2,  44100,
                               128000, kPacketSize,    16, {0, 0, 0, 0, 1, 0}};
@@ -36,6 +39,21 @@ void wma2_stereo(benchmark::State& state) {
                                         benchmark::Counter::kIsIterationInvariantRate};
 }
 BENCHMARK(wma2_stereo);
+
+// A real file with the format's own code, container included: 22 kHz, mono, 16 kbit/s.
+void wma2_real_mono(benchmark::State& state) {
+  const auto file = test::read_media("wma2-mono-16k.wma");
+  if (!file) return state.SkipWithError("TOVA_MEDIA_DIR is not set");
+  double seconds = 0;
+  for (auto _ : state) {
+    AsfAudioPlayer player = open_asf_audio(*file).value();
+    while (const auto chunk = player.next_samples().value()) {
+      seconds += static_cast<double>(chunk->audio.samples.size()) / player.sample_rate();
+    }
+  }
+  state.counters["real_time_factor"] = {seconds, benchmark::Counter::kIsRate};
+}
+BENCHMARK(wma2_real_mono)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tova

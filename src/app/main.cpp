@@ -16,8 +16,7 @@ Result<> play(const LaunchOptions& options) {
   auto output = options.headless ? std::make_unique<VirtualOutput>() : make_audio_device();
   const auto engine =
       TOVA_TRY(Engine::load_engine(options.config, std::make_unique<Host>(), std::move(output)));
-  const Result<> ran =
-      options.headless ? run_headless(*engine, options) : run_window(*engine, options);
+  Result<> ran = options.headless ? run_headless(*engine, options) : run_window(*engine, options);
 
   // This comes first, being the reason for any dump that the run did not reach.
   const RuntimeStatus& status = engine->status();

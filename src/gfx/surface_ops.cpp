@@ -25,6 +25,7 @@ ClippedSpan clip(i64 dst, i64 src, i64 length, i64 dst_limit, i64 src_limit) {
 // Calls `combine(destination, source)` for each pixel of the clipped region. `image` is a copy so
 // that a surface that is its own source is read as it was.
 template <typename Combine>
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 bool combine_region(SpriteSurface& surface, RgbaImage image, CopyRegion region, Combine combine) {
   const auto x = clip(region.dst.x, region.src.x, region.size.width, surface.width, image.width);
   const auto y = clip(region.dst.y, region.src.y, region.size.height, surface.height, image.height);

@@ -11,6 +11,10 @@ constexpr u64 kObjectHeaderSize = 24;
 constexpr u64 kObjectSizeOffset = 16;
 constexpr u64 kLargest = std::numeric_limits<u64>::max();
 
+// Encoders stamp unbroken sound up to a frame or two off. Taking such times at their word would cut
+// a hole or overwrite a run at nearly every block.
+constexpr i64 kTimeJitterMs = 200;
+
 tl::unexpected<Error> fail_in(std::string_view stage, const WmvError& cause) {
   return fail_because(Error(cause.text()), "{}", stage);
 }
@@ -42,7 +46,7 @@ Result<ByteSpan> through_last_packet(ByteSpan file, const AsfHeader& header) {
 Result<DecodedSound> collect_blocks(AsfAudioPlayer& player) {
   const u32 rate = player.sample_rate();
   if (rate == 0) return fail("movie audio sample rate is zero");
-  MoviePcm pcm(rate, rate / 1000 + 1, true);  // the times are only whole milliseconds
+  MoviePcm pcm(rate, i64{rate} * kTimeJitterMs / 1000, true);
   while (true) {
     const auto chunk = player.next_samples();
     if (!chunk) return fail_in("movie WMA frame", chunk.error());

@@ -13,8 +13,10 @@ Result<> MoviePcm::assemble(i64 start, std::span<const float> samples, size_t ch
     return fail("non-finite movie audio sample");
   }
   const i64 length = std::ssize(frames_);
-  const bool repeats_start = std::exchange(last_start_, start) == start;
-  if ((continuation_ && repeats_start) || std::abs(start - length) <= tolerance_) start = length;
+  if (const auto last_start = std::exchange(last_start_, start)) {
+    const bool continues = continuation_ && *last_start == start;
+    if (continues || std::abs(start - length) <= tolerance_) start = length;
+  }
 
   const i64 end = start + static_cast<i64>(samples.size() / channels);
   if (end > kMaxFrames) return fail("movie audio exceeds PCM limit");

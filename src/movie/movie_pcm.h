@@ -12,7 +12,7 @@ class MoviePcm {
  public:
   static constexpr i64 kMaxFrames = i64{1} << 25;
 
-  // A block that starts within `tolerance` frames of the end so far is joined to it. With
+  // A later block that starts within `tolerance` frames of the end so far is joined to it. With
   // `continuation`, so is one that names the same start as the block before.
   MoviePcm(u32 sample_rate, i64 tolerance, bool continuation)
       : sample_rate_(sample_rate), tolerance_(tolerance), continuation_(continuation) {}

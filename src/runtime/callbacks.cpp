@@ -1,5 +1,7 @@
 #include "runtime/callbacks.h"
 
+#include <algorithm>
+
 #include "assets/script_image.h"
 #include "base/log.h"
 
@@ -22,9 +24,8 @@ bool dispatch_button_callbacks(Vm& vm, CallbackRing& ring, std::span<const u32> 
 
   // Entered last to first, so that each returns into the next.
   bool entered = false;
-  for (auto target = targets.rbegin(); target != targets.rend(); ++target) {
-    entered |= vm.enter_nested_call(*target);
-  }
+  std::ranges::reverse(targets);
+  for (const u32 target : targets) entered |= vm.enter_nested_call(target);
   return entered;
 }
 

@@ -14,7 +14,8 @@ std::optional<float> speaker_x(const World& world, i32 slot) {
   const SpriteSlot* record = find_in(world.runtime.stage.slots, slot);
   if (!record) return std::nullopt;
   const auto centre = [](float x, u32 width) {
-    return static_cast<float>(i64{trunc_sat(x)} + width / 2);
+    const i64 pixel = i64{trunc_sat(x)} + width / 2;
+    return static_cast<float>(pixel);
   };
   if (const Sprite* sprite =
           record->sprite ? find_sprite(world.sprites, *record->sprite) : nullptr) {

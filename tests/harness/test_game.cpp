@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "assets/script_image.h"
+#include "base/byte_io.h"
 #include "calls/dispatcher.h"
 #include "codec/image/decode_image.h"
 #include "gfx/compositor.h"
@@ -124,6 +125,15 @@ std::string TestGame::recorder() const {
 }
 
 Bytes TestGame::recorded() const { return or_throw(read_whole_file(temp / "device.raw")); }
+
+float TestGame::recorded_peak() const {
+  const Bytes heard = recorded();
+  float peak = 0;
+  for (ByteReader samples(heard); samples.remaining() > 0;) {
+    peak = std::max(peak, std::abs(samples.read<float>()));
+  }
+  return peak;
+}
 
 std::string TestGame::dump(int frame) const {
   return fmt::format(" --dump '{0}:{1}/{0}.png' ", frame, temp.path().string());

@@ -64,6 +64,7 @@ class TestGame {
   // For `play_aloud`: a device that records, and the f32 samples that it was given.
   std::string recorder() const;
   Bytes recorded() const;
+  float recorded_peak() const;
 
   // The option that has `play` dump a frame, and that frame afterwards.
   std::string dump(int frame) const;

@@ -2,6 +2,7 @@
 #include <numbers>
 
 #include "codec/mpeg/streams.h"
+#include "codec/sound/decode.h"
 #include "movie/movie_pcm.h"
 #include "movie/movie_sprite.h"
 #include "movie/soundtrack_decoding.h"
@@ -160,6 +161,20 @@ TEST(Soundtrack, RealFilesGiveTheirTones) {
   MEDIA_OR_SKIP(asf, "wmapro-silence.wma");
   const DecodedSound sound = decode_movie_soundtrack(asf).value().value();
   EXPECT_NEAR(static_cast<double>(sound.frame_count()) / sound.sample_rate, 3.7, 0.2);
+}
+
+TEST(Soundtrack, RoughTimesCutNoHolesInWmaSound) {
+  for (const auto& [name, starts_ms] :
+       {std::pair{"wmv3-intro.wmv", 0U}, {"wma1-with-unsupported-video.asf", 400U}}) {
+    MEDIA_OR_SKIP(file, name);
+    const DecodedSound unbroken = decode_wma_source(file).value();
+    const DecodedSound placed = decode_movie_soundtrack(file).value().value();
+    const auto after_start =
+        std::span(*placed.frames).subspan(placed.sample_rate * starts_ms / 1000);
+    EXPECT_TRUE(std::ranges::equal(after_start, *unbroken.frames, {}, &StereoFrame::left,
+                                   &StereoFrame::left))
+        << name;
+  }
 }
 
 }  // namespace

@@ -58,13 +58,7 @@ TEST(MoviePlay, ItsSoundReachesTheDevice) {
   game.script.end();
   const ProgramRun run = game.play_aloud(game.recorder(), "--width 160");
   ASSERT_EQ(run.exit_code, 0) << run.log;
-
-  const Bytes heard = game.recorded();
-  float peak = 0;
-  for (ByteReader samples(heard); samples.remaining() > 0;) {
-    peak = std::max(peak, samples.read<float>());
-  }
-  EXPECT_NEAR(peak, 0.5, 0.05);  // the tones' amplitude
+  EXPECT_NEAR(game.recorded_peak(), 0.5, 0.05);  // the tones' amplitude
 }
 
 TEST(MoviePlay, ShowsAWrittenPictureInItsColoursAndWithoutPadding) {

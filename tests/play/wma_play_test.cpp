@@ -8,30 +8,32 @@ namespace tova::test {
 namespace {
 
 using testing::HasSubstr;
-using testing::Not;
 
-ProgramRun play_as_music(std::string_view frame) {
+// One frame of one low tone. The bit rate chooses the spectral code.
+ProgramRun play_as_music(TestGame& game, u32 bit_rate) {
   AsfFile file{
-      .audio_streams = {{1, kWma2FormatTag, 1, 44100, 64000, 5, 16, from_hex("000000000100")}}};
-  file.add_packet({{from_hex(frame)}});
-  TestGame game;
+      .audio_streams = {{1, kWma2FormatTag, 1, 44100, bit_rate, 16, 16, from_hex("000000000100")}}};
+  file.add_packet({{from_hex("E3 00 00 00 78 0C 00 14 5E 00 00 00 00 00 00 00")}});
   game.folder.write("theme.wma", file.bytes());
   game.script.call("bgm_play", {0, 0, 0, 0, 0, "theme", 0});
+  game.script.call("wait", {0, 500});
   game.script.end();
-  return game.play("--frames 5");
+  return game.play_aloud(game.recorder());
 }
 
-TEST(WmaPlay, SilencePlaysAsMusic) {
-  const ProgramRun run = play_as_music("00 00 00 00 00");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_THAT(run.log, HasSubstr("play handle="));
+TEST(WmaPlay, MusicReachesTheDevice) {
+  TestGame game;
+  const ProgramRun run = play_as_music(game, 64000);
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_GT(game.recorded_peak(), 0.1);
 }
 
 TEST(WmaPlay, TheGameGoesOnWithoutMusicThatNeedsAnAbsentTable) {
-  const ProgramRun run = play_as_music("E3 00 00 00 78");
+  TestGame game;
+  const ProgramRun run = play_as_music(game, 30000);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_THAT(run.log, HasSubstr("lacks the WMA high-rate spectral code table"));
-  EXPECT_THAT(run.log, Not(HasSubstr("play handle=")));
+  EXPECT_THAT(run.log, HasSubstr("lacks the WMA low-rate spectral code table"));
+  EXPECT_EQ(game.recorded_peak(), 0);
 }
 
 }  // namespace

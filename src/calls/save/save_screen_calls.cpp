@@ -29,7 +29,7 @@ std::optional<chrono::sys_seconds> modification_time(const Path& path) {
 std::string format_time(chrono::sys_seconds time, i32 mode) {
   const chrono::hh_mm_ss clock(time - chrono::floor<chrono::days>(time));
   const std::string_view colon = mode == 1 || mode == 3 ? "" : ":";
-  const std::string text =
+  std::string text =
       fmt::format("{:02}{}{:02}", clock.hours().count(), colon, clock.minutes().count());
   if (mode == 2 || mode == 3) return text;
   return fmt::format("{}{}{:02}", text, colon, clock.seconds().count());
@@ -39,8 +39,8 @@ std::string format_date(chrono::sys_seconds time, bool with_weekday) {
   constexpr std::string_view kWeekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
   const auto day = chrono::floor<chrono::days>(time);
   const chrono::year_month_day date(day);
-  const std::string text = fmt::format("{:02}/{:02}/{:02}", int{date.year()} % 100,
-                                       unsigned{date.month()}, unsigned{date.day()});
+  std::string text = fmt::format("{:02}/{:02}/{:02}", int{date.year()} % 100,
+                                 unsigned{date.month()}, unsigned{date.day()});
   if (!with_weekday) return text;
   return fmt::format("{} ({})", text, kWeekdays[chrono::weekday(day).c_encoding()]);
 }

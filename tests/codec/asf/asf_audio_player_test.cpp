@@ -1,6 +1,7 @@
 #include "codec/asf/asf_audio_player.h"
 
-#include "codec/wma/v12/wma12_decoder.h"
+#include <cmath>
+
 #include "support/asf_file.h"
 #include "support/media.h"
 #include "support/results.h"
@@ -20,14 +21,8 @@ AsfFile one_line_file() {
 }
 
 TEST(AsfAudioPlayer, GivesFramesThenTheFlushThenTheEnd) {
-  constexpr u32 kEscapeAndEnd[] = {0b111100000001, 0b011110};  // the format's own two codewords
-  constexpr u8 kLengths[] = {12, 6};
-  wma12::CodeTables tables = wma12::built_in_tables();
-  tables.spectral[2][0].vlc = WmaVlc::build(kEscapeAndEnd, kLengths).value();
   const Bytes file = one_line_file().bytes();
-  const AsfHeader header = parse_asf_header(file).value();
-  const AsfAudioStream& stream = header.audio_streams.at(0);
-  AsfAudioPlayer player({file, header, 1}, stream, open_wma12_decoder(stream, tables).value());
+  AsfAudioPlayer player = open_asf_audio(file).value();
 
   const auto frame = player.next_samples().value().value().audio.samples;
   ASSERT_EQ(frame.size(), 2048U);
@@ -42,11 +37,13 @@ TEST(AsfAudioPlayer, GivesFramesThenTheFlushThenTheEnd) {
 }
 
 TEST(AsfAudioPlayer, NamesAnAbsentTableAndGoesOn) {
-  const Bytes file = one_line_file().bytes();
+  AsfFile low_rate = one_line_file();
+  low_rate.audio_streams[0].bit_rate = 30000;
+  const Bytes file = low_rate.bytes();
   AsfAudioPlayer player = open_asf_audio(file).value();
   EXPECT_EQ(error_of(player.next_samples()),
             "Unsupported feature: WMA tag=0x0161 block_align=16 media_object_len=16 pts_ms=0: "
-            "this build lacks the WMA high-rate spectral code table");
+            "this build lacks the WMA low-rate spectral code table");
   EXPECT_TRUE(player.next_samples().value());
 }
 
@@ -72,11 +69,38 @@ TEST(AsfAudioPlayer, DecodesRealSilenceToItsLength) {
   }
 }
 
-// Every packet gets through its block header and its envelopes, as far as the spectral values.
-TEST(AsfAudioPlayer, RefusesRealSoundOnlyForItsSpectralCode) {
+// One wrong codeword loses a frame's place in its bits. Noise has no less energy in the steps from
+// sample to sample than twice its own, and frames that do not join make those steps peak at
+// borders.
+TEST(AsfAudioPlayer, DecodesRealSoundToItsLengthWithoutClicks) {
+  constexpr size_t kShortestFrame = 512;
   for (const char* name :
-       {"wma2-64k.wma", "wma2-176k.wma", "wma2-mono-16k.wma", "truncated.wma", "wmv3-intro.wmv",
-        "wmv3-stereo.wmv", "wma1-with-unsupported-video.asf"}) {
+       {"wma2-mono-16k.wma", "wmv3-intro.wmv", "wmv3-numbers.wmv", "wmv1-160x120.wmv",
+        "wmv1-176x144.wmv", "wma1-with-unsupported-video.asf"}) {
+    SCOPED_TRACE(name);
+    MEDIA_OR_SKIP(file, name);
+    AsfAudioPlayer player = open_asf_audio(file).value();
+    size_t count = 0;
+    double energy = 0, step_energy = 0, border_step_energy = 0, last = 0;
+    while (const auto chunk = player.next_samples().value()) {
+      for (const double sample : chunk->audio.samples) {
+        const double step = sample - std::exchange(last, sample);
+        energy += sample * sample;
+        step_energy += step * step;
+        if (count++ % kShortestFrame == 0) border_step_energy += step * step;
+      }
+    }
+    const double stated = static_cast<double>(parse_asf_header(file)->duration_ms.value()) *
+                          player.sample_rate() / 1000;
+    EXPECT_NEAR(static_cast<double>(count), stated, stated / 100 + kShortestFrame);
+    EXPECT_LT(step_energy, energy);
+    EXPECT_LT(border_step_energy * kShortestFrame, 2 * step_energy);
+  }
+}
+
+// Every packet gets through its block header and its envelopes, as far as the spectral values.
+TEST(AsfAudioPlayer, RefusesRealStereoOnlyForItsSpectralCode) {
+  for (const char* name : {"wma2-64k.wma", "wma2-176k.wma", "truncated.wma", "wmv3-stereo.wmv"}) {
     SCOPED_TRACE(name);
     MEDIA_OR_SKIP(file, name);
     AsfAudioPlayer player = open_asf_audio(file).value();

@@ -69,7 +69,7 @@ SpectrumBuilder::SpectrumBuilder(const Layout& layout)
 
 void SpectrumBuilder::build(const ChannelCoding& channel, u32 bsize, i32 total_gain,
                             std::span<float> spectrum) {
-  const auto half = static_cast<float>(spectrum.size() / 2);
+  const float half = static_cast<float>(spectrum.size()) / 2;
   const float norm = layout_.version == 1 ? 1 / half * std::sqrt(half) : 1 / half;
   const float mult = gain_of_decibels(total_gain) / channel.envelope.max * norm;
   std::ranges::fill(spectrum, 0.0F);

@@ -176,7 +176,7 @@ AcEdge BlockDecoder::predicted_edge(BlockPos at, bool from_above, int mquant) co
   const BlockPos neighbour = from_above ? at.above() : at.left();
   const AcEdges& edges = context_.state.edges[neighbour];
   AcEdge edge = from_above ? edges.row : edges.column;
-  const int other = context_.state.blocks[neighbour].mquant;
+  const auto other = context_.state.blocks[neighbour].mquant;
   if (other == 0 || other == mquant) return edge;
   for (i32& level : edge) {
     level = rescale_level(level, ac_step_of(other, context_.header) - 1,
