@@ -1,5 +1,6 @@
 #include "font/text_render.h"
 
+#include "base/arithmetic.h"
 #include "base/log.h"
 #include "font/glyph_blit.h"
 #include "font/native_font.h"
@@ -112,6 +113,8 @@ Result<TextImage> render_native_text(const FontRegistry& registry, const TextSty
   if (meter.path() == TextPath::Tokenized) {
     if (!std::in_range<i32>(width)) return fail("native text width wrapped negative");
     if (!std::in_range<i32>(height)) return fail("native text height wrapped negative");
+  } else if (u64{saturate<u32>(width)} * saturate<u32>(height) > SIZE_MAX / kBytesPerPixel) {
+    return fail("text surface size overflow");
   }
   RgbaImage surface = TOVA_TRY(new_surface(width, height));
   Painter painter{typesetter, style, surface};

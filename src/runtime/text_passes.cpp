@@ -30,8 +30,8 @@ std::string sprite_summary(const SceneFrame& frame, const Sprite* sprite) {
   if (!sprite) return "None";
   const Vec2i at = drawn_origin(*sprite);
   return fmt::format("{{handle={} rect=({},{},{},{}) visible={} alpha={} drawn={}}}",
-                     sprite->handle, at.x, at.y, at.x + sprite->src_rect.width(),
-                     at.y + sprite->src_rect.height(), sprite->visible, sprite->alpha(),
+                     sprite->handle, at.x, at.y, i64{at.x} + sprite->src_rect.width(),
+                     i64{at.y} + sprite->src_rect.height(), sprite->visible, sprite->alpha(),
                      is_drawn(frame, sprite));
 }
 
@@ -47,9 +47,7 @@ void load_bitmap_fonts(World& world, const std::optional<Path>& font_file) {
   FontRegistry& fonts = runtime.fonts;
   const CoreAssets& assets = world.assets;
   fonts.encoding = world.resolver.encoding();
-  fonts.font_mode = assets.dialect      ? FontMode::MultiSize
-                    : assets.text_utf16 ? FontMode::Localized
-                                        : FontMode::Standard;
+  fonts.font_mode = font_mode_for(assets.dialect, assets.text_utf16);
   load_native_font(fonts, world.resolver, runtime.system_ini);
   load_game_face(fonts, world.resolver.game_root(), font_file, runtime.language, assets.text_utf16);
   load_extended_font(fonts, runtime.text, world.resolver, runtime.system_ini);

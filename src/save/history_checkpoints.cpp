@@ -23,6 +23,10 @@ std::optional<u32> id_in_file_name(std::string_view name) {
   return parse_integer<u32>(name.substr(4, 8), 16);
 }
 
+void warn_of(const Error& error) {
+  TOVA_WARN("qel_vm::runtime::history_navigation", "history checkpoint write failed: {}", error);
+}
+
 }  // namespace
 
 i32 HistoryCheckpoints::take_id(const Path& game_root) {
@@ -51,10 +55,7 @@ SharedSnapshot HistoryCheckpoints::find(const Path& game_root, i32 id) const {
 }
 
 void HistoryCheckpoints::write_pending(const Path& game_root, const History& history) {
-  if (const auto written = write_files(game_root); !written) {
-    TOVA_WARN("qel_vm::runtime::history_navigation", "history checkpoint write failed: {}",
-              written.error());
-  }
+  if (const auto written = write_files(game_root); !written) warn_of(written.error());
   std::erase_if(snapshots_, [&](const auto& entry) {
     const auto& lines = history.backlog.icon_entries;
     const i32 id = entry.first;
@@ -75,8 +76,11 @@ void HistoryCheckpoints::scan_folder(const Path& game_root) {
 Result<> HistoryCheckpoints::write_files(const Path& game_root) {
   while (!pending_writes_.empty()) {
     const i32 id = *pending_writes_.begin();
-    const Bytes file = TOVA_TRY(write_portable_save(*snapshots_[id]));
-    TOVA_TRY(replace_file(checkpoint_path(game_root, id), file));
+    if (const auto file = write_portable_save(*snapshots_[id])) {
+      TOVA_TRY(replace_file(checkpoint_path(game_root, id), *file));
+    } else {
+      warn_of(file.error());  // it would fail the same way every time
+    }
     pending_writes_.erase(id);
   }
   return {};

@@ -24,7 +24,8 @@ class HistoryCheckpoints {
   SharedSnapshot find(const Path& game_root, i32 id) const;  // null when it cannot be read
 
   // Writes those that have no file yet, and forgets the written ones that `history` does not name.
-  // A failure is a warning, and is tried again the next time.
+  // A failure is a warning. One of the disk is tried again the next time; a snapshot that no file
+  // can hold stays in memory only.
   void write_pending(const Path& game_root, const History& history);
 
  private:

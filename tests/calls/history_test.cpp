@@ -52,6 +52,27 @@ TEST_F(HistoryTest, KeepsTheNewestLinesWithTheTextsThatTheyHad) {
   EXPECT_EQ(history_query(state().backlog, 0, game.world().strings()).body, "");
 }
 
+TEST_F(HistoryTest, ANameOfZeroIsNoNameRatherThanTheTablesHeader) {
+  game.world().assets.text_dat[4] = 'X';
+  game.call("text", {0, "narration", 0, 0});
+  EXPECT_EQ(history_query(state().backlog, 0, game.world().strings()).name, "");
+}
+
+TEST_F(HistoryTest, ACheckpointThatNoFileCanHoldBlocksNoLaterOne) {
+  game.call("history_secondary_icon_enable", {0, 0, 1});
+  say("A", "long");
+  state().backlog.strings[0]->body.assign(20000, 'A');
+  const LogCapture log("warn");
+  game.call("history_save");
+  game.call("history_clear");
+  game.call("history_save");
+  game.step(3);
+  EXPECT_EQ(log.count("history checkpoint write failed"), 1);
+  game.restart();
+  EXPECT_EQ(game.value("history_exist", {1}), 0);
+  EXPECT_EQ(game.value("history_exist", {2}), 1);
+}
+
 TEST_F(HistoryTest, StacksWholeEntriesFromTheBottom) {
   say("A", "one");
   say("B", "two");

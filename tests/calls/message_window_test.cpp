@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "gfx/sprite_ops.h"
 #include "harness/test_game.h"
 #include "support/font_files.h"
 #include "support/log_capture.h"
@@ -81,6 +82,16 @@ TEST_F(MessageWindow, RevealsOverTimeAndThenShowsTheWaitMark) {
     say("<s8>" + std::string(static_cast<size_t>(length), 'A'));
     EXPECT_EQ(runtime().text.reveal_duration_ms, ms);
   }
+}
+
+TEST_F(MessageWindow, ComesBackAtOnceWhenItsSpriteIsRemoved) {
+  script.idle();
+  say("A");
+  call("wait_click", {-1});
+  step();
+  remove_sprite(world().sprites, runtime().text.sprite.value());
+  step();
+  EXPECT_TRUE(shows_unit(0));
 }
 
 TEST_F(MessageWindow, SkippingStopsAtALineNotReadBefore) {

@@ -8,11 +8,15 @@
 namespace tova::test {
 namespace {
 
-TEST(PlayMessage, ALineIsRevealedInTheGamesOwnFont) {
-  TestGame game;
+void open_window(TestGame& game) {
   game.folder.write("default_font.dat", tiny_font());
   game.folder.write("SYSTEM.INI", "[font]\ndef_font_type=4\n");
   game.script.call("text_init", {0, 0, 0, 0, 100, 500, 100, 8});
+}
+
+TEST(PlayMessage, ALineIsRevealedInTheGamesOwnFont) {
+  TestGame game;
+  open_window(game);
   game.script.call("text_set_speed", {50});
   game.script.call("text", {0, game.script.text("AA", 7), kEmptyString, kEmptyString});
   const ProgramRun run = game.play("--trace-text" + game.dump(10) + game.dump(30));
@@ -73,6 +77,32 @@ TEST(PlayMessage, APageLooksLikeNoOtherAndTheSameHoweverItsTextIsStored) {
     const gamekit::ScriptOptions plain{TextEncoding::Utf8, page.script.text_utf16};
     EXPECT_TRUE(pixels == pixels_of(play_page({plain, "--nls utf8", page.shown})));
   }
+}
+
+TEST(PlayMessage, TheHistoryShowsTheLinesThatWereClickedAwayAndGivesThemBack) {
+  TestGame game;
+  open_window(game);
+  gamekit::ScriptBuilder& script = game.script;
+  const u32 line = script.text("AA", 7);
+  script.call("history_init_0x_0x", {0xFF0000, 0x00FF00, 4, 0, 0, 12, 20, 0, 10});
+  for (int i = 0; i < 2; ++i) script.call("text", {0, line, kEmptyString, kEmptyString});
+  script.call("history_set_rect", {100, 200, 0, 0});
+  script.call({call_group::kHistory, 1});
+  script.call({call_group::kHistory, 9}, {}, 0);
+  script.call({call_group::kHistory, 8}, {}, 1);
+  script.call("history_get_text", {kBankHandleBit | 2, kBankHandleBit | 1, kBankHandleBit, 0});
+  script.call("text_set_icon", {gamekit::var(0), gamekit::var(1), 0, 0});  // only for its trace
+  script.call("text", {0, kBankHandleBit | 2, kEmptyString, kEmptyString});
+  const ProgramRun run = game.play("--click 10:5,5 --click 20:5,5" + game.dump(40));
+  for (const char* expected :
+       {"text args=[0, 16, 268435455, 268435455] reveal_ms=0",
+        "history_init layout=[10, 0, 20, 12, 0, 0, 4] colors=[0xFF00FF00,0xFFFF0000]",
+        "history_begin records=2 height=24", "text_set_icon args=[2, 0, 0, 0]",
+        R"(268435458, 268435455, 268435455] name=None body=Some("AA"))"}) {
+    EXPECT_THAT(run.log, testing::HasSubstr(expected));
+  }
+  const RgbaImage frame = game.dumped(40);
+  for (const u32 y : {73, 87}) EXPECT_EQ(rgba_at(frame, 21, y), (Rgba{0, 255, 0, 255}));
 }
 
 }  // namespace

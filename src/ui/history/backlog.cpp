@@ -44,8 +44,11 @@ void HistoryBacklog::restore(std::vector<HistoryRecord> saved_records,
 }
 
 HistoryStrings resolve_history_strings(StringOperands operands, const LineArgs& line) {
-  HistoryStrings texts{.name = operands.resolve_string(line.name_or_aux_id).value_or(""),
-                       .body = operands.resolve_string(line.text_id).value_or("")};
+  HistoryStrings texts{.body = operands.resolve_string(line.text_id).value_or("")};
+  // As an offset, 0 would give the table's header.
+  if (!names_nothing(line.name_or_aux_id)) {
+    texts.name = operands.resolve_string(line.name_or_aux_id).value_or("");
+  }
   if (!names_nothing(line.voice_or_aux_id)) {
     texts.voice = operands.resolve_resource_name(line.voice_or_aux_id).value_or("");
   }

@@ -149,9 +149,11 @@ bool rebuild_layout(const MessageContext& context) {
   const auto body = resolve_asset_operand(context.strings, context.resolver, text.args.text_id);
   const auto name =
       resolve_asset_operand(context.strings, context.resolver, text.args.name_or_aux_id);
-  TOVA_TRACE("[trace-text] sync visible={} args={} name={} body={}", text.visible,
-             debug_text(std::bit_cast<std::array<i32, 4>>(text.args)), debug_text(name),
-             debug_text(body));
+  if (text.dirty) {
+    TOVA_TRACE("[trace-text] sync visible={} args={} name={} body={}", text.visible,
+               debug_text(std::bit_cast<std::array<i32, 4>>(text.args)), debug_text(name),
+               debug_text(body));
+  }
   text.layout_cache.reset();
   if (!body || body->empty()) return false;
 
@@ -204,7 +206,8 @@ void update_message_sprites(const MessageContext& context) {
   if (reveal_remaining_ms(text, context.now_ms) == 0) text.reveal_enabled = false;
   apply_tip_events(context.tips, revealed_units(text, context.tips.unit_total, context.now_ms));
   const CompositionKey key = reveal_progress(text, layout, context.now_ms);
-  if (text.last_composition == key && text.sprite) return;
+  const bool on_show = text.sprite && find_sprite(context.sprites, *text.sprite);
+  if (text.last_composition == key && on_show) return;
 
   text.last_composition = key;
   show_picture(context.sprites, text.sprite, compose_panel(text, layout, key), "adv:text",
