@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
+
+#include "assets/script_image.h"
 #include "harness/test_game.h"
+#include "save/portable_save.h"
+#include "save/slot_file.h"
 #include "support/sound_files.h"
 
 namespace tova::test {
@@ -68,6 +73,99 @@ TEST(SavePlay, SlotFilesHaveTheirLayoutAndDamagedOnesChangeNothing) {
   game.restart();
   EXPECT_EQ(game.value("load", {3}), 1);
   EXPECT_EQ(game.runtime().vm.user_mem[5], 7U);
+}
+
+// A limit on the size of files stops the save at a known byte: its signal kills the program there,
+// and with the signal ignored the write fails as on a full disk.
+TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
+  std::signal(SIGXFSZ, SIG_DFL);  // whatever started the tests may have it ignored
+  TestGame game;
+  game.script.call("savepoint", {0});
+  game.script.call("save", {1, 3});
+  game.script.idle();
+  game.runtime().vm.user_mem[5] = 7;
+  game.call("savepoint", {0});
+  game.call("save", {1, 3});
+  const Path path = game.folder.root() / "save/save003.dat";
+  const Bytes old_file = read_whole_file(path).value();
+
+  const auto save_after = [&](const std::string& shell_setup) {
+    return run_tova(fmt::format("'{}' --headless --frames 3", game.folder.root().string()),
+                    shell_setup + " QEL_LOG=warn");
+  };
+  const auto files_in_folder = [&] {
+    return std::distance(std::filesystem::directory_iterator(path.parent_path()), {});
+  };
+  constexpr size_t kBlock = 512;
+  // In the thumbnail, in the memories and in the last block.
+  for (const size_t limit : {size_t{8192}, old_file.size() / 2, old_file.size() - 1}) {
+    SCOPED_TRACE(limit);
+    const std::string limited = fmt::format("ulimit -c 0; ulimit -f {};", limit / kBlock);
+    const auto files_before = files_in_folder();
+
+    const ProgramRun failed = save_after(limited + " trap '' XFSZ;");
+    EXPECT_EQ(failed.exit_code, 0);
+    EXPECT_THAT(failed.log, HasSubstr("save slot=3 file failed"));
+    EXPECT_TRUE(read_whole_file(path).value() == old_file);
+    EXPECT_EQ(files_in_folder(), files_before);
+
+    // Some shells report the signal; others have become the program and die of it.
+    EXPECT_THAT(save_after(limited).exit_code, testing::AnyOf(128 + SIGXFSZ, -1));
+    EXPECT_TRUE(read_whole_file(path).value() == old_file);
+  }
+
+  // What the killed runs left behind is in nobody's way.
+  EXPECT_EQ(save_after("").exit_code, 0);
+  EXPECT_EQ(game.value("load", {3}), 1);
+  EXPECT_EQ(game.runtime().vm.user_mem[5], 0U);
+}
+
+// Both engines' files begin with the same header, and it names a place to resume at.
+TEST(SavePlay, TheOlderEnginesSaveIsImportedButADamagedOneOfOursIsRefused) {
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("sp_set_ex", {0, 0, 0, 0, "#FF0000"});
+  s.call("load", {3});
+  s.idle();
+  const auto message_pc = static_cast<u32>(s.address() - kScriptHeaderBytes);
+  s.call("sp_set_ex", {0, 0, 0, 0, "#0000FF"});
+  s.idle();
+
+  const Bytes header = build_native_save_header({.message_pc = message_pc});
+  const auto colour_after_loading = [&](ByteSpan body) {
+    game.folder.write("save/save003.dat", ByteWriter().append(header).append(body).bytes());
+    // An import waits for a click.
+    EXPECT_EQ(game.play("--frames 8 --click 4:9,9" + game.dump(8)).exit_code, 0);
+    return rgba_at(game.dumped(8), 10, 10);
+  };
+  EXPECT_EQ(colour_after_loading(Bytes(80000)), (Rgba{0, 0, 255, 255}));
+
+  const Bytes ours = write_portable_save({}).value();
+  Bytes huge_count = ours;
+  huge_count[19] = 0x7F;  // of the return stack
+  for (const ByteSpan body : {ByteSpan(), ByteSpan(ours).first(5),
+                              ByteSpan(ours).first(ours.size() - 1), ByteSpan(huge_count)})
+    EXPECT_EQ(colour_after_loading(body), (Rgba{255, 0, 0, 255})) << body.size();
+}
+
+TEST(SavePlay, AKnownGamesOlderSaveBringsItsMemoryWhenItEndsExactly) {
+  constexpr size_t kEffectListAt = 41276 + 16 + 44 + 4;
+  constexpr size_t kSoundBytes = 2316;
+  constexpr size_t kBacklogBytes = 4 + 128 * 542;
+  ByteWriter file;
+  file.append(build_native_save_header({.message_pc = 4}));
+  file.write<u32>(77).zeros(kEffectListAt - 4).write<i32>(-1);
+  file.zeros(128 + 256 + kSoundBytes + kBacklogBytes + 4 + 36 + 32 + 4);
+
+  TestGame game;
+  game.world().assets.variant = GameVariant::Brisane;
+  game.folder.write("save/save001.dat", file.bytes());
+  game.folder.write("save/save002.dat", file.zeros(4).bytes());
+  EXPECT_EQ(game.value("load", {2}), 0);
+  EXPECT_EQ(game.runtime().vm.user_mem[0], 0U);
+  EXPECT_EQ(game.value("load", {1}), 1);
+  EXPECT_EQ(game.runtime().vm.user_mem[0], 77U);
+  EXPECT_EQ(game.runtime().vm.pc, 16U);
 }
 
 TEST(SavePlay, SystemMemorySurvivesWithoutTheSettingsFile) {
