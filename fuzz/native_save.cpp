@@ -1,19 +1,21 @@
-// A slot file of the older engine: its header, and an image of zeros with some words changed.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include "save/native_image.h"
-#include "save/slot_file.h"
+// Damages a slot file of the older engine. Whatever is still imported must play on and save.
+#include "base/log.h"
+#include "damage.h"
+#include "harness/test_game.h"
+#include "save/sample_native_save.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tova;
-  (void)parse_native_save_header({data, size});
-
-  FuzzedDataProvider input(data, size);
-  Bytes image(input.ConsumeIntegralInRange<size_t>(1, 0x40000));
-  while (input.remaining_bytes() > 0) {
-    const size_t at = input.ConsumeIntegral<u16>() * size_t{4} + input.ConsumeIntegralInRange(0, 3);
-    image[at % image.size()] = input.ConsumeIntegral<u8>();
-  }
-  (void)parse_native_save_image(image);
+  log::set_filter("off");
+  static const Bytes kGood = test::sample_native_save(4).bytes();
+  test::TestGame game;
+  game.folder.write("SYSTEM.INI", kSmallScreen);
+  game.folder.write("save/save001.dat", damaged(kGood, {data, size}));
+  game.world().assets.variant = GameVariant::Brisane;
+  game.call("thumbnail_set", {0, 0, 1, 0});
+  if (game.call("load", {1}) == ExtcallOutcome(Value{0})) return 0;
+  game.step(3);
+  game.picture();
+  game.call("save", {0, 2});
   return 0;
 }

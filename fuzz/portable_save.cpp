@@ -1,17 +1,14 @@
 // Damages a good save. Whatever still reads is loaded into a game, which must play on and save.
 #include "save/portable_save.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include "base/log.h"
+#include "damage.h"
 #include "harness/test_game.h"
 #include "runtime/snapshot_capture.h"
 #include "runtime/snapshot_restore.h"
 
 namespace tova {
 namespace {
-
-constexpr std::string_view kSmallScreen = "[graphics]\ndef_cg_width=8\ndef_cg_height=6\n";
 
 // Without its memories, so that most of its bytes mean something.
 Bytes good_save() {
@@ -32,14 +29,9 @@ Bytes good_save() {
   return write_portable_save(save).value();
 }
 
-void load_damaged(FuzzedDataProvider input) {
+void load_damaged(ByteSpan edits) {
   static const Bytes kGood = good_save();
-  Bytes file = kGood;
-  while (input.remaining_bytes() > 0) {
-    const size_t at = input.ConsumeIntegral<u16>() % file.size();
-    file[at] = input.ConsumeIntegral<u8>();
-  }
-  const auto save = read_portable_save(file);
+  const auto save = read_portable_save(damaged(kGood, edits));
   if (!save) return;
   test::TestGame game;
   game.folder.write("SYSTEM.INI", kSmallScreen);

@@ -10,8 +10,6 @@
 namespace tova {
 namespace {
 
-constexpr size_t kMaxNameLength = 256;
-
 Words first_bank(const Words& memory) {
   return {memory.begin(), memory.begin() + std::min<ptrdiff_t>(std::ssize(memory), kBankWords)};
 }
@@ -62,7 +60,7 @@ std::vector<SavedBgmTrack> collect_bgm_tracks(const SoundState& sound) {
   for (const auto& [channel, track] : sound.bgm_tracks) {
     if (!track.play || track.name.empty()) continue;
     tracks.push_back(
-        {channel, std::string(cut_to_characters(track.name, kMaxNameLength)), track.loop});
+        {channel, std::string(cut_to_bytes(track.name, kMaxSavedNameBytes)), track.loop});
     if (!track.loop_range) continue;
     tracks.back().range_start = static_cast<u64>(track.loop_range->start);
     tracks.back().range_end = static_cast<u64>(track.loop_range->end);
@@ -107,10 +105,7 @@ std::optional<SavedLook> capture_look(const SpriteStore& store, SpriteHandle han
   const SpriteSurface* const surface = find_sprite_surface(store, handle);
   if (!surface || surface->pixels.size() > max_bytes) return std::nullopt;
   const Sprite& sprite = *find_sprite(store, handle);
-  return SavedLook{*surface,
-                   {trunc_sat(sprite.pos.x), trunc_sat(sprite.pos.y), trunc_sat(sprite.pos.z)},
-                   sprite.src_rect,
-                   sprite.priority_base,
+  return SavedLook{*surface, saved_position(sprite.pos), sprite.src_rect, sprite.priority_base,
                    sprite.color};
 }
 
@@ -118,7 +113,7 @@ std::vector<SavedSprite> capture_sprites(const Stage& stage, const SpriteStore& 
   std::vector<SavedSprite> sprites;
   for (const auto& [slot, record] : stage.slots) {
     if (!record.sprite || sprites.size() == kMaxSavedRecords) continue;
-    auto look = capture_look(store, *record.sprite, kMaxImagePixels * kBytesPerPixel);
+    auto look = capture_look(store, *record.sprite, kMaxTextureBytes);
     if (!look) continue;
     const Sprite& sprite = *find_sprite(store, *record.sprite);
     SavedSprite& saved = sprites.emplace_back(SavedSprite{std::move(*look), slot});
@@ -140,7 +135,7 @@ std::vector<SavedButton> capture_buttons(const ButtonState& state, const SpriteS
     auto look = capture_look(store, button.handle, kMaxSmallPictureBytes);
     if (!look || buttons.size() == kMaxSavedRecords) continue;
     Button saved = button;
-    saved.name = cut_to_bytes(button.name, kMaxNameLength);
+    saved.name = cut_to_bytes(button.name, kMaxSavedNameBytes);
     saved.handle = {};
     saved.locked = false;
     saved.anim_resource.reset();

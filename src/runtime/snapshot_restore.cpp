@@ -181,10 +181,10 @@ void restore_buttons(ButtonState& state, SpriteStore& store, const SaveSnapshot&
     sprite->draw_flag = true;
 
     remove_button(state, store, key);
-    const ButtonGroup* const group = find_in(state.button_groups, key.group);
     Button& button = state.buttons[key] = saved.button;
     button.handle = sprite->handle;
-    button.locked = group && group->locked;
+    button.locked = state.is_group_locked(key.group);
+    if (button.gosub_point <= 0) button.gosub_point.reset();
   }
 }
 

@@ -23,6 +23,13 @@ std::optional<u32> resume_address(const NativeSaveHeader& header, const CoreAsse
   return static_cast<u32>(address);
 }
 
+// Whether the bytes are the portable save's magic, or what damage has left of it.
+bool resembles_portable_save(ByteSpan start) {
+  size_t in_place = 0;
+  for (size_t i = 0; i < start.size(); ++i) in_place += as_chars(start)[i] == kPortableSaveMagic[i];
+  return 2 * in_place >= kPortableSaveMagic.size();
+}
+
 void forget_what_no_image_holds(SaveSnapshot& save) {
   save.button_attachments.reset();
   save.action_snapshot = {};
@@ -241,7 +248,7 @@ std::optional<SaveSnapshot> load_slot_native(i32 slot, SaveSnapshot running,
   if (!path || !header) return std::nullopt;
   // One of our own files that is damaged or cut short must not pass for the older engine's.
   const auto start = read_file_range(*path, header->payload_offset(), kPortableSaveMagic.size());
-  if (!start || is_portable_save(*start)) return std::nullopt;
+  if (!start || resembles_portable_save(*start)) return std::nullopt;
   forget_what_no_image_holds(running);
 
   if (strings.assets.variant == GameVariant::Brisane) {

@@ -7,8 +7,6 @@
 
 namespace tova {
 
-inline constexpr size_t kMaxSavedNameBytes = 256;
-inline constexpr size_t kMaxTextureBytes = kMaxImagePixels * kBytesPerPixel;
 inline constexpr size_t kMaxBgmTracks = 64;
 inline constexpr Limit kWordVector = vector_limit(65536);
 

@@ -31,6 +31,8 @@ inline constexpr u32 kSaveVersion = 17;
 // button or of the render target.
 inline constexpr size_t kMaxSavedRecords = 128;
 inline constexpr size_t kMaxSmallPictureBytes = 0x800000;
+inline constexpr size_t kMaxSavedNameBytes = 256;
+inline constexpr size_t kMaxTextureBytes = kMaxImagePixels * kBytesPerPixel;
 
 inline std::array<i32, 3> saved_position(Vec3f pos) {
   return {trunc_sat(pos.x), trunc_sat(pos.y), trunc_sat(pos.z)};

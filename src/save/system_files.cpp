@@ -17,10 +17,12 @@ constexpr u32 kWordFileVersion = 1;
 
 struct WordFile {
   std::string_view name, magic;
-  std::string_view what, unit;  // for the log
+  std::string_view what, unit, failure;  // for the log
 };
-constexpr WordFile kSystemMem{"system_mem.bin", "TOVARMEM", "system mem", "words"};
-constexpr WordFile kReadLines{"read_lines.bin", "TOVARLIN", "read lines", "ids"};
+constexpr WordFile kSystemMem{"system_mem.bin", "TOVARMEM", "system mem", "words",
+                              "system_mem failed"};
+constexpr WordFile kReadLines{"read_lines.bin", "TOVARLIN", "read lines", "ids",
+                              "read lines failed"};
 
 // What a number from the file becomes.
 i32 percent(i32 value) { return std::clamp(value, 0, 100); }
@@ -82,8 +84,7 @@ bool write_word_file(const WordFile& file, const Path& folder, const auto& words
   for (const u32 word : words) out.write<u32>(word);
   const Path path = folder / file.name;
   if (const auto written = replace_file(path, out.bytes()); !written) {
-    TOVA_WARN(log::kRuntime, "[trace-save] savesystemdata {} failed: {}",
-              &file == &kSystemMem ? "system_mem" : file.what, written.error());
+    TOVA_WARN(log::kRuntime, "[trace-save] savesystemdata {}: {}", file.failure, written.error());
     return false;
   }
   TOVA_TRACE("[trace-save] wrote portable {} {} ({} {})", file.what, path_to_utf8(path), logged,

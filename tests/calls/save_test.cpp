@@ -1,6 +1,8 @@
 // Slots, system files and checkpoints, through their calls.
 #include <gmock/gmock.h>
 
+#include <chrono>
+
 #include "harness/test_game.h"
 #include "runtime/snapshot_capture.h"
 #include "save/portable_save.h"
@@ -11,25 +13,141 @@
 namespace tova::test {
 namespace {
 
-TEST(Saves, EveryVersionReadsAndTheNewestLosesNothing) {
+using namespace std::string_view_literals;
+
+void save_and_restart(TestGame& game) {
+  game.call("savepoint", {0});
+  game.call("save", {0, 0});
+  game.restart();
+}
+
+TEST(Saves, AFileLosesNothingOfACapturedScene) {
   TestGame game;
   game.call("sp_set_ex", {0, 0, 0, 4, "#80102030"});
   game.call("btn_set", {1, 0, 0, 3, "bk_white", 2, 1});
-  game.call("text", {0, "line", "name", kEmptyString});
-  game.runtime().vm.user_mem[9] = 77;
   const SaveSnapshot snapshot = capture_runtime_snapshot(game.world());
-  for (u32 version = 1; version <= kSaveVersion; ++version) {
-    const auto bytes = write_portable_save(snapshot, {}, version);
-    ASSERT_OK(bytes) << version;
-    const auto read = read_portable_save(*bytes);
-    ASSERT_OK(read) << version;
-    EXPECT_EQ(read->user_mem.at(9), 77U);
-    EXPECT_EQ(read->history_records, snapshot.history_records);
-    if (version < kSaveVersion) continue;
-    EXPECT_TRUE(read->sprites == snapshot.sprites);
-    EXPECT_TRUE(read->buttons == snapshot.buttons);
-    EXPECT_TRUE(read->action_snapshot.target_records == snapshot.action_snapshot.target_records);
+  const auto read = read_portable_save(write_portable_save(snapshot).value());
+  ASSERT_OK(read);
+  EXPECT_TRUE(read->sprites == snapshot.sprites);
+  EXPECT_TRUE(read->buttons == snapshot.buttons);
+  EXPECT_TRUE(read->action_snapshot.target_records == snapshot.action_snapshot.target_records);
+}
+
+TEST(Saves, ALoadKeepsEveryLaneOfAParentAndTheEndOfALargeDataMemory) {
+  TestGame game;
+  const std::map<LaneKey, i32> children{{{1, 0}, 5}, {{1, 3}, 6}};
+  game.runtime().stage.links.target_render_sources = children;
+  game.runtime().vm.memdat.assign(70000, 1);
+  save_and_restart(game);
+  game.runtime().vm.memdat.assign(70000, 2);
+  EXPECT_EQ(game.value("load", {0}), 1);
+  EXPECT_EQ(game.runtime().stage.links.target_render_sources, children);
+  EXPECT_EQ(game.runtime().vm.memdat.at(65535), 1U);
+  EXPECT_EQ(game.runtime().vm.memdat.at(65536), 2U);
+}
+
+TEST(Saves, ALoadedButtonHasAClickPointOnlyAboveZero) {
+  TestGame game;
+  for (const i32 point : {0, 5}) {
+    game.call("btn_set", {1, 0, 0, 0, "bk_white", point, 1});
+    game.runtime().buttons.buttons.at({1, point}).gosub_point = point;
   }
+  save_and_restart(game);
+  game.call("load", {0});
+  EXPECT_EQ(game.runtime().buttons.buttons.at({1, 0}).gosub_point, std::nullopt);
+  EXPECT_EQ(game.runtime().buttons.buttons.at({1, 5}).gosub_point, 5);
+}
+
+TEST(Saves, ALockKeepsTheSavepointAndAClearDropsIt) {
+  TestGame game;
+  Words& memory = game.runtime().vm.user_mem;
+  memory[0] = 1;
+  game.call("savepoint", {0});
+  game.call("save_point_lock", {1});
+  memory[0] = 2;
+  game.call("savepoint", {0});
+  game.call("save", {1, 3});
+  game.call("save", {1, -1});
+  game.call("savepoint", {1000});
+  game.call("save", {1, 4});
+  EXPECT_EQ(game.value("get_new_savefile"), 3);
+  EXPECT_EQ(game.value("load", {4}), 0);
+  EXPECT_EQ(game.value("is_prev_data"), 0);
+  EXPECT_EQ(game.value("load", {3}), 1);
+  EXPECT_EQ(memory[0], 1U);
+}
+
+TEST(Saves, TheSaveFolderComesFirstAndTheDataFolderStandsIn) {
+  TestGame game;
+  const auto file_with = [&](u32 value) {
+    game.runtime().vm.user_mem[0] = value;
+    return write_portable_save(capture_runtime_snapshot(game.world())).value();
+  };
+  const auto loaded = [&] { return game.value("load", {12}) ? game.runtime().vm.user_mem[0] : 0; };
+  game.folder.write("save/tova_data/save012.sav", file_with(1));
+  game.folder.write("補丁/存档/save012.dat", file_with(2));
+  EXPECT_EQ(loaded(), 2U);
+  game.folder.write("save012.dat", file_with(3));
+  game.folder.write("save/save012.dat", file_with(4));
+  EXPECT_EQ(loaded(), 4U);
+  game.folder.write("save/save012.dat", "damaged");
+  EXPECT_EQ(loaded(), 1U);
+}
+
+TEST(Saves, TheSaveScreenShowsTheLineAndTheFilesTimeInUtc) {
+  using namespace std::chrono;
+  const LogCapture log;
+  TestGame game;
+  game.call("text", {0, "こんにちは", "灯", kEmptyString});
+  save_and_restart(game);
+  const Path& root = game.folder.root();
+  EXPECT_TRUE(read_slot_header(root, 0)->title.starts_with("\x93\x94 ")) << "in Shift-JIS";
+  std::filesystem::last_write_time(
+      save_slot_path(root, 0), file_clock::from_sys(sys_days(year(1999) / 12 / 31) + 14h + 25min + 3s));
+
+  for (const int mode : {1, 2, 3, 7}) game.call("savetimedraw", {mode, 0, 0, 0, 3});
+  for (const int weekday : {0, 1}) game.call("savedaydraw", {weekday, 30, 0, 0, 3});
+  game.call("savetextdraw", {60, 0, 0, 3});
+  for (const char* text :
+       {"142503", "14:25", "1425", "14:25:03", "99/12/31", "99/12/31 (金)", "灯 こんにちは"})
+    EXPECT_EQ(log.count(fmt::format("text={} pos=", text)), 1) << text;
+  EXPECT_EQ(game.world().sprites.sprites.size(), 3U) << "one for each place";
+}
+
+TEST(Saves, AThumbnailKeepsTheSizeAtWhichItWasMade) {
+  TestGame game;
+  game.folder.write_png("ramp", gamekit::paint_image(32, 16, [](u32 x, u32 y) {
+                          return 0xFF000000 | x << 16 | y << 8;
+                        }));
+  game.call("savepoint", {0});
+  game.call("save_set_thumbnail_size", {8, 16});
+  game.call("save_thumbnail_mosaic_set", {1});
+  game.call("load_thumbnail", {"ramp"});
+  game.call("load_thumbnail", {"missing"});
+  game.call("save_set_thumbnail_size", {50, 50});
+  game.call("save", {0, 0});
+  const RgbaImage picture = read_slot_header(game.folder.root(), 0)->thumbnail.image();
+  ASSERT_EQ(picture.width, 16U);
+  EXPECT_EQ(rgba_at(picture, 5, 5), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(rgba_at(picture, 15, 7), (Rgba{24, 12, 0, 255}));
+}
+
+TEST(Saves, SettingsAreReadLeniently) {
+  const LogCapture log;
+  TestGame game;
+  game.folder.write("save/tova_data/system.ini",
+                    " master_volume_percent = 150 \r\nbgm_volume_percent=loud\nBGM_MUTED=1\n"
+                    "voice_volume_percent=+7\ntext_speed_percent=-1\nskip_gate=7\nmaster_muted\n"
+                    "se_volume_percent_3=40\nse_volume_percent_3=60\nse_volume_percent_x=1\n"
+                    "voice_ex_enabled_-2=9\n");
+  game.folder.write("save/tova_data/read_lines.bin", "TOVARLIN\1\0\0\0\2\0\0\0abcd"sv);
+  game.call("savesystemdata");
+  EXPECT_TRUE(log.contains("truncated TOVARLIN body"));
+  EXPECT_EQ(as_chars(read_whole_file(tova_data_dir(game.folder.root()) / "system.ini").value()),
+            "master_volume_percent=100\nmaster_muted=0\nbgm_volume_percent=0\nbgm_muted=0\n"
+            "voice_volume_percent=7\nvoice_muted=0\ntext_skip_enabled=0\ntext_auto_enabled=0\n"
+            "text_speed_percent=100\nauto_speed_percent=50\nskip_gate=7\nse_volume_percent_3=60\n"
+            "voice_ex_enabled_-2=1\n");
 }
 
 TEST(Saves, AFailedWriteKeepsTheSaveInMemoryAheadOfAnOlderFile) {

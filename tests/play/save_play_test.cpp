@@ -2,9 +2,9 @@
 
 #include <csignal>
 
-#include "assets/script_image.h"
 #include "harness/test_game.h"
 #include "save/portable_save.h"
+#include "save/sample_native_save.h"
 #include "save/slot_file.h"
 #include "support/sound_files.h"
 
@@ -51,6 +51,70 @@ TEST(SavePlay, ALoadInANewProcessShowsTheSamePixelsAndPlaysOn) {
   game.step(3);
   EXPECT_EQ(game.runtime().history.backlog.size(), 1U);
   EXPECT_TRUE(game.runtime().sound.bgm_tracks.at(0).loop);
+}
+
+// Each save holds the number of the next, so the chain only goes on while memory is restored.
+TEST(SavePlay, SavesOfEveryVersionLoadAndPlayOn) {
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("load", {1});
+  s.end();
+  SaveSnapshot save{.resume_pc = s.address()};
+  s.call("load", {gamekit::user_mem(0)});
+  s.idle();
+  save.sprites = {{{gamekit::flat_image(4, 4, 0xFF102030), {}, PixelRect::whole({4, 4})}}};
+  save.sprites[0].visible = true;
+  for (u32 version = 1; version <= kSaveVersion; ++version) {
+    save.user_mem = {version + 1};
+    game.folder.write("save/" + save_slot_file_name(static_cast<i32>(version)),
+                      write_portable_save(save, {}, version).value());
+  }
+  EXPECT_THAT(game.play("--frames 40" + game.dump(40)).log,
+              HasSubstr("[trace-save] load slot=18 file=false snapshot=false"));
+  EXPECT_EQ(rgba_at(game.dumped(40), 1, 1), (Rgba{16, 32, 48, 255}));
+}
+
+TEST(SavePlay, DamagedSavesAreRefusedAndTheGameGoesOn) {
+  constexpr size_t kPayload = 37412;
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("sp_set_ex", {0, 0, 0, 1, "#2060C0"});
+  for (int slot = 1; slot <= 7; ++slot) s.when(s.call("load", {slot}), [&] { s.end(); });
+  s.idle();
+
+  // Its header names a line, as one of the older engine does.
+  const Bytes header = build_native_save_header({.message_pc = 8});
+  const Bytes good = write_portable_save({.resume_pc = 12}, header).value();
+  const auto with_bad_byte = [&](size_t at) {
+    Bytes file = good;
+    file[at] ^= 0x40;
+    return file;
+  };
+  game.folder.write("save/save001.dat", header);
+  game.folder.write("save/save002.dat", ByteSpan(good).first(good.size() - 1));
+  game.folder.write("save/save003.dat", with_bad_byte(kPayload + 2));   // the magic
+  game.folder.write("save/save004.dat", with_bad_byte(kPayload + 8));   // the version
+  game.folder.write("save/save005.dat", with_bad_byte(kPayload + 15));  // where it resumes
+  game.folder.write("save/save006.dat", with_bad_byte(kPayload + 19));  // a count
+  game.folder.write("save/save007.dat", ByteSpan(good).first(kPayload + 5));
+  const ProgramRun run = game.play("--frames 3" + game.dump(3));
+  for (int slot = 1; slot <= 7; ++slot)
+    ASSERT_THAT(run.log, HasSubstr(fmt::format("load slot={} file=true snapshot=false", slot)));
+  EXPECT_EQ(rgba_at(game.dumped(3), 5, 5), (Rgba{32, 96, 192, 255}));
+}
+
+TEST(SavePlay, ASaveOfTheOlderEngineResumesAfterAClick) {
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("load", {-1});
+  s.end();
+  game.folder.write("continue.dat", sample_native_save(s.address() - 12).bytes());
+  s.call("sp_set_ex", {0, 0, 0, 1, "#2060C0"});
+  s.idle();
+  const ProgramRun run = game.play("--frames 20 --click 10:5,5" + game.dump(8) + game.dump(20));
+  ASSERT_THAT(run.log, HasSubstr("load slot=-1 imported original save"));
+  EXPECT_NE(rgba_at(game.dumped(8), 5, 5), (Rgba{32, 96, 192, 255}));
+  EXPECT_EQ(rgba_at(game.dumped(20), 5, 5), (Rgba{32, 96, 192, 255}));
 }
 
 TEST(SavePlay, SlotFilesHaveTheirLayoutAndDamagedOnesChangeNothing) {
@@ -118,54 +182,6 @@ TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
   EXPECT_EQ(save_after("").exit_code, 0);
   EXPECT_EQ(game.value("load", {3}), 1);
   EXPECT_EQ(game.runtime().vm.user_mem[5], 0U);
-}
-
-// Both engines' files begin with the same header, and it names a place to resume at.
-TEST(SavePlay, TheOlderEnginesSaveIsImportedButADamagedOneOfOursIsRefused) {
-  TestGame game;
-  gamekit::ScriptBuilder& s = game.script;
-  s.call("sp_set_ex", {0, 0, 0, 0, "#FF0000"});
-  s.call("load", {3});
-  s.idle();
-  const auto message_pc = static_cast<u32>(s.address() - kScriptHeaderBytes);
-  s.call("sp_set_ex", {0, 0, 0, 0, "#0000FF"});
-  s.idle();
-
-  const Bytes header = build_native_save_header({.message_pc = message_pc});
-  const auto colour_after_loading = [&](ByteSpan body) {
-    game.folder.write("save/save003.dat", ByteWriter().append(header).append(body).bytes());
-    // An import waits for a click.
-    EXPECT_EQ(game.play("--frames 8 --click 4:9,9" + game.dump(8)).exit_code, 0);
-    return rgba_at(game.dumped(8), 10, 10);
-  };
-  EXPECT_EQ(colour_after_loading(Bytes(80000)), (Rgba{0, 0, 255, 255}));
-
-  const Bytes ours = write_portable_save({}).value();
-  Bytes huge_count = ours;
-  huge_count[19] = 0x7F;  // of the return stack
-  for (const ByteSpan body : {ByteSpan(), ByteSpan(ours).first(5),
-                              ByteSpan(ours).first(ours.size() - 1), ByteSpan(huge_count)})
-    EXPECT_EQ(colour_after_loading(body), (Rgba{255, 0, 0, 255})) << body.size();
-}
-
-TEST(SavePlay, AKnownGamesOlderSaveBringsItsMemoryWhenItEndsExactly) {
-  constexpr size_t kEffectListAt = 41276 + 16 + 44 + 4;
-  constexpr size_t kSoundBytes = 2316;
-  constexpr size_t kBacklogBytes = 4 + 128 * 542;
-  ByteWriter file;
-  file.append(build_native_save_header({.message_pc = 4}));
-  file.write<u32>(77).zeros(kEffectListAt - 4).write<i32>(-1);
-  file.zeros(128 + 256 + kSoundBytes + kBacklogBytes + 4 + 36 + 32 + 4);
-
-  TestGame game;
-  game.world().assets.variant = GameVariant::Brisane;
-  game.folder.write("save/save001.dat", file.bytes());
-  game.folder.write("save/save002.dat", file.zeros(4).bytes());
-  EXPECT_EQ(game.value("load", {2}), 0);
-  EXPECT_EQ(game.runtime().vm.user_mem[0], 0U);
-  EXPECT_EQ(game.value("load", {1}), 1);
-  EXPECT_EQ(game.runtime().vm.user_mem[0], 77U);
-  EXPECT_EQ(game.runtime().vm.pc, 16U);
 }
 
 TEST(SavePlay, SystemMemorySurvivesWithoutTheSettingsFile) {

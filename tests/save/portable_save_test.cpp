@@ -1,5 +1,8 @@
 #include "save/portable_save.h"
 
+#include <cmath>
+
+#include "save/sample_save.h"
 #include "support/results.h"
 
 namespace tova::test {
@@ -21,30 +24,73 @@ TEST(PortableSave, AnEmptySnapshotHasItsKnownBytes) {
 }
 
 TEST(PortableSave, EveryVersionReadsWholeAndNeverCutShort) {
-  SaveSnapshot full;
-  const SavedLook look{.texture = *RgbaImage::transparent(2, 2), .position = {3, 4, 5}};
-  full.sprites = {{look, 1}, {look, 2}};
-  full.buttons = {{look, {1, 2}}};
-  full.button_groups[1].toggle = 3;
-  full.history_records.resize(1);
-  full.history_strings = {HistoryStrings{"a", "b", "c"}};
-  full.bgm_tracks = {{0, "theme", true}};
-  full.bgv_tracks = {{7, "rain", true, false, 5}};
-  full.action_snapshot.target_records = {{.id = ActionSnapshot::target_id(0)}};
-  full.button_attachments = SavedButtonAttachments{};
-  full.string_bank = {{"x"}, 1};
-  full.host_checkpoint = HostCheckpoint{.pending_wait = WaitRequest::Time(9)};
   for (u32 version = 1; version <= kSaveVersion; ++version) {
     SCOPED_TRACE(version);
-    const Bytes file = write_portable_save(full, {}, version).value();
+    const SampleSave sample(version);
+    const Bytes& file = sample.file.bytes();
     const auto read = read_portable_save(file);
     ASSERT_OK(read);
-    EXPECT_EQ(write_portable_save(*read, {}, version).value(), file);
+    EXPECT_TRUE(*read == sample.save);
+    EXPECT_EQ(write_portable_save(sample.save, {}, version).value(), file);
+    EXPECT_OK(write_portable_save(*read)) << "as the newest version";
     for (size_t size = file.size() - 1; size > 0; size -= std::min<size_t>(size, 17))
       ASSERT_FALSE(read_portable_save(ByteSpan(file).first(size))) << size;
   }
-  full.return_stack.resize(65537);
-  EXPECT_EQ(error_of(write_portable_save(full)), "save vector is too large");
+}
+
+TEST(PortableSave, DamageIsNamed) {
+  const SampleSave sample(kSaveVersion);
+  const std::tuple<const char*, u32, const char*> cases[] = {
+      {"magic", 0, "bad portable save magic"},
+      {"history", 10001, "save history is too large"},
+      {"title", 257, "save blob is too large"},
+      {"sprites", 129, "save sprites are too large"},
+      {"texture width", 2, "save texture dimensions do not match its RGBA data"},
+      {"texture number", 2, "invalid shared save texture"},
+      {"history strings", 2, "history string count mismatch"},
+      {"option slot", 99, "sprite option slot mismatch"},
+      {"tips cursor", 32, "invalid Tips record cursor"},
+      {"voice lane", 8, "invalid BGV track"},
+      {"random cursor", 2, "invalid action snapshot"},
+      {"active bank", 8, "invalid action snapshot"},
+      {"line cursor", 1, "invalid action snapshot"},
+      {"section duration", 0, "invalid action snapshot"},
+      {"running target", 5, "invalid action snapshot"},
+      {"delta", 0x7F800000, "invalid action snapshot"},
+      {"colour offset", 32768, "invalid child color offset"},
+      {"attachment", 16, "invalid saved button attachment"},
+      {"strings", 65537, "too many dynamic strings"},
+      {"host wait", 7, "invalid host checkpoint"},
+  };
+  for (const auto& [field, value, error] : cases)
+    EXPECT_EQ(error_of(read_portable_save(sample.file.with(field, value))), error) << field;
+}
+
+TEST(PortableSave, NothingIsWrittenThatCouldNotBeRead) {
+  const SaveSnapshot good = SampleSave(kSaveVersion).save;
+  const std::function<void(SaveSnapshot&)> faults[] = {
+      [](SaveSnapshot& save) { save.return_stack.resize(65537); },
+      [](SaveSnapshot& save) { save.arg_stack.resize(65537); },
+      [](SaveSnapshot& save) { save.action_snapshot.target_records[0].state.scale = NAN; },
+      [](SaveSnapshot& save) { save.action_snapshot.state.pending[{7}] = {}; },
+      [](SaveSnapshot& save) { save.host_checkpoint->lists[2].resize(65537); },
+  };
+  for (const auto& fault : faults) {
+    SaveSnapshot save = good;
+    fault(save);
+    EXPECT_FALSE(write_portable_save(save)) << &fault - faults;
+  }
+
+  // Long names are cut between characters.
+  SaveSnapshot save = good;
+  std::string& icon = save.button_attachments->icons.voice_icon_name = "";
+  for (int i = 0; i < 1500; ++i) icon += "灯";
+  save.title = save.action_snapshot.target_records[0].state.source_name = icon;
+  const auto read = read_portable_save(write_portable_save(save).value());
+  ASSERT_OK(read);
+  EXPECT_EQ(read->title.size(), 255U);
+  EXPECT_EQ(read->button_attachments->icons.voice_icon_name.size(), 255U);
+  EXPECT_EQ(read->action_snapshot.target_records[0].state.source_name.size(), 3072U);
 }
 
 }  // namespace

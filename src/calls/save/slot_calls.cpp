@@ -58,7 +58,9 @@ ExtcallOutcome save(CallContext& call) {
 SharedSnapshot load_slot_snapshot(CallContext& call, i32 slot) {
   SharedSnapshot snapshot = value_in(call.runtime.save.memory_slots, slot).value_or(nullptr);
   if (!snapshot) {
-    if (auto read = find_and_open_slot_save(game_root(call), slot))
+    // Resuming outside the script could only fault, and would take the running game with it.
+    auto read = find_and_open_slot_save(game_root(call), slot);
+    if (read && read->resume_pc <= call.world.assets.script.size())
       snapshot = share(std::move(*read));
   }
   if (snapshot) {
