@@ -97,7 +97,7 @@ Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budge
 void arrive_from_history_skip(World& world) {
   Runtime& runtime = world.runtime;
   runtime.skip.skip_key_word = 0;
-  runtime.skip.skip_enabled = false;
+  runtime.skip.text_skip_enabled = false;
   runtime.skip.scene_skip = false;
   arm_savepoint(world);
   runtime.buttons.input_lock.arm(runtime.clock_ms, InputLock::kAfterClickMs);

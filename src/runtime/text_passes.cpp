@@ -71,7 +71,7 @@ void sync_text_window_buttons(World& world) {
 bool skips_line_by_mode(const Runtime& runtime) {
   const SkipState& skip = runtime.skip;
   return runtime.vm.history_skip_armed ||
-         ((skip.skip_enabled || skip.scene_skip) && skip.may_skip_line());
+         ((skip.text_skip_enabled || skip.scene_skip) && skip.may_skip_line());
 }
 
 bool is_skipping_line(const World& world) {

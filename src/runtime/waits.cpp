@@ -114,7 +114,7 @@ std::optional<WaitRequest> check_modal_repark(World& world) {
   runtime.text.dirty = true;
   // The menu that ran may have switched auto mode on.
   const WaitRequest request =
-      parked.request.kind == WaitKind::Click && runtime.skip.auto_enabled
+      parked.request.kind == WaitKind::Click && runtime.skip.text_auto_enabled
           ? WaitRequest::AutoClickOrTime(std::max(runtime.text.auto_wait_ms, 1U))
           : parked.request;
   vm.status = RuntimeStatus::waiting(request, vm.pc);

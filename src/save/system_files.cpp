@@ -38,11 +38,11 @@ void for_each_setting(SystemData data, auto single, auto numbered) {
   single("bgm_muted", data.sound.bgm_muted, flag);
   single("voice_volume_percent", data.sound.voice_volume_percent, percent);
   single("voice_muted", data.sound.voice_muted, flag);
-  single("text_skip_enabled", data.skip.skip_enabled, flag);
-  single("text_auto_enabled", data.skip.auto_enabled, flag);
+  single("text_skip_enabled", data.skip.text_skip_enabled, flag);
+  single("text_auto_enabled", data.skip.text_auto_enabled, flag);
   single("text_speed_percent", data.text.text_speed_percent, speed);
-  single("auto_speed_percent", data.skip.auto_time, speed);
-  single("skip_gate", data.skip.skip_mode, unchanged);
+  single("auto_speed_percent", data.skip.auto_speed_percent, speed);
+  single("skip_gate", data.skip.skip_gate, unchanged);
   numbered("se_volume_percent_", data.sound.se_volume_percents, percent);
   numbered("voice_ex_volume_percent_", data.sound.unit_volumes, percent);
   numbered("voice_ex_enabled_", data.sound.unit_enabled, flag);

@@ -99,7 +99,7 @@ TEST_F(MessageWindow, SkippingStopsAtALineNotReadBefore) {
   const u32 unseen = script.text("AA", 2);
   script.idle();
   say(seen);
-  runtime().skip.skip_enabled = true;
+  runtime().skip.text_skip_enabled = true;
   EXPECT_EQ(say(seen), ExtcallOutcome(Wait{1, WaitRequest::TextReveal(1)}));
   EXPECT_FALSE(runtime().messages.take_posted());
   call("auto_set", {1});

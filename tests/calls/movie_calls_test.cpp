@@ -84,12 +84,12 @@ TEST(MovieCalls, OnlyASceneSkipPassesOverAMovieAndNewerGamesMayNameItsExtension)
   InterfaceGame game({.dialect = true});
   game.folder.write("op.mpg", grey_movie());
   const MoviePlayback& movies = game.runtime().movies;
-  game.runtime().skip.skip_mode = 1;
+  game.runtime().skip.skip_gate = 1;
   game.runtime().skip.scene_skip = true;
   game.ask("movie_play", {"op.wmv", 0});
   EXPECT_FALSE(movies.full_screen);
 
-  game.runtime().skip = {.skip_enabled = true, .skip_mode = 1};
+  game.runtime().skip = {.text_skip_enabled = true, .skip_gate = 1};
   for (int i = 0; i < 2; ++i) game.ask("movie_play", {"op.wmv", 0});
   EXPECT_TRUE(movies.full_screen);
   EXPECT_EQ(movies.store.movies.size(), 1U);  // the second has replaced the first

@@ -94,8 +94,8 @@ TEST(Skipping, ShortensFadesAndDropsPassingEffectsAndTheMusicOfSkippedScenes) {
   SoundGame game(true);
   game.play_music("half", 0);
   SkipState& skip = game.runtime().skip;
-  skip.skip_mode = 1;
-  skip.skip_enabled = true;
+  skip.skip_gate = 1;
+  skip.text_skip_enabled = true;
   game.call({kBgm, 1}, {1600, 0});
   game.call({kSe, 2}, {1, 0, 0, "quarter", 0});
   game.call({kSe, 2}, {1, 0, kEvenWhenSkipping, "eighth", 1});

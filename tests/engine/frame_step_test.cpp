@@ -133,7 +133,7 @@ TEST_F(Frames, AHistorySkipEndsAtItsTargetWithASavepointAndTheUpdatePoint) {
   count();
   script.ret();
   runtime().history.icons.secondary_update_point = update.id;
-  runtime().skip.skip_enabled = true;
+  runtime().skip.text_skip_enabled = true;
   call("history_skip", {target});
   step(2);
   EXPECT_EQ(counted(), 1U);

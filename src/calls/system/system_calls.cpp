@@ -12,25 +12,25 @@ ExtcallOutcome skip_set(CallContext& call) {
     TOVA_TRACE("[trace-text] skip_set refused: current line unread");
     call.runtime.messages.push_skip_marker();
   } else {
-    call.runtime.skip.skip_enabled = enabled;
+    call.runtime.skip.text_skip_enabled = enabled;
     TOVA_TRACE("[trace-text] skip_set enabled={}", enabled);
   }
   return Value{1};
 }
 
 ExtcallOutcome auto_set(CallContext& call) {
-  call.runtime.skip.auto_enabled = call.pop_one().value_or(0) != 0;
-  TOVA_TRACE("[trace-text] auto_set enabled={}", call.runtime.skip.auto_enabled);
+  call.runtime.skip.text_auto_enabled = call.pop_one().value_or(0) != 0;
+  TOVA_TRACE("[trace-text] auto_set enabled={}", call.runtime.skip.text_auto_enabled);
   return Value{1};
 }
 
 ExtcallOutcome auto_set_time(CallContext& call) {
-  call.runtime.skip.auto_time = std::clamp(call.pop_one().value_or(0), 0, 100);
+  call.runtime.skip.auto_speed_percent = std::clamp(call.pop_one().value_or(0), 0, 100);
   return Value{1};
 }
 
 ExtcallOutcome set_skip_mode(CallContext& call) {
-  call.runtime.skip.skip_mode = call.pop_one().value_or(0);
+  call.runtime.skip.skip_gate = call.pop_one().value_or(0);
   return Value{1};
 }
 
@@ -133,15 +133,15 @@ ExtcallOutcome set_system_path(CallContext& call) {
 
 constexpr Call kRows[] = {
     {0, "skip_set", skip_set},
-    {1, "skip_is", get<&SkipState::skip_enabled>},
+    {1, "skip_is", get<&SkipState::text_skip_enabled>},
     {2, "auto_set", auto_set},
-    {3, "auto_is", get<&SkipState::auto_enabled>},
+    {3, "auto_is", get<&SkipState::text_auto_enabled>},
     {4, "", auto_set_time},
-    {5, "auto_get_time", get<&SkipState::auto_time>},
+    {5, "auto_get_time", get<&SkipState::auto_speed_percent>},
     {7, "", set_skip_mode},
     {8, "", enable_effects},
     {9, "", answer<0>},
-    {10, "", get<&SkipState::skip_mode>},
+    {10, "", get<&SkipState::skip_gate>},
     {11, "", answer<1, 1>},
     {14, "", clear_temp_memory},
     {21, "memory_stack_push", memory_stack_push},

@@ -58,14 +58,14 @@ WaitRequest skip_gate_check(CallContext& call, u32 operand, u32 time_units) {
   reset_tips_for_line(runtime.tips);
   const auto id = line_id_of(call.world.assets, operand);
   skip.current_line_read = !id || !runtime.text_settings.read_lines.insert(*id).second;
-  if (skip.skip_enabled && !skip.may_skip_line()) {
+  if (skip.text_skip_enabled && !skip.may_skip_line()) {
     TOVA_TRACE("[trace-text] skip gate: unread line {}, posting slot1 cancel", *id);
     runtime.messages.push_skip_marker();
   }
   runtime.text.gate_reveal_ms = runtime.text.reveal_duration_ms;
-  runtime.text.auto_wait_ms = compute_auto_wait(time_units, skip.auto_time);
+  runtime.text.auto_wait_ms = compute_auto_wait(time_units, skip.auto_speed_percent);
   if (skips_line_by_mode(runtime)) return WaitRequest::TextReveal(1);
-  if (skip.auto_enabled) return WaitRequest::AutoClickOrTime(runtime.text.auto_wait_ms);
+  if (skip.text_auto_enabled) return WaitRequest::AutoClickOrTime(runtime.text.auto_wait_ms);
   return WaitRequest::Click();
 }
 

@@ -26,7 +26,7 @@ InputState masked_view(const InputControl& control, InputState input) {
 }
 
 i32 skip_bits_of_input(const SkipState& skip, const InputState& input, bool release_mode) {
-  return (skip.skip_enabled ? skip_bit::kSkipMode : 0) |
+  return (skip.text_skip_enabled ? skip_bit::kSkipMode : 0) |
          (input.advances(release_mode) ? skip_bit::kAdvance : 0) |
          (input.is_on(key_bit::kCtrl) ? skip_bit::kCtrlHeld : 0);
 }

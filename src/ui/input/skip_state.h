@@ -16,12 +16,12 @@ inline constexpr i32 kHistorySkip = 0x20;  // set during a history skip
 }  // namespace skip_bit
 
 struct SkipState {
-  constexpr bool may_skip_line() const { return skip_mode != 0 || current_line_read; }
+  constexpr bool may_skip_line() const { return skip_gate != 0 || current_line_read; }
 
-  bool skip_enabled = false;
-  bool auto_enabled = false;
-  i32 skip_mode = 0;   // not 0: unread lines may be skipped too
-  i32 auto_time = 50;  // 0 to 100
+  bool text_skip_enabled = false;
+  bool text_auto_enabled = false;
+  i32 skip_gate = 0;            // not 0: unread lines may be skipped too
+  i32 auto_speed_percent = 50;  // 0 to 100
   bool scene_skip = false;
   bool current_line_read = false;
   i32 skip_key_word = 0;  // the input's part of the skip word, renewed at every slice
@@ -31,7 +31,8 @@ struct SkipState {
 constexpr i32 skip_mode_flags(const SkipState& skip, bool history_skip_armed, bool dialect) {
   if (history_skip_armed) return ~skip_bit::kSceneSkip;
   if (skip.scene_skip && skip.may_skip_line()) return dialect ? ~skip_bit::kHistorySkip : -1;
-  return skip.skip_key_word | (skip.skip_enabled && skip.may_skip_line() ? skip_bit::kSkipMode : 0);
+  return skip.skip_key_word |
+         (skip.text_skip_enabled && skip.may_skip_line() ? skip_bit::kSkipMode : 0);
 }
 
 }  // namespace tova
