@@ -51,8 +51,9 @@ std::optional<AudioHandle> store_sound(const SoundContext& context, const SoundL
 
 std::optional<AudioHandle> SoundContext::sound_of(SoundKey key) const {
   const SoundEntry* entry = find_in(state.category_sounds, key);
-  if (!entry || (*audio.slot_ref(entry->handle))->generation != entry->generation)
+  if (!entry || (*audio.slot_ref(entry->handle))->generation != entry->generation) {
     return std::nullopt;
+  }
   return entry->handle;
 }
 
@@ -62,8 +63,9 @@ bool SoundContext::is_sounding(SoundKey key) const {
 }
 
 void SoundContext::record(SoundKey key, AudioHandle handle) const {
-  if (const auto slot = audio.slot_ref(handle))
+  if (const auto slot = audio.slot_ref(handle)) {
     state.category_sounds[key] = {handle, (*slot)->generation};
+  }
 }
 
 void SoundContext::release(SoundKey key) const {
@@ -83,9 +85,10 @@ std::vector<i32> SoundContext::used_slots(SoundCategory category) const {
   return slots;
 }
 
-i32 SoundContext::first_unused_slot(SoundCategory category, i32 count) const {
+i32 SoundContext::slot_or_first_unused(SoundKey key, i32 count) const {
+  if (key.slot != kAnySlot) return key.slot;
   for (i32 slot = 0; slot < count; ++slot) {
-    if (!state.category_sounds.contains({category, slot})) return slot;
+    if (!state.category_sounds.contains({key.category, slot})) return slot;
   }
   return 0;
 }
@@ -137,7 +140,7 @@ std::optional<AudioHandle> load_and_play_category(const SoundContext& context,
 
 void stop_audio_category(const SoundContext& context, SoundKey key, QelSoundGroup group) {
   TOVA_TRACE("[trace-audio] stop category={} slot={}", number_of(key.category), key.slot);
-  if (key.slot != -1) return context.release(key);
+  if (key.slot != kAnySlot) return context.release(key);
   for (const i32 slot : context.used_slots(key.category)) context.release({key.category, slot});
   context.audio.release_group_slots(group);
 }

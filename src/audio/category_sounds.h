@@ -22,8 +22,8 @@ struct SoundContext {
 
   // The slots of a category that have ever been used, in order.
   std::vector<i32> used_slots(SoundCategory category) const;
-  // The lowest of the first `count` slots that has not, or 0.
-  i32 first_unused_slot(SoundCategory category, i32 count) const;
+  // `kAnySlot` stands for the lowest of the first `count` slots that has not, or else for slot 0.
+  i32 slot_or_first_unused(SoundKey key, i32 count) const;
 
   SoundState& state;
   AudioBackend& audio;
@@ -48,7 +48,7 @@ struct SoundLoad {
 std::optional<AudioHandle> load_and_play_category(const SoundContext& context,
                                                   const SoundLoad& load);
 
-// Slot -1 stops the whole category, and all else in the group.
+// `kAnySlot` stops the whole category, and all else in the group.
 void stop_audio_category(const SoundContext& context, SoundKey key, QelSoundGroup group);
 
 }  // namespace tova

@@ -61,8 +61,6 @@ class Mixer {
 
   explicit Mixer(u32 output_rate) : output_rate_(output_rate) {}
 
-  u32 output_rate() const { return output_rate_; }
-
   Result<> play(std::unique_ptr<Sound> sound, SoundHandle link);
   void collect_finished();
 

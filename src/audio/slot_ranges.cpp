@@ -19,8 +19,9 @@ i32 play_cursor_bytes(const SoundSlot& slot) {
 
 Result<i32> buffer_cursor(const SoundSlot& slot) {
   if (!slot.is_playing()) return -1;
-  if (slot.is_music_or_movie())
+  if (slot.is_music_or_movie()) {
     return fail("native streaming ring-buffer play cursor is unavailable");
+  }
   if (!slot.source_format.is_wave_or_ogg() || slot.source_format.native_block_align == 0) {
     return fail("native buffer cursor byte format unavailable");
   }
@@ -60,8 +61,9 @@ Result<> AudioBackend::set_slot_loop_bytes(AudioHandle handle, i32 start, i32 en
   if (!slot.source_format.has_layout() || !slot.is_music()) return {};
   slot.loop_frames.start = TOVA_TRY(slot.frame_at(start));
   slot.loop_frames.end = TOVA_TRY(slot.frame_at(end));
-  if (slot.loop_mode != 0 && slot.playing)
+  if (slot.loop_mode != 0 && slot.playing) {
     slot.playing->link->loop_region = slot.loop_frames.region();
+  }
   return {};
 }
 
@@ -80,8 +82,9 @@ Result<> AudioBackend::apply_native_range(AudioHandle handle, NativeRange range)
 Result<> AudioBackend::set_slot_pcm_metadata(AudioHandle handle, const SourceFormat& format) {
   SoundSlot& slot = *TOVA_TRY(loaded_slot(handle));
   slot.source_format = format;
-  if (slot.is_music() && !slot.native_loop_set)
+  if (slot.is_music() && !slot.native_loop_set) {
     slot.native_loop_end = static_cast<i32>(format.data_bytes);
+  }
   return {};
 }
 

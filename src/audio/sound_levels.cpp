@@ -47,7 +47,7 @@ void apply_group_volumes(const SoundState& state, AudioBackend& audio) {
   }
 }
 
-void apply_persisted_audio_levels(const SoundState& state, AudioBackend& audio) {
+void apply_persisted_audio_levels(const SoundState& state, AudioBackend& audio, bool dialect) {
   TOVA_TRACE(
       "[trace-audio] apply persisted levels: master={}%(muted={}) bgm={}%(muted={}) "
       "voice={}%(muted={}) se_slots={}",
@@ -56,8 +56,11 @@ void apply_persisted_audio_levels(const SoundState& state, AudioBackend& audio) 
   apply_master_volume(state, audio);
   apply_bgm_volume(state, audio);
   apply_voice_volume(state, audio);
-  if (!state.se_volume_percents.empty())
+  apply_group_volumes(state, audio);
+  // Last, or the effects would come back at another volume than the player left them at.
+  if (!dialect && !state.se_volume_percents.empty()) {
     audio.set_group_volume(sound_group::kSe, loudest_se_raw(state));
+  }
 }
 
 }  // namespace tova

@@ -32,8 +32,9 @@ double SoundSlot::playback_rate() const {
 
 Result<u32> SoundSlot::frame_at(i32 byte_offset) const {
   if (byte_offset < 0) return fail("negative native PCM byte offset");
-  if (source_format.native_block_align == 0)
+  if (source_format.native_block_align == 0) {
     return fail("source PCM seek alignment is unavailable");
+  }
   return static_cast<u32>(byte_offset) / source_format.native_block_align;
 }
 

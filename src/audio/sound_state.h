@@ -37,6 +37,7 @@ inline constexpr u32 kNoAutopan = 0x80;         // voices
 inline constexpr u32 kPreloaded = 0x20000000;
 }  // namespace sound_flag
 
+inline constexpr i32 kAnySlot = -1;
 inline constexpr i32 kVoiceSlots = 8;
 inline constexpr i32 kBgvLanes = 8;
 inline constexpr i32 kSeChannels = 16;
@@ -123,12 +124,6 @@ struct RegisteredPrefix {
   bool set = false;
 };
 
-// The slots that a script is waiting on. A waiting call runs again without its arguments.
-struct SoundWaits {
-  std::optional<i32> voice_wait_pending;
-  std::optional<i32> pending_channel_wait;
-};
-
 struct SoundState : VoiceSettings {
   void reset_voice_settings() { static_cast<VoiceSettings&>(*this) = {}; }
 
@@ -156,9 +151,6 @@ struct SoundState : VoiceSettings {
   std::map<i32, i32> unit_volumes;
 
   std::array<BgvLane, kBgvLanes> bgv_lanes;
-
-  SoundWaits main_waits;
-  SoundWaits thread_waits;
 
   // A load sets these and `bgm_tracks`; the next slice ends every sound and starts those instead.
   bool audio_restore_pending = false;

@@ -79,8 +79,9 @@ void StreamingSound::process(std::span<StereoFrame> block, u32 output_rate) {
   std::fill(out, block.end(), StereoFrame{});
 
   const u64 used = std::min(static_cast<u64>(offset_), ready);
-  if (used > 0)
+  if (used > 0) {
     link_->position_seconds = (buffer_->peek(used - 1).source_index + 1.0) / sample_rate_;
+  }
   buffer_->drop(used);
   offset_ -= static_cast<double>(used);
   finished_ = closed && used == ready;

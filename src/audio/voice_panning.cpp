@@ -18,8 +18,9 @@ void pan_to_speaker(const SoundContext& context, const VoiceAutopanBinding& bind
   if (!x) return;
   const i32 pan = std::clamp(pan_for_position(*x, kStageWidth, context.state.autopan_limit),
                              -kFullRaw, kFullRaw);
-  if (context.audio.slot_pan(binding.handle) != pan)
+  if (context.audio.slot_pan(binding.handle) != pan) {
     context.audio.set_slot_pan(binding.handle, pan);
+  }
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ std::vector<AudioHandle> load_members(const SoundContext& context, const Asset& 
   release_voice_slots(context);
   std::vector<AudioHandle> members;
   for (i32 slot = 0; slot < kVoiceSlots && slot < std::ssize(*names); ++slot) {
-    if (const auto voice = load_voice(context, slot, (*names)[slot], flags))
+    if (const auto voice = load_voice(context, slot, (*names)[slot], flags)) {
       members.push_back(*voice);
+    }
   }
   return members;
 }

@@ -63,8 +63,7 @@ Result<std::unique_ptr<Engine>> Engine::load_engine(const EngineConfig& config,
                         path_to_utf8(config.game_root));
   }
   if (config.audio_enabled) world.audio.open_output(std::move(audio_output));
-  apply_persisted_audio_levels(world.runtime.sound, world.audio);
-  apply_group_volumes(world.runtime.sound, world.audio);
+  apply_persisted_audio_levels(world.runtime.sound, world.audio, world.assets.dialect);
   // Until a window says otherwise, the cursor moves in the game's own pixels.
   engine->dispatch_engine_input(ResizeEvent{world.logical_size.width, world.logical_size.height});
   update_frame_geometry(world.input, world.logical_size.width, world.logical_size.height);

@@ -103,7 +103,6 @@ void clear_movies(World& world) {
   end_full_screen_movie(world);
   for (auto& [slot, record] : world.runtime.stage.slots) record.movie.reset();
   world.runtime.movies.store.movies.clear();
-  world.runtime.movies.awaited_slot.reset();
 }
 
 }  // namespace tova

@@ -17,7 +17,6 @@ struct FullScreenMovie {
 struct MoviePlayback {
   MovieSpriteStore store;
   std::optional<FullScreenMovie> full_screen;
-  std::optional<i32> awaited_slot;  // of an `msp_wait` in progress
   u32 volume_type = 0;
   std::optional<i32> volume;  // raw; absent until the script sets it
   bool muted = false;

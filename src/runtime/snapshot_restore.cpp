@@ -29,6 +29,7 @@ void restore_script(Vm& vm, const SaveSnapshot& snapshot) {
   vm.pc = snapshot.resume_pc;
   vm.status = {RuntimeStatus::Running, vm.pc};
   vm.return_stack = snapshot.return_stack;
+  vm.repeated_calls.clear();
   fill_bank(vm.user_mem, snapshot.user_mem);
   fill_bank(vm.system_mem, snapshot.system_mem);
   fill_bank(vm.temp_mem, snapshot.temp_mem);
@@ -97,7 +98,6 @@ void restore_sound(SoundState& sound, const SaveSnapshot& snapshot) {
     lanes.push_back({static_cast<i32>(track.lane), track.name, track.remaining_ms.has_value(),
                      static_cast<u32>(track.remaining_ms.value_or(0)), track.loops, track.paused});
   }
-  sound.main_waits = sound.thread_waits = {};
   if (snapshot.version < kWithMusic) return;
 
   sound.bgm_tracks.clear();

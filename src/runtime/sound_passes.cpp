@@ -30,7 +30,6 @@ void restore_music(const SoundContext& context) {
   while (!state.category_sounds.empty()) context.remove(state.category_sounds.begin()->first);
   context.audio.release_group_slots(sound_group::kBgm);  // music that was left to fade out
   state.bgv_lanes = {};
-  state.main_waits = state.thread_waits = {};
 
   for (const auto& [slot, track] : std::exchange(state.bgm_tracks, {})) {
     const SoundLoad load{.key = {SoundCategory::Bgm, slot},

@@ -39,6 +39,23 @@ bool Vm::enter_nested_call(u32 target) {
   return true;
 }
 
+void Vm::repeat_call_with(i32 argument) {
+  take_repeated_argument();
+  repeat_call();
+  repeated_calls.push_back({pc, return_stack.size(), argument});
+}
+
+std::optional<i32> Vm::take_repeated_argument() {
+  std::optional<i32> argument;
+  // Any other call at this depth or deeper was left by a jump, and will not run again.
+  while (!repeated_calls.empty() && repeated_calls.back().depth >= return_stack.size()) {
+    const RepeatedCall& last = repeated_calls.back();
+    if (last.depth == return_stack.size() && last.pc + call_len == pc) argument = last.argument;
+    repeated_calls.pop_back();
+  }
+  return argument;
+}
+
 void Vm::trace_popped(size_t requested, std::span<const i32> popped) const {
   if (!tracer.covers(pc)) return;
   tracer.trace_vm(fmt::format("  ext_args requested={} available={} popped={} stack_len={}",

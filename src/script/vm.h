@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -22,6 +23,13 @@ inline constexpr size_t kMaxMemoryWords = size_t{1} << 22;
 // Mem.dat keeps its 16-byte header in memory: the script's word 0 is word 4 of the image.
 inline constexpr u32 kMemDatHeaderWords = 4;
 
+// A call that waits by running again, and the argument that its first run took off the stack.
+struct RepeatedCall {
+  u32 pc = 0;
+  size_t depth = 0;  // of the return stack
+  i32 argument = 0;
+};
+
 // What the main script and the script thread each have of their own.
 struct ScriptContext {
   u32 pc = 0;
@@ -30,6 +38,7 @@ struct ScriptContext {
   Words value_stack;
   Words arg_stack;
   Words return_stack;
+  std::vector<RepeatedCall> repeated_calls;  // at most one a depth, the innermost last
 };
 
 // The base is the context that is running now.
@@ -57,6 +66,11 @@ struct Vm : ScriptContext {
 
   // Makes the system call that is executing run again.
   void repeat_call() { pc -= std::min(pc, call_len); }
+
+  // The same, keeping an argument for that run alone: a button's callback may come in between,
+  // and the calls that it makes have arguments of their own.
+  void repeat_call_with(i32 argument);
+  std::optional<i32> take_repeated_argument();
 
   Words user_mem = Words(kBankWords);
   Words system_mem = Words(kBankWords);

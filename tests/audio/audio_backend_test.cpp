@@ -150,6 +150,41 @@ TEST_F(Backend, QueriesFollowMusicThroughItsFades) {
   EXPECT_THAT(answers(), ElementsAre(-1, 0, 5, 0, 500, 0));
 }
 
+TEST_F(Backend, QueriesAnswerInPcmBytesOrSayWhatTheyLack) {
+  const AudioHandle effect = load(kSe, full_scale());
+  audio.set_slot_pcm_metadata(effect, {.sample_rate = kWaveRate,
+                                       .data_bytes = 4 * kWaveRate,
+                                       .block_align = 4,
+                                       .native_block_align = 4,
+                                       .kind = SourceKind::Ogg});
+  audio.set_slot_loop_frames(effect, {100, 30000});
+  const AudioHandle copy = audio.duplicate_into_free_slot(effect, kButton).value();
+  const AudioHandle list = load(kBgm, full_scale());  // which has no PCM layout
+  const AudioHandle empty{kVoice, 0};
+  audio.play_slot(effect, true);
+  audio.play_slot(list, false);
+  render(kWaveRate / 2);
+
+  constexpr std::optional<i32> kFails;
+  const struct {
+    AudioHandle slot;
+    i32 selector;
+    std::optional<i32> answer;
+  } cases[] = {
+      {effect, 1, 400},     {effect, 2, 120000}, {effect, 3, kFails}, {effect, 4, 176400},
+      {effect, 6, 88200},   {effect, 9, 1},      {effect, 10, 1},     {effect, 13, 0},
+      {effect, 19, kFails}, {effect, 21, 10000}, {effect, 24, 0},     {copy, 6, -1},
+      {copy, 14, 4},        {copy, 19, 0},       {list, 2, kFails},   {list, 6, kFails},
+      {list, 10, kFails},   {list, 23, kFails},  {empty, 3, 0},       {empty, 7, 0},
+      {empty, 21, 0},       {{kBgm, 1}, 13, 5},  {{kBgm, 2}, 5, 0},
+  };
+  for (const auto& [slot, selector, answer] : cases) {
+    const Result<i32> given = audio.query_native_sound(slot, selector);
+    EXPECT_EQ(given ? std::optional(*given) : kFails, answer)
+        << fmt::format("{} {}", slot, selector);
+  }
+}
+
 TEST_F(Backend, SlotsRunOutButRestartsNeverDo) {
   const AudioHandle music = load(kBgm, full_scale());
   EXPECT_TRUE(audio.reserve_bgm_slot());

@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 
 #include "audio/background_voices.h"
+#include "audio/voice_volumes.h"
 #include "harness/test_game.h"
+#include "runtime/sound_passes.h"
 #include "support/sound_files.h"
 
 namespace tova::test {
@@ -131,6 +133,72 @@ TEST(Effects, AStoppedSlotDoesNotReachTheSoundThatTookItsPlace) {
   EXPECT_EQ(game.after(1000), 0.5F);
 }
 
+TEST(Effects, LoadAndPlayByTheLayoutOfTheirGeneration) {
+  SoundGame game;
+  EXPECT_EQ(game.value({kSe, 0}, {"half", 3}), 3);
+  EXPECT_EQ(game.value({kSe, 1}, {50, kLoop, 0, "quarter", 4}), 4);
+  EXPECT_EQ(game.value({kSe, 1}, {100, 0, 0, "#", 4}), 4);  // which leaves the slot alone
+  EXPECT_NEAR(game.after(1000), 0.125, kClose);
+  game.call({kSe, 6}, {0, 4});
+
+  game.world().assets.script_calls_time = true;
+  EXPECT_EQ(game.value({kSe, 0}, {0, 5, "eighth"}), 5);
+  EXPECT_EQ(game.after(50), 0);
+  game.call({kSe, 1}, {0, 0, 3});
+  game.call({kSe, 1}, {1, 0, 5});
+  EXPECT_EQ(game.after(50), 0.625F);
+  EXPECT_EQ(game.after(1000), 0.125F);
+  EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+}
+
+TEST(Effects, KeepTheirVolumeOverARestart) {
+  for (const bool dialect : {false, true}) {
+    SoundGame game(dialect);
+    game.call({kSe, 4}, {0, 30});
+    game.call({kSe, 4}, {2, 20});
+    const i32 before = game.world().audio.group_volume(sound_group::kSe);
+    EXPECT_EQ(before, dialect ? 10000 : 3000);
+    game.call("savesystemdata");
+    game.restart();
+    EXPECT_EQ(game.world().audio.group_volume(sound_group::kSe), before);
+    EXPECT_EQ(game.world().audio.group_volume(sound_group::kSpare), 2000);
+  }
+}
+
+TEST(Levels, FollowTheVolumeAndMuteCalls) {
+  using sound_group::kBgv;
+  constexpr auto kMusic = sound_group::kBgm, kEffects = sound_group::kSe;
+  constexpr auto kVoices = sound_group::kVoice;
+  const struct {
+    CallId call;
+    std::vector<gamekit::Argument> arguments;
+    i32 answer;
+    QelSoundGroup group;
+    i32 raw;
+  } steps[] = {
+      {{kBgm, 2}, {-3}, 1, kMusic, 0},          {{kBgm, 14}, {}, 1, kMusic, 0},
+      {{kBgm, 2}, {40}, 1, kMusic, 0},          {{kBgm, 3}, {}, 40, kMusic, 0},
+      {{kBgm, 14}, {0}, 1, kMusic, 4000},       {{kBgm, 6}, {250, 1}, 1, kMusic, 4000},
+      {{kBgm, 4}, {}, 100, kMusic, 4000},       {{kSe, 4}, {1, 80}, 1, kEffects, 8000},
+      {{kSe, 4}, {0, 30}, 1, kEffects, 8000},   {{kSe, 14}, {1, 1}, 1, kEffects, 3000},
+      {{kSe, 14}, {0, 1}, 1, kEffects, 0},      {{kSe, 5}, {7}, 100, kEffects, 0},
+      {{kVoice, 3}, {}, 50, kVoices, 5000},     {{kVoice, 24}, {1}, 1, kVoices, 0},
+      {{kVoice, 2}, {150}, 1, kVoices, 10000},  // muted or not
+      {{kText, 50}, {-20}, 1, kVoices, 10000},  // the text group only stores
+      {{kVoice, 11}, {9}, -20, kVoices, 10000}, {{kVoice, 24}, {0}, 1, kVoices, 0},
+      {{kText, 68}, {1}, 1, kBgv, 0},           {{kVoice, 21}, {150}, 1, kBgv, 0},
+      {{kText, 70}, {}, 150, kBgv, 0},          {{kText, 72}, {0}, 1, kBgv, 0},
+      {{kText, 69}, {70}, 1, kBgv, 7000},
+  };
+  SoundGame game;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(&step - steps);
+    EXPECT_EQ(game.value(step.call, step.arguments), step.answer);
+    EXPECT_EQ(game.world().audio.group_volume(step.group), step.raw);
+    EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+  }
+}
+
 TEST(Channels, AmplifyPanAndFollowPrefixes) {
   SoundGame game(true);
   game.call({kVoice, 14}, {10});
@@ -164,6 +232,36 @@ TEST(Voices, AListsMembersGetTheirOwnVolumesAndPans) {
   game.call({kVoice, 7}, {1});
   game.call({kVoice, 0}, {0, 0, "both", 0});
   EXPECT_NEAR(game.frame_after(50).left, 0.5, kClose);
+}
+
+TEST(Voices, FollowTheirSpeakersSprite) {
+  SoundGame game;
+  game.call("sp_set", {0, 0, 1, "bk_white"});
+  Sprite& speaker = *find_sprite(game.world().sprites, *game.runtime().stage.slots.at(1).sprite);
+  const float half_width = static_cast<float>(speaker.cell_size.width / 2);
+  game.call({kVoice, 2}, {100});
+  game.call({kText, 62}, {20});
+  game.call({kText, 63}, {1});
+  game.call({kText, 64}, {0, "ha", 1, 0});
+  game.call({kVoice, 0}, {0, kLoop, "half", 0});
+
+  // A pan of 2000 takes 20 dB from the far side.
+  for (const auto& [centre, left, right] :
+       {std::tuple(960.0F, 0.5, 0.5), {2500, 0.05, 0.5}, {480, 0.5, 0.15811}}) {
+    speaker.pos.x = centre - half_width;
+    const StereoFrame frame = game.frame_after(50);
+    EXPECT_NEAR(frame.left, left, kClose) << centre;
+    EXPECT_NEAR(frame.right, right, kClose) << centre;
+  }
+}
+
+TEST(Voices, BelongToTheUnitWithTheLongestPrefix) {
+  SoundGame game;
+  game.folder.write("Sound.csv", "//a\nvo0\n\n vo01 ,1\n\"VO01A\"\n-1\n5\nvo01\n/\n,rest");
+  for (const auto& [name, unit] :
+       {std::pair("vo01a_1", 2), {"vo01b", 1}, {"vo02", 0}, {"VO99x", 3}, {"/x", 6}, {"5", 7}}) {
+    EXPECT_EQ(resolve_sound_unit(sound_context(game.world()), name), unit) << name;
+  }
 }
 
 TEST(BackgroundVoices, SurviveAFadedResumeAndFreeTheirLaneAtTheEnd) {
@@ -218,6 +316,26 @@ TEST(SoundWaits, LastAsLongAsTheSoundAndEndWithoutOne) {
     }
     EXPECT_TRUE(game.runtime().vm.value_stack.empty());
   }
+}
+
+TEST(SoundWaits, LeaveTheCallsOfAButtonsCallbackAlone) {
+  SoundGame game(true);
+  gamekit::ScriptBuilder& script = game.script;
+  const gamekit::Point callback = script.point();
+  script.call({kSe, 2}, {1, 0, sound_flag::kWait, "half", 0});
+  script.mov(gamekit::var(1), 1);
+  script.idle();
+  script.place(callback);
+  script.call({kSe, 2}, {1, 0, kLoop, "eighth", 1});
+  script.ret();
+
+  game.step();
+  game.runtime().callback_ring.push(callback.id);
+  EXPECT_EQ(game.after(300), 0.625F);
+  EXPECT_EQ(game.var(1), 0);
+  EXPECT_EQ(game.after(600), 0.125F);
+  EXPECT_EQ(game.var(1), 1);
+  EXPECT_TRUE(game.runtime().vm.value_stack.empty());
 }
 
 }  // namespace

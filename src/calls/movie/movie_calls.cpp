@@ -82,7 +82,7 @@ ExtcallOutcome msp_cls(CallContext& call) {
 
 // Runs again every frame until the movie has finished; only the first run takes the argument.
 ExtcallOutcome msp_wait(CallContext& call) {
-  std::optional<i32> slot = std::exchange(call.runtime.movies.awaited_slot, std::nullopt);
+  std::optional<i32> slot = call.vm.take_repeated_argument();
   const bool first_run = !slot;
   if (first_run) slot = call.pop_one();
   if (!slot) return Block{};
@@ -94,8 +94,7 @@ ExtcallOutcome msp_wait(CallContext& call) {
   } else if (movie->state() == MovieState::Finished || call.world.skip_word() != 0) {
     return Continue{};
   }
-  call.runtime.movies.awaited_slot = slot;
-  call.vm.repeat_call();
+  call.vm.repeat_call_with(*slot);
   return Wait{1, WaitRequest::Frame(1)};
 }
 

@@ -76,14 +76,14 @@ bool is_skipped(const CallContext& call, u32 flags) {
 
 void start(CallContext& call, AudioHandle sound, u32 flags, i32 fade_ms) {
   AudioBackend& audio = call.world.audio;
-  if (flags & kPendingPan)
+  if (flags & kPendingPan) {
     audio.set_slot_pan(sound, std::exchange(call.runtime.sound.pending_pan, 0));
+  }
   audio.play_handle(sound, flags & kLoop, flags & kFadeIn ? saturate<u32>(fade_ms) : 0);
 }
 
 ExtcallOutcome wait_for_channel(CallContext& call, i32 channel, i32 value) {
-  sound_waits(call).pending_channel_wait = channel;
-  call.vm.repeat_call();
+  call.vm.repeat_call_with(channel);
   return Wait{value, WaitRequest::Frame(1)};
 }
 
@@ -105,7 +105,7 @@ ExtcallOutcome settle_wait(CallContext& call, i32 channel) {
 // A call that waits runs again each frame, without its arguments.
 template <Handler Act>
 ExtcallOutcome waiting(CallContext& call) {
-  const auto channel = std::exchange(sound_waits(call).pending_channel_wait, std::nullopt);
+  const auto channel = call.vm.take_repeated_argument();
   return channel ? settle_wait(call, *channel) : Act(call);
 }
 
@@ -113,8 +113,9 @@ ExtcallOutcome se_load(CallContext& call) {
   const auto args = call.pop<3>();
   if (!args) return Block{};
   const auto [filename, channel, selector] = *args;
-  if (take_channel(call, channel, selector, kPreloaded))
+  if (take_channel(call, channel, selector, kPreloaded)) {
     load_channel(call, channel, filename, selector, kPreloaded);
+  }
   return Continue{};
 }
 
@@ -123,17 +124,18 @@ template <size_t N>
 ExtcallOutcome load_and_play(CallContext& call) {
   const auto args = call.pop<N>();
   if (!args) return Block{};
-  const i32 channel = (*args)[0] == kAnySlot
-                          ? sounds(call).first_unused_slot(SoundCategory::Se, kSeChannels)
-                          : (*args)[0];
+  const i32 channel = sounds(call).slot_or_first_unused(channel_key((*args)[0]), kSeChannels);
+  const i32 filename = (*args)[1];
   const auto flags = static_cast<u32>((*args)[2]);
+  const i32 fade_ms = (*args)[3];
   const i32 selector = (*args)[4];
   RegisteredChannel* const record = take_channel(call, channel, selector, flags);
   if (!record) return Continue{};
   if (is_skipped(call, flags)) return Value{channel};
   if constexpr (N > 5) *record = {flags, true, (*args)[5], true, (*args)[6]};
-  if (const auto sound = load_channel(call, channel, (*args)[1], selector, flags))
-    start(call, *sound, flags, (*args)[3]);
+  if (const auto sound = load_channel(call, channel, filename, selector, flags)) {
+    start(call, *sound, flags, fade_ms);
+  }
   if (flags & kWait && !skips_scene(call)) return wait_for_channel(call, channel, channel);
   return Value{channel};
 }

@@ -110,7 +110,8 @@ void note_loop_range(CallContext& call, i32 slot, AudioHandle handle) {
 ExtcallOutcome bgm_play(CallContext& call) {
   const auto args = call.pop<7>();
   if (!args) return Block{};
-  const auto [given_slot, filename, flags, fade_units, initial, loop_start, loop_end] = *args;
+  const auto [given_slot, filename, flags, fade_units, initial_bytes, loop_start_bytes,
+              loop_end_bytes] = *args;
   const i32 slot = given_slot == kAnySlot ? 0 : given_slot;
   if (!is_music_slot(slot)) return Continue{};
   const auto name = call.world.strings().resolve_resource_name(filename);
@@ -120,15 +121,17 @@ ExtcallOutcome bgm_play(CallContext& call) {
   if (!handle) return slot_result(call, slot);
 
   AudioBackend& audio = call.world.audio;
-  const NativeRange range{(flags & sound_flag::kNativeRange) != 0, initial, loop_start, loop_end};
+  const NativeRange range{(flags & sound_flag::kNativeRange) != 0, initial_bytes, loop_start_bytes,
+                          loop_end_bytes};
   if (const auto applied = audio.apply_native_range(*handle, range); !applied) {
     TOVA_WARN(log::kRuntime, "[trace-audio] BGM native range could not be applied: {}",
               applied.error());
   }
   const auto played =
       audio.play_handle(*handle, flags & sound_flag::kLoop, fade_in_ms(call, flags, fade_units));
-  if (!played)
+  if (!played) {
     TOVA_WARN(log::kRuntime, "[trace-audio] BGM native PlayFade failed: {}", played.error());
+  }
   call.runtime.sound.bgm_tracks[slot].play = true;
   note_loop_range(call, slot, *handle);
   return slot_result(call, slot);
@@ -137,14 +140,15 @@ ExtcallOutcome bgm_play(CallContext& call) {
 ExtcallOutcome bgm_load(CallContext& call) {
   const auto args = call.pop<5>();
   if (!args) return Block{};
-  const auto [slot, filename, initial, loop_start, loop_end] = *args;
+  const auto [slot, filename, initial_bytes, loop_start_bytes, loop_end_bytes] = *args;
   if (!is_music_slot(slot)) return Continue{};
   const auto name = call.world.strings().resolve_resource_name(filename);
   const auto handle =
       name ? load_bgm_slot(call, slot, *name, sound_flag::kPreloaded) : std::nullopt;
   if (!handle) return slot_result(call, slot);
 
-  const NativeRange range{(initial | loop_start | loop_end) != 0, initial, loop_start, loop_end};
+  const NativeRange range{(initial_bytes | loop_start_bytes | loop_end_bytes) != 0, initial_bytes,
+                          loop_start_bytes, loop_end_bytes};
   if (const auto applied = call.world.audio.apply_native_range(*handle, range); !applied) {
     TOVA_WARN(log::kRuntime, "[trace-audio] BGM preload range could not be applied: {}",
               applied.error());
@@ -164,8 +168,9 @@ ExtcallOutcome bgm_play2(CallContext& call) {
   AudioBackend& audio = call.world.audio;
   const bool loop = flags & sound_flag::kLoop;
   const auto played = audio.play_handle(*handle, loop, fade_in_ms(call, flags, fade_units));
-  if (!played)
+  if (!played) {
     TOVA_WARN(log::kRuntime, "[trace-audio] BGM loaded PlayFade failed: {}", played.error());
+  }
   if (BgmTrack* track = find_in(call.runtime.sound.bgm_tracks, slot)) {
     track->play = played && audio.get_slot_channel_volume(*handle);
     track->loop = loop;

@@ -6,15 +6,7 @@
 
 namespace tova {
 
-inline constexpr i32 kAnySlot = -1;
-
 inline SoundContext sounds(CallContext& call) { return sound_context(call.world); }
-
-// The waits of the script context that is running.
-inline SoundWaits& sound_waits(CallContext& call) {
-  SoundState& state = call.runtime.sound;
-  return call.runtime.thread.swapped_in ? state.thread_waits : state.main_waits;
-}
 
 // A switch is turned on by a call without a value.
 inline bool pop_switch(CallContext& call) { return call.pop_one().value_or(1) != 0; }

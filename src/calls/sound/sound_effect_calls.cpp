@@ -29,9 +29,7 @@ ExtcallOutcome se_play_ex_ch(CallContext& call) {
   const auto args = call.pop<5>();
   if (!args) return Block{};
   const auto [given_slot, name, unused, flags, percent] = *args;
-  const i32 slot = given_slot == kAnySlot
-                       ? sounds(call).first_unused_slot(SoundCategory::Se, kSeChannels)
-                       : given_slot;
+  const i32 slot = sounds(call).slot_or_first_unused(effect(given_slot), kSeChannels);
   return load_effect(call, name,
                      {.key = effect(slot),
                       .group = sound_group::kSe,
@@ -45,8 +43,9 @@ ExtcallOutcome se_play(CallContext& call) {
   const auto args = call.pop<3>();
   if (!args) return Block{};
   const auto [slot, unused, loop] = *args;
-  if (const auto handle = sounds(call).sound_of(effect(slot)))
+  if (const auto handle = sounds(call).sound_of(effect(slot))) {
     call.world.audio.play_slot(*handle, loop != 0);
+  }
   return Value{1};
 }
 

@@ -12,14 +12,13 @@ namespace {
 ExtcallOutcome voice_play(CallContext& call) {
   const auto args = call.pop<4>();
   if (!args) return Block{};
+  const auto [given_slot, filename, flags, fade_ms] = *args;
   const SoundContext context = sounds(call);
-  const i32 slot = (*args)[0] == kAnySlot
-                       ? context.first_unused_slot(SoundCategory::Voice, kVoiceSlots)
-                       : (*args)[0];
-  return play_category_sound(call, {SoundCategory::Voice, slot}, (*args)[1],
-                             [&](const std::string& name) {
-                               return play_voice_mix(context, slot, name, (*args)[2], (*args)[3]);
-                             });
+  const i32 slot = context.slot_or_first_unused({SoundCategory::Voice, given_slot}, kVoiceSlots);
+  const auto play = [&, flags = flags, fade_ms = fade_ms](const std::string& name) {
+    return play_voice_mix(context, slot, name, flags, fade_ms);
+  };
+  return play_category_sound(call, {SoundCategory::Voice, slot}, filename, play);
 }
 
 ExtcallOutcome voice_stop(CallContext& call) {
@@ -27,7 +26,7 @@ ExtcallOutcome voice_stop(CallContext& call) {
 }
 
 ExtcallOutcome voice_wait(CallContext& call) {
-  std::optional<i32>& pending = sound_waits(call).voice_wait_pending;
+  const auto pending = call.vm.take_repeated_argument();
   const i32 slot = pending ? *pending : call.pop_one().value_or(kAnySlot);
   const SoundContext context = sounds(call);
   const bool playing = std::ranges::any_of(context.used_slots(SoundCategory::Voice), [&](i32 used) {
@@ -35,10 +34,8 @@ ExtcallOutcome voice_wait(CallContext& call) {
     return meant && context.is_sounding({SoundCategory::Voice, used});
   });
   TOVA_TRACE("[trace-audio] voice_wait slot={} {}", slot, playing ? "still playing" : "complete");
-  pending.reset();
   if (!playing) return Value{1};
-  pending = slot;
-  call.vm.repeat_call();
+  call.vm.repeat_call_with(slot);
   return Wait{1, WaitRequest::Frame(1)};
 }
 
@@ -138,8 +135,7 @@ ExtcallOutcome bgv_play(CallContext& call) {
   const auto [slot, resource, flags, fade_ms] = *args;
   if (slot < kAnySlot || slot >= kBgvLanes) return Value{0};
   const SoundContext context = sounds(call);
-  const i32 lane =
-      slot == kAnySlot ? context.first_unused_slot(SoundCategory::Bgv, kBgvLanes) : slot;
+  const i32 lane = context.slot_or_first_unused({SoundCategory::Bgv, slot}, kBgvLanes);
   const bool fades = flags & sound_flag::kFadeIn && call.world.skip_word() == 0;
   play_bgv_lane(context, lane, call.resource_name(resource), flags,
                 fades ? saturate<u32>(fade_ms) : 0);
@@ -152,8 +148,9 @@ ExtcallOutcome bgv_stop(CallContext& call) {
   const auto [slot, fade_ms] = *args;
   const bool fades = !call.runtime.sound.bgv_muted && call.world.skip_word() == 0;
   for (i32 lane = 0; lane < kBgvLanes; ++lane) {
-    if (slot == lane || slot == kAnySlot)
+    if (slot == lane || slot == kAnySlot) {
       stop_bgv_lane(sounds(call), lane, fades ? saturate<u32>(fade_ms) : 0);
+    }
   }
   return Value{1};
 }
@@ -163,8 +160,9 @@ ExtcallOutcome bgv_pause(CallContext& call) {
   if (!args) return Block{};
   const auto [slot, paused, fade_ms] = *args;
   for (i32 lane = 0; lane < kBgvLanes; ++lane) {
-    if (slot == lane || slot == kAnySlot)
+    if (slot == lane || slot == kAnySlot) {
       pause_bgv_lane(sounds(call), lane, paused != 0, saturate<u32>(fade_ms));
+    }
   }
   return Value{1};
 }

@@ -24,8 +24,9 @@ Result<std::unique_ptr<SoundReader>> open_sound_reader(ByteSpan bytes) {
   for (const std::string_view magic : {"RIFF", "OggS", "fLaC"}) {
     if (as_chars(audio).starts_with(magic)) return open_sndfile_reader(audio);
   }
-  if (audio.size() != bytes.size() || begins_with_frame_sync(audio))
+  if (audio.size() != bytes.size() || begins_with_frame_sync(audio)) {
     return open_mpeg_audio_reader(audio);
+  }
   return fail("unsupported audio format");
 }
 

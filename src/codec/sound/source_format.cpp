@@ -47,8 +47,9 @@ Result<SourceFormat> probe_wave(ByteSpan bytes) {
     chunks.skip(size % 2);
   }
   if (!format) return fail("WAVE fmt chunk absent");
-  if (format->block_align == 0 || format->channels == 0)
+  if (format->block_align == 0 || format->channels == 0) {
     return fail("invalid WAVE channel/block layout");
+  }
   if (!data_bytes) return fail("WAVE data chunk absent");
   format->data_bytes = *data_bytes;
   return *format;
@@ -60,11 +61,13 @@ Result<SourceFormat> decoded_layout(SourceKind kind, u32 channels, u16 bits, u32
   const u64 block_align = u64{channels} * ((bits + 7U) / 8);
   if (!std::in_range<u16>(block_align)) return fail("PCM block alignment overflow");
   if (block_align == 0) return fail("zero PCM block alignment");
-  if (frames > std::numeric_limits<u64>::max() / block_align)
+  if (frames > std::numeric_limits<u64>::max() / block_align) {
     return fail("decoded PCM byte size overflow");
+  }
   if (!std::in_range<u32>(rate * block_align)) return fail("PCM average byte rate overflow");
-  if (!std::in_range<u32>(frames * block_align))
+  if (!std::in_range<u32>(frames * block_align)) {
     return fail("number too large to fit in target type");
+  }
   return SourceFormat{
       .sample_rate = rate,
       .avg_bytes_per_sec = static_cast<u32>(rate * block_align),

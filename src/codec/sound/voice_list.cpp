@@ -38,8 +38,9 @@ std::optional<std::string> wide_name(ByteSpan record) {
   // Only well-formed UTF-16 comes back as it was.
   if (!std::ranges::equal(encode_utf16(name), units)) return std::nullopt;
   const std::u32string characters = to_utf32(name);
-  if (!is_printable(characters.front()) || std::ranges::any_of(characters, is_control))
+  if (!is_printable(characters.front()) || std::ranges::any_of(characters, is_control)) {
     return std::nullopt;
+  }
   return name;
 }
 
@@ -103,8 +104,9 @@ class SourceLoad {
         frames_ += member->frame_count();
         members.push_back(std::move(*member));
       }
-      if (++files_ > kMaxFiles || frames_ > kMaxSoundFrames)
+      if (++files_ > kMaxFiles || frames_ > kMaxSoundFrames) {
         return fail("decoded audio allocation overflow");
+      }
     }
     if (members.empty()) return fail("mix playlist produced no playable voices");
     return mix_sound_data(members);
