@@ -4,6 +4,8 @@
 #include "harness/test_game.h"
 #include "runtime/history_passes.h"
 #include "support/log_capture.h"
+#include "support/sound_files.h"
+#include "ui/buttons/button_ops.h"
 
 namespace tova::test {
 namespace {
@@ -18,6 +20,8 @@ class HistoryTest : public testing::Test {
  protected:
   // Names are 10 high and lines 26, with a gap of 4, in a window 100 high at (100, 50).
   HistoryTest() {
+    game.config.audio_enabled = true;
+    game.folder.write("vo01.wav", flat_wave(500, 0.5));
     game.folder.write_png("speaker", gamekit::flat_image(4, 4, 0xFFFF0000));
     game.folder.write_png("IC12", gamekit::flat_image(4, 4, 0xFF0000FF));
     game.call("history_init_0x_0x", {0xFF0000, 0x00FF00, 4, 2, 1, 10, 40, 0, 10});
@@ -32,6 +36,10 @@ class HistoryTest : public testing::Test {
   }
   std::vector<i32> offsets() {
     return rebuild_history_layout(state().window, history_sources(game.world())).offsets;
+  }
+  float loudness() {
+    game.step(2);
+    return static_cast<VirtualOutput*>(game.world().audio.output())->last_block().back().right;
   }
   History& state() { return game.runtime().history; }
 
@@ -109,6 +117,59 @@ TEST_F(HistoryTest, OnlyAVoicedLineLightsUpAndRedraws) {
   game.call("history_end");
   game.step();
   EXPECT_NE(rgba_at(game.picture(), 400, 130), (Rgba{78, 78, 78, 255}));
+}
+
+TEST_F(HistoryTest, AClickOnALineReplaysItsVoice) {
+  game.call(kBegin);
+  const auto click_line_with = [&](const std::string& voice) {
+    say("A", "spoken", voice);
+    game.engine().dispatch_engine_input(CursorEvent{300, 130});
+    game.engine().dispatch_engine_input(MouseButtonEvent{0, true});
+    game.call(kUpdate);
+    game.engine().dispatch_engine_input(MouseButtonEvent{0, false});
+    return loudness();
+  };
+  EXPECT_GT(click_line_with("vo01"), 0);
+  EXPECT_EQ(click_line_with("#"), 0) << "and the last one has stopped";
+  game.call({call_group::kText, 53}, {0});
+  EXPECT_EQ(click_line_with("vo01"), 0) << "voices are switched off";
+}
+
+TEST_F(HistoryTest, FaceSoundsHoldTheirSlotsUntilReplacedOrReleased) {
+  const auto free_slots = [&] { return game.world().audio.free_slot_count(sound_group::kButton); };
+  const size_t all = free_slots();
+  game.call("history_face_enable", {0, 0, 1});
+  for (int round = 0; round < 2; ++round) {
+    game.call("history_face_init", {0, "vo01", 3});
+    game.call("history_set_face_sound", {"vo01"});
+    EXPECT_EQ(free_slots(), all - 2);
+  }
+  game.call("history_face_exit");
+  EXPECT_EQ(free_slots(), all - 1);
+  game.call("history_set_face_sound_release");
+  EXPECT_EQ(free_slots(), all);
+}
+
+TEST_F(HistoryTest, OnlyLinesAfterACheckpointGetItsButton) {
+  game.call("btn_init", {kEmptyString, kEmptyString, 3});
+  game.call("history_secondary_icon_enable", {5, 20, 1});
+  game.call("history_secondary_icon_init", {0, 8, 9, "speaker", 3});
+  say("A", "before");
+  game.call("history_save");
+  say("A", "after");
+  EXPECT_EQ(game.value("history_get_secondary_value", {0}), 1);
+  EXPECT_EQ(game.value("history_get_secondary_value", {1}), -1);
+  game.call(kBegin);
+  const auto& buttons = game.runtime().buttons.buttons;
+  for (int round = 0; round < 2; ++round) {
+    game.step();
+    ASSERT_EQ(buttons.size(), 1U);
+    const Button& button = buttons.at({3, 0});
+    EXPECT_EQ(button.pos, (Vec2i{120, 115}));
+    EXPECT_EQ(button.gosub_point, 9);
+    EXPECT_EQ(button.onmouse_point, 8);
+    remove_button(game.runtime().buttons, game.world().sprites, {3, 0});  // it must come back
+  }
 }
 
 TEST_F(HistoryTest, IconsFollowTheVisibleLines) {

@@ -186,6 +186,93 @@ TEST_F(MessageWindow, TheMenuBarAndTheVoiceButtonFollowIt) {
   EXPECT_FALSE(runtime().buttons.buttons.at({0, 2}).enabled) << "the line has no voice";
 }
 
+TEST_F(MessageWindow, TheNameSitsOnItsButtonAndQuickButtonsFadeWithTheBar) {
+  folder.write_png("main_btn_voice.vrx", gamekit::flat_image(8, 128, 0xFFFFFFFF));
+  folder.write_png("MAIN_BTN_QSAVE.vrx", gamekit::flat_image(8, 32, 0xFFFFFFFF));
+  script.call("btn_set", {0, 0, 0, 0, "bk_white", 1, 0});
+  script.call("btn_set", {0, 0, 0, 0, "MAIN_BTN_QSAVE", 2, 0});
+  script.call("btn_set", {0, 0, 0, 0, "main_btn_voice", 5, 3});
+  script.call("text_set_btn", {3});
+  script.idle();
+  say("A", 0, "A");
+  auto& buttons = runtime().buttons.buttons;
+  const Sprite& plate = sprite(buttons.at({3, 5}).handle);
+  const Sprite& name = sprite(runtime().text.name_sprite);
+  EXPECT_EQ(name.pos.y, plate.src_rect.height() / 2 - 2) << "the ink is in rows 1 and 2";
+  EXPECT_EQ(name.priority_base, draw_priority(plate) + 1);
+
+  Button& quick = buttons.at({0, 2});
+  quick.alpha = 0;
+  for (const u8 alpha : {u8{90}, u8{0}}) {
+    set_sprite_alpha(world().sprites, buttons.at({0, 1}).handle, alpha);
+    step();
+    EXPECT_EQ(sprite(quick.handle).alpha(), alpha);
+    EXPECT_EQ(sprite(quick.handle).visible, alpha != 0);
+  }
+}
+
+TEST_F(MessageWindow, IsPlacedByWhateverPositionsTheScriptGave) {
+  folder.write_png("narrow.png", gamekit::flat_image(600, 200, 0xFF102030));
+  script.idle();
+  step();
+  const struct {
+    i32 mode, window_y, name_x, text_y, text_x;
+    bool novel, base;
+    Vec3f panel, name;
+    u32 ink_y;
+  } cases[] = {
+      {0, 0, 0, 0, 0, false, false, {72, 0, 0}, {90, -16, 0}, 19},
+      {1, 0, 0, 0, 0, true, false, {40, 300, 0}, {58, 282, 0}, 19},
+      {1, 400, 7, 450, 100, true, true, {100, 400, 0}, {7, 400, 0}, 51},
+      {0, 400, 7, 390, 100, false, true, {100, 400, 0}, {7, 402, 0}, 19},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(&row - cases);
+    call("text_uninit");
+    step();
+    EXPECT_TRUE(world().sprites.sprites.empty());
+    call("text_init", {row.mode, row.window_y, row.name_x, 0, 100, row.text_y, row.text_x, 8});
+    if (row.novel) call("text_init_visualnovelmode", {40, 300, 0, 0});
+    if (row.base) call("text_set_base", {0, 0, 0, "narrow.png"});
+    call("text_set_color", {0, 0, 0xFF00FF00});
+    say("A", 0, "A");
+    EXPECT_EQ(sprite(runtime().text.sprite).pos, row.panel);
+    EXPECT_EQ(sprite(runtime().text.name_sprite).pos, row.name);
+    EXPECT_EQ(rgba_at(panel(), 25, row.ink_y), (Rgba{0, 255, 0, 255}));
+  }
+}
+
+TEST_F(MessageWindow, UninitPutsTheVoiceSettingsBack) {
+  const struct {
+    u16 set, get;
+    i32 initial, given, without_value;
+  } cases[] = {{23, 24, 0, 1, 1}, {50, 51, 50, 150, 100}, {60, 59, 50, -3, 100}, {53, 54, 1, 0, 1},
+               {53, 61, 1, 0, 1}, {63, 65, 0, 1, 1},      {71, 70, 50, 120, 100}};
+  script.idle();
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.get);
+    const CallId set{call_group::kText, row.set};
+    const CallId get{call_group::kText, row.get};
+    call(set);
+    EXPECT_EQ(value(get), row.without_value);
+    call(set, {row.given});
+    EXPECT_EQ(value(get), row.given);
+    call("text_uninit");
+    EXPECT_EQ(value(get), row.initial);
+  }
+}
+
+TEST_F(MessageWindow, AStripLoadedByTheScriptServesEscapesAndTheWaitMark) {
+  folder.write("marks.tga", tiny_strip());
+  script.call("load_font_ex", {"marks"});
+  script.idle();
+  say("%1");
+  call("wait_click", {-1});
+  step();
+  EXPECT_EQ(rgba_at(panel(), 32, 26), kBlack);
+  EXPECT_EQ(rgba_at(panel(), 34, 22), kBlack) << "a corner that the built-in triangle leaves free";
+}
+
 TEST_F(MessageWindow, AFontThatFailsToLoadIsOnlyAWarning) {
   folder.write("large.dat", tiny_font(4));
   script.idle();
@@ -214,6 +301,26 @@ TEST_F(AnimatedWindow, FadesTheTextIn) {
   EXPECT_FALSE(shows_unit(0));
   step(6);
   EXPECT_TRUE(shows_unit(0) && shows_unit(3));
+}
+
+TEST(RevealOrder, GoesByLineByUnitOrByColumn) {
+  TextBlock block{RgbaImage::transparent(5, 4).value()};
+  block.lines = {{{0, 2, 4}, 0, 2, 0, 1}, {{0, 3}, 2, 1, 2, 1}};
+  const struct {
+    TextAnimationMode mode;
+    std::vector<u16> first_row, third_row;
+    u32 total;
+  } cases[] = {
+      {{.fade = true}, {0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}, 72},
+      {{}, {64, 65, 66, 67, 68}, {68, 69, 70, 71, 72}, 71},
+      {{.spaceskip = 1, .type = true}, {64, 64, 66, 66, 66}, {68, 68, 68, 68, 68}, 135},
+  };
+  for (const auto& [mode, first_row, third_row, total] : cases) {
+    const RevealOrder reveal = build_reveal_order(mode, block, text_effect::kNone);
+    EXPECT_EQ(std::vector(&reveal.order[0], &reveal.order[5]), first_row);
+    EXPECT_EQ(std::vector(&reveal.order[10], &reveal.order[15]), third_row);
+    EXPECT_EQ(reveal.total, total);
+  }
 }
 
 }  // namespace
