@@ -9,8 +9,6 @@
 namespace tova {
 namespace {
 
-constexpr float kSmoothAbove = 1.1f;
-
 // Pixel centres this far outside a transformed quad, as a fraction of its side, still count.
 constexpr double kEdgeTolerance = 1e-5;
 

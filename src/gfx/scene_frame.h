@@ -47,6 +47,9 @@ struct RasterWave {
   bool operator==(const RasterWave&) const = default;
 };
 
+// Up to this magnification filtering would only blur.
+inline constexpr float kSmoothAbove = 1.1f;
+
 struct SpriteDraw {
   bool is_opaque() const { return opaque || mode == draw_mode::kCopy; }
 

@@ -54,14 +54,16 @@ class SoftwarePresenter final : public Presenter {
   Result<> draw_and_show(const SceneFrame& frame, const Viewport& viewport) {
     SDL_Surface* const screen = TOVA_TRY(resize_software_surface());
     SDL_Surface* const target = TOVA_TRY(target_for(*screen));
-    const PixelRect area = viewport.area.within(bounds_of(*target));
+    // On a dense display SDL's surface may have fewer pixels than the window.
+    const PixelSize size{static_cast<u32>(target->w), static_cast<u32>(target->h)};
+    const PixelRect area = viewport.scaled_to(size).area;
     if (area.empty()) return {};
     if (area != bounds_of(*target)) SDL_FillRect(target, nullptr, 0);
     draw_frame_to_window(frame, buffer_of(*target, area), fallback_);
     drawn_ = target;
 
     if (env_text("QEL_DEBUG") == "1") {
-      fmt::print(stderr, "{}", render_debug_lines(frame, viewport.window, area));
+      fmt::print(stderr, "{}", render_debug_lines(frame, size, area));
     }
     if ((target != screen && SDL_BlitSurface(target, nullptr, screen, nullptr) != 0) ||
         SDL_UpdateWindowSurface(window_.handle()) != 0) {

@@ -20,6 +20,14 @@ struct Viewport {
     return {window, {left, top, left + width, top + height}};
   }
 
+  // The same part of the window, where that is measured as `other`.
+  Viewport scaled_to(PixelSize other) const {
+    if (area.empty()) return {other};
+    const auto x = [&](i64 edge) { return static_cast<i32>(edge * other.width / window.width); };
+    const auto y = [&](i64 edge) { return static_cast<i32>(edge * other.height / window.height); };
+    return {other, {x(area.left), y(area.top), x(area.right), y(area.bottom)}};
+  }
+
   PixelSize size() const {
     return {static_cast<u32>(area.width()), static_cast<u32>(area.height())};
   }

@@ -81,7 +81,7 @@ void WindowEvents::translate_key(const SDL_Event& event, WindowNews& news) {
     }
   } else if (event.key.repeat) {
     return;
-  } else if (key.sym == SDLK_RETURN && (key.mod & KMOD_ALT)) {
+  } else if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
     news.toggles_full_screen = !news.toggles_full_screen;
   } else if (const auto name = key_name(key)) {
     held_keys_[key.scancode] = *name;

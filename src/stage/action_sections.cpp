@@ -1,5 +1,6 @@
 #include "stage/action_sections.h"
 
+#include "gfx/sprite_ops.h"
 #include "stage/action_offsets.h"
 
 namespace tova {
@@ -34,28 +35,16 @@ float distance_to_column(const ActionContext& context, SpriteHandle handle, i32 
   return static_cast<float>(goal) - rescale({drawn_x, 0, 0}, context.screen, space).x - pending;
 }
 
-// Where a cell begins on one axis of a sheet; past the end, the last one.
-i32 cell_start(i32 index, u32 cell, u32 sheet, bool newer_profile) {
-  if (!newer_profile) {
-    const u32 start = static_cast<u32>(index) * cell;
-    return static_cast<i32>(start < sheet ? start : sheet - cell);
-  }
-  const u32 step = std::max(cell, 1U);
-  const u32 count = sheet / step;
-  if (index < static_cast<i32>(count)) return static_cast<i32>(step * static_cast<u32>(index));
-  return static_cast<i32>(sheet % step == 1 ? (count - 1) * step : sheet - step);
-}
-
-PixelRect requested_rect(const ActionSection& section, const Sprite& sprite) {
+// Only two kinds of section change the part of the picture that shows.
+void crop_target(SpriteStore& sprites, SpriteHandle target, const ActionSection& section) {
   const std::vector<i32>& args = section.args;
-  if (section.kind == ActionKind::SourceRect) {
-    return {args[1], args[2], saturating_add(args[1], args[3]), saturating_add(args[2], args[4])};
+  if (section.kind == ActionKind::RectPosition) {
+    select_sprite_cell(sprites, target, args[1], args[2]);
+  } else if (section.kind == ActionKind::SourceRect) {
+    set_sprite_source_rect(sprites, target,
+                           PixelRect{args[1], args[2], saturating_add(args[1], args[3]),
+                                     saturating_add(args[2], args[4])});
   }
-  const PixelSize cell = sprite.cell_size;
-  const i32 left = cell_start(args[1], cell.width, sprite.tex_size.width, sprite.profile != 0);
-  const i32 top = cell_start(args[2], cell.height, sprite.tex_size.height, sprite.profile != 0);
-  return {left, top, wrapping_add(left, static_cast<i32>(cell.width)),
-          wrapping_add(top, static_cast<i32>(cell.height))};
 }
 
 ActionSoundRequest sound_request(const ActionSection& section, bool hd_build) {
@@ -80,13 +69,8 @@ RunningSection start_action_section(const ActionContext& context, const ActionSe
 
   if (section.kind == ActionKind::MoveTo && !running.targets.empty()) {
     running.move_distance = distance_to_column(context, running.targets.front(), section.args[1]);
-  } else if (section.kind == ActionKind::SourceRect || section.kind == ActionKind::RectPosition) {
-    for (const SpriteHandle target : running.targets) {
-      if (Sprite* sprite = find_sprite(context.sprites, target)) {
-        sprite->src_rect = requested_rect(section, *sprite);
-      }
-    }
   }
+  for (const SpriteHandle target : running.targets) crop_target(context.sprites, target, section);
   return running;
 }
 

@@ -26,9 +26,7 @@ bool has_finished_transition(const SpriteStore& sprites, const SpriteSlot& recor
 void release_slot_sprite(const StageContext& context, i32 slot) {
   SpriteSlot& record = context.stage.slots[slot];
   finish_slot_animation(context.tasks, record);
-  if (const auto movie = std::exchange(record.movie, std::nullopt)) {
-    remove_movie_sprite(context.movies, movie->handle);
-  }
+  release_slot_movie(context.movies, record);
   remove_held_sprite(context.sprites, record.sprite);
 }
 
@@ -72,6 +70,12 @@ void clear_all_slots(const StageContext& context) {
 void finish_slot_animation(TaskPool& tasks, SpriteSlot& record) {
   if (const auto task = std::exchange(record.animation, std::nullopt))
     tasks.finish_task_tree(*task);
+}
+
+void release_slot_movie(MovieSpriteStore& movies, SpriteSlot& record) {
+  if (const auto movie = std::exchange(record.movie, std::nullopt)) {
+    remove_movie_sprite(movies, movie->handle);
+  }
 }
 
 void cancel_slot_transition(SpriteStore& sprites, SpriteSlot& record) {

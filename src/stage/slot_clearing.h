@@ -21,6 +21,9 @@ void clear_slot(const StageContext& context, i32 slot);
 // Clears every slot and resets the priority cursor.
 void clear_all_slots(const StageContext& context);
 
+// Whatever gives a slot a still picture must do this, or the movie's next frame would replace it.
+void release_slot_movie(MovieSpriteStore& movies, SpriteSlot& record);
+
 void finish_slot_animation(TaskPool& tasks, SpriteSlot& record);
 void cancel_slot_transition(SpriteStore& sprites, SpriteSlot& record);
 void remove_retiring_sprite(SpriteStore& sprites, SpriteSlot& record);

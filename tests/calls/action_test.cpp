@@ -1,5 +1,6 @@
 // The action calls. A section's arguments, in push order, end with its target and its line.
 #include "calls/stage_fixture.h"
+#include "support/sound_files.h"
 
 namespace tova::test {
 namespace {
@@ -41,6 +42,61 @@ TEST_F(Actions, LinesRunSideBySideAndTheirSectionsInTurn) {
   step(5);
   EXPECT_EQ(static_cast<const SpritePose&>(sprite(1)),
             (SpritePose{{620, 50, 0}, {0, 0, 128}, 1.5f, std::nullopt, 0x37FFFFFF}));
+}
+
+TEST_F(Actions, APeriodicShakeSwingsAlongItsAxisAndLeavesNoTrace) {
+  // An eighth of the period is half of the section, by when axes 2 and 3 have lost half.
+  const Place swung[] = {{100, 78}, {128, 50}, {100, 64}, {114, 50}, {100, 50}};
+  put(1, "red");
+  for (int axis = 0; axis < 5; ++axis) {
+    call("action_shake_periodic", {160, 640, 40, axis, 1, 0});
+    call("action_run", {160, 0});
+    step(6);
+    EXPECT_EQ(place(1), swung[axis]) << axis;
+    step(4);
+    EXPECT_EQ(place(1), (Place{100, 50})) << axis;
+  }
+}
+
+TEST_F(Actions, ACropComesInItsTurnAndHoldsItsLineUntilTheBankEnds) {
+  put(1, "red");
+  put(2, "red");
+  sprite(1).cell_size = {10, 10};
+  call("action_line_wait", {32, 0});
+  call("action_rect_position", {16, 1, 9, 1, 0});
+  call("action_position", {16, 0, 0, 10, 1, 0});
+  call("action_rect", {16, 6, 5, 2, 1, 2, 1});
+  call("action_run", {160, 0});
+  step();
+  EXPECT_EQ(sprite(1).src_rect, (PixelRect{0, 0, 40, 20}));
+  EXPECT_EQ(sprite(2).src_rect, (PixelRect{1, 2, 6, 8}));
+  step(8);
+  EXPECT_EQ(sprite(1).src_rect, (PixelRect{30, 10, 40, 20}));
+  EXPECT_EQ(place(1), (Place{100, 50}));
+  step();
+  EXPECT_EQ(place(1), (Place{110, 50}));
+}
+
+TEST_F(Actions, NewerGamesCountInNativeUnitsAndGoOnPastASound) {
+  config.audio_enabled = true;
+  folder.write("knock.wav", flat_wave(500, 0.5));
+  world().assets.script_calls_time = true;
+  const auto level = [&] {
+    return static_cast<VirtualOutput*>(world().audio.output())->last_block().back().right;
+  };
+  call("se_load", {0, 4, "knock"});
+  put(1, "red");
+  call("set_active_action", {15});
+  call("action_line_wait", {48, 63});
+  call("action_sound", {16, 0, 0, 4, 63});
+  call("action_position", {16, 0, 0, 30, 1, 63});
+  call("action_position_sine", {16, 0, 30, 0, 1, 63});
+  call("action_run", {1000, -1});
+  step(2);
+  EXPECT_EQ(level(), 0);
+  step(5);
+  EXPECT_GT(level(), 0);
+  EXPECT_EQ(place(1), (Place{120, 80}));
 }
 
 TEST_F(Actions, ALoopAddsEachCycleOnce) {

@@ -148,6 +148,7 @@ TEST_F(SpriteCalls, WhateverDropsASpriteDropsItsMovieAndItsAnimation) {
   const std::pair<Callee, std::vector<Argument>> droppers[] = {
       {"sp_set", {0, 0, 1, "#"}},
       {"sp_set_transition", {100, 1, 1, "#"}},
+      {"sp_set_transition", {100, 1, 1, "red"}},
       {"face_set", {0, 0, 1, "red"}},
       {"face_cls", {1}},
       {"sp_create", {1}},
@@ -164,6 +165,64 @@ TEST_F(SpriteCalls, WhateverDropsASpriteDropsItsMovieAndItsAnimation) {
     EXPECT_TRUE(runtime().movies.store.movies.empty());
     EXPECT_FALSE(world().tasks.is_live(task));
   }
+}
+
+TEST_F(SpriteCalls, ATextTakesOverTheSlotsSpriteAndEndsItsMovie) {
+  folder.write("fire.mpg", gamekit::encode_movie(
+                               50, [](u32) { return gamekit::flat_image(32, 16, 0xFF804020); }));
+  put(1, "fire");
+  const SpriteHandle handle = sprite(1).handle;
+  EXPECT_EQ(value("sptext", {0, 20, 10, "Day 1", 129}), 0);
+  EXPECT_EQ(value("sptext", {0, 20, 10, "", 1}), 0);
+  for (const int slot : {1, 2}) {
+    EXPECT_EQ(value("sptext", {3, 20, 10, "Day 1", slot}), 1);
+    EXPECT_EQ(sprite(slot).source_name, "text:Day 1");
+    EXPECT_EQ(place(slot), (Place{10, 20}));
+    EXPECT_EQ(draw_priority(sprite(slot)), slot - 4999 + 3);
+  }
+  EXPECT_EQ(sprite(1).handle, handle);
+  EXPECT_TRUE(runtime().movies.store.movies.empty());
+}
+
+TEST_F(SpriteCalls, AMaskScalesTheAlphaByItsBlueWhereTheyOverlap) {
+  folder.write_png("veil.tga",
+                   gamekit::paint_image(4, 4, [](u32 x, u32) { return 0xFFFFFF00 | x * 85; }));
+  put(1, "red");
+  EXPECT_EQ(value("sp_set_mask", {9, 0, 1, "veil", 9, 9, 0, 10, 1}), 0) << "no such lane";
+  EXPECT_EQ(value("sp_set_mask", {0, 0, 1, "veil", 9, 9, 0, 40, 1}), 0) << "beside the sprite";
+  EXPECT_EQ(value("sp_set_mask", {0, 0, 1, "veil", 9, 9, 0, 10, 1}), 1);
+  const RgbaImage& masked = *find_sprite_surface(world().sprites, sprite(1).handle);
+  const int alphas[] = {255, 84, 169, 254, 255};
+  for (u32 i = 0; i < 5; ++i) EXPECT_EQ(rgba_at(masked, 9 + i, 3), (Rgba{255, 0, 0, alphas[i]}));
+  EXPECT_EQ(sprite_count(), 1);
+}
+
+TEST_F(SpriteCalls, TheBackBufferIsOneLastingCopyBehindEverything) {
+  put(1, "blue");
+  put(2, "red");
+  EXPECT_EQ(value("get_backbuffer", {129}), 0);
+  for (const int slot : {1, 2, 3}) EXPECT_EQ(value("get_backbuffer", {slot}), 1);
+  call("sp_paint", {0, 0, 0, 0, "#FF000000", 2});
+  call("sp_cls", {2});
+  EXPECT_EQ(sprite_count(), 2);
+  EXPECT_EQ(next_pixel(100, 50), kBlue);
+  EXPECT_EQ(next_pixel(139, 69), kRed);
+}
+
+TEST_F(SpriteCalls, TheImageIndexRenamesAndStylesAPicture) {
+  world().assets.graphics = {{.name = "HERO",
+                              .image_file = {"red"},
+                              .flags = 1 << 19,
+                              .priority_steps = 2,
+                              .dx = 7,
+                              .dy = -5,
+                              .scale_percent = 150,
+                              .tint = 0x808080}};
+  put(1, "hero");
+  EXPECT_EQ(sprite(1).source_name, "red");
+  EXPECT_EQ(static_cast<const SpritePose&>(sprite(1)),
+            (SpritePose{{107, 45, 0}, {}, 1.5f, std::nullopt, 0xFF808080}));
+  EXPECT_EQ(sprite(1).priority_base, 1 - 4999 - 2 * 134);
 }
 
 TEST_F(SpriteCalls, AFaceStandsOnItsAnchorAndKeepsItsLayerWhileItChanges) {
@@ -267,6 +326,39 @@ TEST_F(SpriteCalls, RunFadesFromTheLastFrameUnlessItIsHeldBackOrSkipped) {
   EXPECT_FALSE(stage().effect_slot);
   call("run_stack", {0});
   EXPECT_EQ(stage().effect_slot.value().kind, 3);
+}
+
+TEST_F(SpriteCalls, ARuleWipeStartsAtTheBrightSideOfItsMaskAndIsACutWithoutOne) {
+  const Callee run{call_group::kRun, 0};
+  folder.write_png("Mask/Mask03.bmp", gamekit::paint_image(1280, 60, [](u32 x, u32) {
+                     return x < 110 ? 0xFF0000F0 : 0xFFFFFF10;
+                   }));
+  for (const auto& [kind, dark_side] : {std::pair{13, kRed}, {14, kBlue}}) {
+    put(1, "red");
+    step(10);
+    put(1, "blue");
+    call(run, {0, 160, kind});
+    step(4);
+    EXPECT_EQ(next_pixel(109, 50), kBlue) << kind;
+    EXPECT_EQ(rgba_at(picture(), 110, 50), dark_side) << kind;
+  }
+}
+
+TEST_F(SpriteCalls, TheScreenWaveReachesUpToASlotAndStartsAgainOnceItHasStopped) {
+  const auto start = [&](int slot) { call({call_group::kEffect, 5}, {160, 0, 50, slot}); };
+  const auto layer = [&] { return engine().frame().scene.raster_layer; };
+  start(7);
+  step(5);
+  start(8);
+  step(6);
+  EXPECT_EQ(layer().value().max_priority, 7 - 4999);
+  EXPECT_FLOAT_EQ(layer().value().wave.amp_x, 0.5f);
+  call("effect_stop_skip", {32, 0x10});
+  step(2);
+  EXPECT_FALSE(layer());
+  start(8);
+  step();
+  EXPECT_EQ(layer().value().max_priority, 8 - 4999);
 }
 
 TEST_F(SpriteCalls, EffectStopEndsOnlyTheEffectsThatItNames) {

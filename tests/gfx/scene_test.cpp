@@ -110,6 +110,12 @@ TEST(SceneTransition, ShowsTheOldPictureByKind) {
   EXPECT_TRUE(overlay(1, red, 255).commands.empty());
   EXPECT_EQ(std::get<SpriteDraw>(overlay(3, red, 127).commands[0]).dst, (QuadRect{2, 1, 4, 2}));
 
+  const auto veil = [&](u32 kind) {
+    return std::get<SpriteDraw>(overlay(kind, red, 64).commands[0]).color.a;
+  };
+  EXPECT_NEAR(veil(2), 0.75, 0.01);
+  EXPECT_NEAR(veil(5), 0.25, 0.01);
+
   const RgbaImage wiped = overlay(10, red, 51, {203, 204, 234, 235}).textures[0].image;
   const int alphas[] = {255, 248, 8, 0, 255};
   for (int x = 0; x < 5; ++x) EXPECT_EQ(texel(wiped, x, 0)[kAlpha], alphas[x]);

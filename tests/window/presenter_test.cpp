@@ -120,7 +120,9 @@ TEST_P(Presenters, KeepToTheViewport) {
   expect_drawn(scene_with([](SpriteDraw&) {}));
   const SceneFrame frame{.commands = {SolidQuad{{-5000, -5000, 5640, 9000}, {1, 0, 0, 1}}},
                          .clear_color = {NAN, 0, 0}};
-  ASSERT_OK(presenter->present(frame, Viewport::fitting(kScreen, frame.size())));
+  // As on a dense display, where only OpenGL is given all of the window's pixels.
+  const PixelSize pixels = is_gpu() ? kScreen : PixelSize{2 * kScreen.width, 2 * kScreen.height};
+  ASSERT_OK(presenter->present(frame, Viewport::fitting(pixels, frame.size())));
   EXPECT_TRUE(display.shows(0, 24, {255, 0, 0, 255}));
   EXPECT_TRUE(display.shows(255, 167, {0, 255, 255, 255}));
   EXPECT_TRUE(display.shows(0, 23, {0, 0, 0, 255}));

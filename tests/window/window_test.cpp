@@ -57,6 +57,27 @@ TEST_P(EitherPresenter, OpensAtTheGamesSizeFollowsResizingAndClosesCleanly) {
   EXPECT_EQ(run.log.find("drawing with") != std::string::npos, GetParam().empty()) << run.log;
 }
 
+TEST_P(EitherPresenter, KeepsItsProportionsOnTheFullScreenOnly) {
+  const VirtualDisplay display({640, 480});
+  TwoColourGame game;
+  GameWindow window(display, game, "--trace-input", GetParam());
+  // The sizing is a window manager's part, and there is none.
+  const auto toggle = [&](std::string_view key) {
+    display.xdotool(
+        fmt::format("key {1} windowmove {0} 0 0 windowsize {0} 640 480", window.id(), key));
+  };
+  toggle("alt+Return");
+  ASSERT_TRUE(display.shows(0, 60, kRed));
+  ASSERT_TRUE(display.shows(639, 419, kBlue)) << "or Enter has reached the game";
+  EXPECT_TRUE(display.shows(0, 59, {0, 0, 0, 255}));
+  EXPECT_TRUE(display.shows(639, 420, {0, 0, 0, 255}));
+  display.xdotool("mousemove 201 81");
+  EXPECT_TRUE(window.prints("mouse=(100,10)"));
+
+  toggle("alt+KP_Enter");
+  EXPECT_TRUE(display.shows(639, 479, kBlue));
+}
+
 TEST_P(EitherPresenter, InjectsAndDumpsAsAHeadlessRunDoes) {
   const VirtualDisplay display;
   TwoColourGame game;

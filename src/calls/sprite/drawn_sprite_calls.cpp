@@ -15,6 +15,7 @@ namespace {
 // A slot that has a sprite keeps it, with its alpha, colour and scale.
 bool show_text_image(const StageContext& context, i32 slot, const RgbaImage& image,
                      std::string name, i32 x, i32 y, i32 z) {
+  release_slot_movie(context.movies, context.stage.slots[slot]);
   const i32 priority = context.stage.priority_base(slot);
   if (const Sprite* sprite = context.slot_sprite(slot)) {
     if (!replace_sprite_surface(context.sprites, sprite->handle, image, std::move(name)))

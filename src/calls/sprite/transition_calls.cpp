@@ -109,6 +109,7 @@ void succeed_sprite(CallContext& call, i32 slot, SpriteHandle old, SpriteInit in
   }
 
   finish_slot_animation(context.tasks, record);
+  release_slot_movie(context.movies, record);
   record.sprite = insert_sprite(context.sprites, std::move(init));
   hand_over_deltas(context, record, old);
   sprite_action_helper(context, slot);

@@ -13,9 +13,6 @@ constexpr Corner kTriangles[kVerticesPerQuad] = {kTopLeft, kTopRight,    kBottom
                                                  kTopLeft, kBottomRight, kBottomLeft};
 constexpr QuadCorners kUnitQuad = {{{-1, 1}, {1, 1}, {-1, -1}, {1, -1}}};
 
-// Up to this magnification filtering would only blur.
-constexpr float kSmoothAbove = 1.1f;
-
 bool has_area(QuadRect rect) {
   return std::abs(rect.w) > kNearZero && std::abs(rect.h) > kNearZero;
 }
