@@ -103,7 +103,8 @@ TEST(Saves, TheSaveScreenShowsTheLineAndTheFilesTimeInUtc) {
   const Path& root = game.folder.root();
   EXPECT_TRUE(read_slot_header(root, 0)->title.starts_with("\x93\x94 ")) << "in Shift-JIS";
   std::filesystem::last_write_time(
-      save_slot_path(root, 0), file_clock::from_sys(sys_days(year(1999) / 12 / 31) + 14h + 25min + 3s));
+      save_slot_path(root, 0),
+      file_clock::from_sys(sys_days(year(1999) / 12 / 31) + 14h + 25min + 3s));
 
   for (const int mode : {1, 2, 3, 7}) game.call("savetimedraw", {mode, 0, 0, 0, 3});
   for (const int weekday : {0, 1}) game.call("savedaydraw", {weekday, 30, 0, 0, 3});
