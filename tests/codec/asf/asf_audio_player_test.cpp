@@ -98,15 +98,48 @@ TEST(AsfAudioPlayer, DecodesRealSoundToItsLengthWithoutClicks) {
   }
 }
 
+// A wrong codeword that keeps the bits in step still misplaces or misjudges the values it stands
+// for. The loudness of each half minute is the one that was heard to be clean music.
+TEST(AsfAudioPlayer, KeepsTheLoudnessOfARealRecording) {
+  MEDIA_OR_SKIP(file, "wma2-mono-16k.wma");
+  AsfAudioPlayer player = open_asf_audio(file).value();
+  const size_t window = 30 * player.sample_rate();
+  std::vector<double> energies(1);
+  size_t count = 0;
+  while (const auto chunk = player.next_samples().value()) {
+    for (const double sample : chunk->audio.samples) {
+      if (count++ % window == 0 && count > 1) energies.push_back(0);
+      energies.back() += sample * sample;
+    }
+  }
+  const std::vector<double> expected = {0.133663, 0.145142, 0.140759, 0.147291, 0.139637,
+                                        0.128595, 0.138316, 0.148014, 0.156506, 0.00201879};
+  ASSERT_EQ(energies.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(std::sqrt(energies[i] / static_cast<double>(window)), expected[i],
+                expected[i] * 1e-4)
+        << i;
+  }
+}
+
 // Every packet gets through its block header and its envelopes, as far as the spectral values.
+// The silent file codes a single block, and the rest of it is silent.
 TEST(AsfAudioPlayer, RefusesRealStereoOnlyForItsSpectralCode) {
-  for (const char* name : {"wma2-64k.wma", "wma2-176k.wma", "truncated.wma", "wmv3-stereo.wmv"}) {
+  for (const char* name :
+       {"wma2-64k.wma", "wma2-176k.wma", "truncated.wma", "wmv3-stereo.wmv", "wma2-silence.wma"}) {
     SCOPED_TRACE(name);
     MEDIA_OR_SKIP(file, name);
     AsfAudioPlayer player = open_asf_audio(file).value();
+    const bool silent = std::string_view(name) == "wma2-silence.wma";
     int refusals = 0;
     for (auto chunk = player.next_samples(); !chunk || *chunk; chunk = player.next_samples()) {
-      if (chunk) continue;
+      if (chunk) {
+        const std::vector<float>& samples = (*chunk)->audio.samples;
+        if (silent) {
+          EXPECT_EQ(samples, std::vector<float>(samples.size()));
+        }
+        continue;
+      }
       ASSERT_THAT(error_of(chunk), HasSubstr("spectral code table"));
       ++refusals;
     }

@@ -106,10 +106,13 @@ TEST(AsfReader, ReadsRealFilesToTheirEnd) {
        {"wma2-64k.wma", "wma2-176k.wma", "wma2-mono-16k.wma", "wma2-silence.wma",
         "wmapro-silence.wma", "unsupported-lossless.wma", "wmv1-160x120.wmv", "wmv1-176x144.wmv",
         "wmv3-intro.wmv", "wmv3-numbers.wmv", "wmv3-stereo.wmv", "unsupported-video.asf",
-        "wma1-with-unsupported-video.asf"}) {
+        "wma1-with-unsupported-video.asf", "truncated.wma"}) {
     SCOPED_TRACE(name);
     MEDIA_OR_SKIP(file, name);
     const AsfHeader header = parse_asf_header(file).value();
+    // A file cut short ends quietly with its last whole packet.
+    const bool cut = std::string_view(name) == "truncated.wma";
+    const double end_ms = cut ? 614 : static_cast<double>(header.duration_ms.value());
     const auto read_all = [&](u8 stream, size_t unit) {
       AsfStreamReader reader(file, header, stream);
       u32 last_ms = 0;
@@ -117,7 +120,7 @@ TEST(AsfReader, ReadsRealFilesToTheirEnd) {
         EXPECT_EQ(object->data.size() % unit, 0U);
         EXPECT_GE(object->pts_ms, std::exchange(last_ms, object->pts_ms));
       }
-      EXPECT_NEAR(last_ms, static_cast<double>(header.duration_ms.value()), 1800);
+      EXPECT_NEAR(last_ms, end_ms, cut ? 0 : 1800);
     };
     ASSERT_EQ(header.audio_streams.size(), 1U);
     read_all(header.audio_streams[0].stream_number, header.audio_streams[0].block_align);

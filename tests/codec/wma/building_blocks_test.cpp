@@ -36,24 +36,35 @@ TEST(WmaVlc, RefusesBrokenTables) {
 }
 
 TEST(WmaVlc, BuiltInCodesAreCompleteAndHoldEverySymbol) {
-  const auto symbols_of = [](const WmaVlc& code) {
+  // The first codeword of each symbol, left-aligned in `longest` bits; nothing for a gap.
+  const auto symbols_of = [](const WmaVlc& code, unsigned longest) {
     std::map<i32, u32> first_bits;
-    constexpr unsigned kLongest = 19;
-    for (u32 start = 0; start < 1U << kLongest;) {
-      const Bytes bytes = BitWriter().put(start, kLongest).bytes();
+    for (u32 start = 0; start < 1U << longest;) {
+      const Bytes bytes = BitWriter().put(start, longest).bytes();
       BitReader bits(bytes);
       first_bits[code.read(bits)] = start;
       if (bits.position() == 0) return decltype(first_bits)();
-      start += 1U << (kLongest - bits.position());
+      start += 1U << (longest - bits.position());
     }
     return first_bits;
   };
-  const auto exponents = symbols_of(wma12::built_in_tables().exponent);
+  const wma12::CodeTables& tables = wma12::built_in_tables();
+  const auto exponents = symbols_of(tables.exponent, 19);
   EXPECT_EQ(exponents.size(), 121U);
   EXPECT_EQ(exponents.at(60), 0U);
-  const auto gains = symbols_of(wma12::built_in_tables().noise_gain);
+  const auto gains = symbols_of(tables.noise_gain, 19);
   EXPECT_EQ(gains.size(), 37U);
   EXPECT_EQ(gains.at(-15), 0b0010111001101U << 6);
+
+  const wma12::SpectralCode& high_rate = tables.spectral[2][0];
+  const auto spectral = symbols_of(high_rate.vlc, 21);
+  EXPECT_EQ(spectral.size(), 476U);
+  EXPECT_EQ(spectral.at(kEscapeSymbol), 0b111100000001U << 9);
+  EXPECT_EQ(spectral.at(kEndSymbol), 0b011110U << 15);
+  ASSERT_EQ(high_rate.run_levels.size(), 476U);
+  EXPECT_EQ(high_rate.run_levels[2 + 113 + 68].run, 0U);
+  EXPECT_EQ(high_rate.run_levels[2 + 113 + 68].level, 3U);
+  EXPECT_EQ(high_rate.run_levels.back().level, 70U);
 }
 
 }  // namespace
