@@ -3,6 +3,7 @@
 #include "codec/wma/wma_decoder.h"
 #include "harness/test_game.h"
 #include "support/asf_file.h"
+#include "support/media.h"
 
 namespace tova::test {
 namespace {
@@ -34,6 +35,20 @@ TEST(WmaPlay, TheGameGoesOnWithoutMusicThatNeedsAnAbsentTable) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_THAT(run.log, HasSubstr("lacks the WMA low-rate spectral code table"));
   EXPECT_EQ(game.recorded_peak(), 0);
+}
+
+// The recording is quiet for its first half second, and peaks at 0.573 before its first second
+// ends.
+TEST(WmaPlay, ARealRecordingReachesTheDeviceAsItSounds) {
+  MEDIA_OR_SKIP(file, "wma2-mono-16k.wma");
+  TestGame game;
+  game.folder.write("theme.wma", file);
+  game.script.call("bgm_play", {0, 0, 0, 0, 0, "theme", 0});
+  game.script.call("wait", {0, 1500});
+  game.script.end();
+  const ProgramRun run = game.play_aloud(game.recorder());
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_NEAR(game.recorded_peak(), 0.573, 0.03);
 }
 
 }  // namespace
