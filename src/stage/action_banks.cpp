@@ -62,8 +62,9 @@ void land_bank(const ActionContext& context, ActionBank& bank) {
   bank = {};
 }
 
+// Counting down from 0 wraps round to the endless count: such a loop never ends by itself.
 void end_cycle(const ActionContext& context, ActionBank& bank) {
-  if (bank.duration_or_cycles <= 1) return land_bank(context, bank);
+  if (bank.duration_or_cycles == 1) return land_bank(context, bank);
   bank.looped = bank.duration_or_cycles == ActionBank::kEndless;
   if (!bank.looped) --bank.duration_or_cycles;
   bank.start_ms = context.now_ms;

@@ -18,6 +18,9 @@ void sprite_action_helper(const StageContext& context, i32 slot);
 // Hands the deltas that waited for it to the slot's new sprite.
 void action_alpha_delta(const StageContext& context, i32 slot);
 
+// Forgets what the script and the actions did to the slot's alpha.
+inline void clear_slot_actions(SpriteSlot& record) { record.alpha = {}; }
+
 // The running deltas' step of one frame.
 void commit_alpha_deltas(const StageContext& context);
 

@@ -1,6 +1,7 @@
 #include "stage/slot_clearing.h"
 
 #include "movie/movie_store.h"
+#include "stage/slot_alpha.h"
 
 namespace tova {
 namespace {
@@ -43,7 +44,7 @@ void release_placed_sprite(const StageContext& context, i32 slot) {
 void vacate_slot(const StageContext& context, i32 slot) {
   release_placed_sprite(context, slot);
   SpriteSlot& record = context.stage.slots[slot];
-  record.alpha = {};
+  clear_slot_actions(record);
   record.queued_named_animation.reset();
   extract_sprite_entries(context.stage.links, slot);
 }

@@ -99,13 +99,19 @@ TEST_F(Actions, NewerGamesCountInNativeUnitsAndGoOnPastASound) {
   EXPECT_EQ(place(1), (Place{120, 80}));
 }
 
-TEST_F(Actions, ALoopAddsEachCycleOnce) {
+TEST_F(Actions, ALoopAddsEachCycleOnceAndACountOfZeroNeverRunsOut) {
   put(1, "red");
   call("action_position", {32, 0, 0, 10, 1, 0});
   call("action_loop_run", {3, 0});
   step(20);
   EXPECT_EQ(stage().actions.banks[0].mode, BankMode::Idle);
   EXPECT_EQ(place(1), (Place{130, 50}));
+
+  call("action_position", {32, 0, 0, 10, 1, 0});
+  call("action_loop_run", {0, 0});
+  step(40);
+  EXPECT_EQ(stage().actions.banks[0].mode, BankMode::LoopRun);
+  EXPECT_GT(place(1)[0], 160);
 }
 
 TEST_F(Actions, AChangeOfDepthOutlastsItsBank) {

@@ -70,6 +70,10 @@ TEST_F(SpriteCalls, GettersAnswerWhatWasSetAndKnowAnEmptySlot) {
   }
   EXPECT_EQ(value({3, 27}, {2, 1}), 30);
   EXPECT_TRUE(runtime().vm.value_stack.empty());
+
+  // The scale that the script gave outlives the sprite, as long as the slot names it.
+  remove_sprite(world().sprites, sprite(1).handle);
+  EXPECT_EQ(value({3, 36}, {1}), 250);
 }
 
 TEST_F(SpriteCalls, AMovedSpriteStaysWhenItIsScaledOrNudged) {

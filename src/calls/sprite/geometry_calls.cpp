@@ -167,10 +167,11 @@ ExtcallOutcome sp_set_scale(CallContext& call) {
 ExtcallOutcome sp_get_scale(CallContext& call) {
   const auto slot = call.pop_one();
   if (!slot) return Block{};
-  const Sprite* sprite = slot_sprite(call, *slot);
-  if (!sprite) return Value{100};
-  const i32 drawn = trunc_sat(std::round(sprite->scale * 100));
-  return Value{call.runtime.stage.slots[*slot].raw_scale.value_or(drawn)};
+  const SpriteSlot* record = find_in(call.runtime.stage.slots, *slot);
+  if (!record || !record->sprite) return Value{100};
+  if (record->raw_scale) return Value{*record->raw_scale};
+  const Sprite* sprite = find_sprite(call.world.sprites, *record->sprite);
+  return Value{sprite ? trunc_sat(std::round(sprite->scale * 100)) : 100};
 }
 
 ExtcallOutcome sp_set_rect_pos(CallContext& call) {

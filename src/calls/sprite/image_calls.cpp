@@ -150,7 +150,7 @@ bool replace_slot_image(CallContext& call, i32 slot, const SlotPlacement& placem
         entry->scale_percent, entry->tint);
   }
   release_slot_sprite(stage_context(call.world), slot);
-  call.runtime.stage.slots[slot].alpha = {};
+  clear_slot_actions(call.runtime.stage.slots[slot]);
 
   const auto found = find_sprite_resource(call.world, image_name);
   if (found) return create_image_sprite(call, slot, placement, *found, image_name, entry);
