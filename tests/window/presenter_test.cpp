@@ -70,7 +70,12 @@ class Presenters : public testing::TestWithParam<Window::Drawing> {
 
   // Along slanted edges the two may disagree on which pixels are inside: those are `strays`.
   void expect_drawn(const SceneFrame& frame, int levels = 2, int strays = 0) {
-    const RgbaImage expected = rasterize_frame(frame, false);
+    expect_drawn_as(frame, frame, levels, strays);
+  }
+
+  void expect_drawn_as(const SceneFrame& frame, const SceneFrame& like, int levels = 2,
+                       int strays = 0) {
+    const RgbaImage expected = rasterize_frame(like, false);
     ASSERT_OK(presenter->present(frame, Viewport::filling(kScreen)));
     int differences = 0;
     eventually([&] {
@@ -114,6 +119,14 @@ TEST_P(Presenters, FollowChangesOfATextureAndSkipADamagedOne) {
   expect_drawn(frame);
   EXPECT_TRUE(log.contains("scene texture 2: texture 2 has 15 bytes, expected 16"));
   EXPECT_TRUE(log.contains("skipping sprite with missing texture 2"));
+
+  // Wider than any device takes: the GPU leaves the sprite out and draws the rest.
+  frame.textures[1] = {kFigure, 4, gamekit::flat_image(1 << 16, 1, 0xFFFF0000)};
+  SceneFrame without = frame;
+  if (is_gpu()) without.commands.erase(without.commands.begin() + 1);
+  const LogCapture wide;
+  expect_drawn_as(frame, without);
+  EXPECT_EQ(wide.contains("failed to upload scene texture 2: 65536x1 is above"), is_gpu());
 }
 
 TEST_P(Presenters, KeepToTheViewport) {
