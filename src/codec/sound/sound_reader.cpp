@@ -40,13 +40,14 @@ Result<bool> SoundReader::append_chunk(StereoFrames& frames) {
 
 void collect_stream_samples(std::span<const float> samples, size_t channels, StereoFrames& frames) {
   channels = std::max<size_t>(channels, 1);
+  // A frame cut short at the end of a block has lost its other channels: it is left out.
+  const size_t count = samples.size() / channels;
   const size_t first = frames.size();
-  frames.resize(first + (samples.size() + channels - 1) / channels);
-  StereoFrame* out = frames.data() + first;
+  frames.resize(first + count);
   const size_t second = channels > 1 ? 1 : 0;
-  size_t at = 0;
-  for (; at + second < samples.size(); at += channels) *out++ = {samples[at], samples[at + second]};
-  if (at < samples.size()) *out = {samples[at], samples[at]};
+  for (size_t i = 0; i < count; ++i) {
+    frames[first + i] = {samples[i * channels], samples[i * channels + second]};
+  }
 }
 
 }  // namespace tova

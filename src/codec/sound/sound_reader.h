@@ -41,7 +41,8 @@ Result<std::unique_ptr<SoundReader>> open_sndfile_reader(ByteSpan bytes);
 // have a reason to take the bytes for MPEG audio.
 Result<std::unique_ptr<SoundReader>> open_mpeg_audio_reader(ByteSpan bytes);
 
-// Adds the first two channels of interleaved samples, or the only one on both sides.
+// Adds the whole frames of interleaved samples: their first two channels, or the only one on both
+// sides.
 void collect_stream_samples(std::span<const float> samples, size_t channels, StereoFrames& frames);
 
 inline bool begins_like_asf(ByteSpan bytes) {

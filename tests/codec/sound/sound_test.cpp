@@ -2,6 +2,7 @@
 
 #include "base/text_encoding.h"
 #include "codec/sound/decode.h"
+#include "codec/sound/sound_reader.h"
 #include "codec/sound/source_format.h"
 #include "codec/sound/voice_list.h"
 #include "support/log_capture.h"
@@ -59,6 +60,28 @@ TEST(SoundDecoding, RefusesWhatItCannotPlay) {
   }
   EXPECT_THAT(error_of(decode_wma_source(as_byte_span("\x30\x26\xB2\x75............"))),
               StartsWith("wma open failed: "));
+}
+
+TEST(SoundDecoding, TakesTheFirstTwoChannelsOfWholeFrames) {
+  constexpr float kSamples[] = {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F, 0.7F};
+  const std::pair<size_t, StereoFrames> cases[] = {
+      {1,
+       {{0.1F, 0.1F},
+        {0.2F, 0.2F},
+        {0.3F, 0.3F},
+        {0.4F, 0.4F},
+        {0.5F, 0.5F},
+        {0.6F, 0.6F},
+        {0.7F, 0.7F}}},
+      {2, {{0.1F, 0.2F}, {0.3F, 0.4F}, {0.5F, 0.6F}}},
+      {3, {{0.1F, 0.2F}, {0.4F, 0.5F}}},
+  };
+  for (const auto& [channels, frames] : cases) {
+    StereoFrames collected = {{1, 1}};
+    collect_stream_samples(kSamples, channels, collected);
+    collected.erase(collected.begin());
+    EXPECT_EQ(collected, frames) << channels;
+  }
 }
 
 TEST(SoundDecoding, ReadsWma) {
