@@ -12,6 +12,7 @@ namespace {
 
 using namespace call_group;
 using namespace sound_flag;
+using testing::ElementsAre;
 
 struct SoundGame : TestGame {
   explicit SoundGame(bool dialect = false) : TestGame({.dialect = dialect}) {
@@ -133,6 +134,23 @@ TEST(Effects, AStoppedSlotDoesNotReachTheSoundThatTookItsPlace) {
   EXPECT_EQ(game.after(1000), 0.5F);
 }
 
+TEST(Effects, AreWaitedForAFrameAtATime) {
+  SoundGame game;
+  game.call({kSe, 2}, {100, kLoop, 0, "quarter", 3});
+  game.call({kSe, 2}, {100, 0, 0, "eighth", 4});
+  const auto waits = [&](i32 slot) {
+    return std::holds_alternative<Wait>(game.call({kSe, 7}, {slot}));
+  };
+  EXPECT_TRUE(waits(4));
+  EXPECT_FALSE(waits(5));
+  game.step(12);  // the effect in slot 4 lasts ten frames
+  EXPECT_FALSE(waits(4));
+  EXPECT_TRUE(waits(-1));
+  game.call({kSe, 3}, {0, 3});
+  EXPECT_FALSE(waits(-1));
+  EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+}
+
 TEST(Effects, LoadAndPlayByTheLayoutOfTheirGeneration) {
   SoundGame game;
   EXPECT_EQ(game.value({kSe, 0}, {"half", 3}), 3);
@@ -252,6 +270,87 @@ TEST(Voices, FollowTheirSpeakersSprite) {
     const StereoFrame frame = game.frame_after(50);
     EXPECT_NEAR(frame.left, left, kClose) << centre;
     EXPECT_NEAR(frame.right, right, kClose) << centre;
+  }
+}
+
+// Each call takes its own values and no more: the one beneath them is still there afterwards.
+TEST(Voices, CallsOfBothGroupsTakeTheirValuesAndAnswer) {
+  constexpr u32 kBeneath = 777;
+  const std::string long_name(33, 'v');
+  const struct {
+    CallId call;
+    std::vector<gamekit::Argument> arguments;
+    i32 answer;
+  } steps[] = {
+      {{kText, 48}, {1, "half"}, 1},
+      {{kText, 49}, {}, 1},
+      {{kText, 50}, {130}, 1},
+      {{kText, 51}, {}, 130},
+      {{kText, 59}, {}, 130},
+      {{kText, 60}, {-5}, 1},
+      {{kVoice, 3}, {}, -5},
+      {{kText, 52}, {1, 2, 3}, 1},
+      {{kText, 53}, {0}, 1},
+      {{kText, 54}, {}, 0},
+      {{kText, 61}, {}, 0},
+      {{kVoice, 6}, {-1}, 0},
+      {{kVoice, 5}, {0, 0, 4}, 1},
+      {{kVoice, 5}, {0, 1, -1}, 1},
+      {{kVoice, 13}, {4}, 0},
+      {{kVoice, 6}, {-1}, 1},
+      {{kVoice, 11}, {4}, -5},
+      {{kVoice, 12}, {0, 250, 4}, 1},
+      {{kVoice, 11}, {4}, 100},
+      {{kVoice, 4}, {1, 70, "x", 5}, 1},
+      {{kVoice, 4}, {1, 70, "x", 40}, 0},
+      {{kVoice, 7}, {1}, 1},
+      {{kVoice, 10}, {1}, 1},
+      {{kText, 58}, {1}, 1},
+      {{kVoice, 14}, {30}, 1},
+      {{kVoice, 15}, {0}, 1},
+      {{kVoice, 17}, {}, 0},
+      {{kText, 63}, {1}, 1},
+      {{kText, 65}, {}, 1},
+      {{kVoice, 16}, {0, "ha", 1, 0}, 1},
+      {{kVoice, 16}, {0, long_name, 1, 2}, 0},
+      {{kVoice, 16}, {1, 0, -1, 3}, 1},
+      {{kVoice, 22}, {}, 50},
+      {{kText, 71}, {150}, 1},
+      {{kText, 70}, {}, 150},
+      {{kVoice, 23}, {9}, 1},
+      {{kVoice, 22}, {}, 150},
+      {{kText, 66}, {3}, 1},
+      {{kVoice, 25}, {1, 2}, 1},
+      {{kVoice, 26}, {}, 1},
+      {{kText, 73}, {1, 2}, 1},
+      {{kText, 74}, {}, 1},
+  };
+  SoundGame game;
+  std::vector<u32>& stack = game.runtime().vm.value_stack;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(&step - steps);
+    stack = {kBeneath};
+    EXPECT_EQ(game.value(step.call, step.arguments), step.answer);
+    EXPECT_THAT(stack, ElementsAre(kBeneath));
+  }
+  const SoundState& sound = game.runtime().sound;
+  EXPECT_TRUE(sound.voice_enabled);
+  EXPECT_FALSE(sound.unit_enabled.at(4));
+  EXPECT_EQ(sound.voice_info_registry.at(5).name, "x");
+  EXPECT_EQ(sound.voice_info_mode, VoiceInfoMode::On);
+  EXPECT_EQ(sound.autopan_limit, 3000);
+  EXPECT_EQ(sound.autopan_table.at(0).name, "ha");
+  EXPECT_EQ(sound.autopan_table.at(3).target, -1);  // only mode 0 clears
+
+  const std::pair<CallId, std::vector<gamekit::Argument>> short_of_values[] = {
+      {{kVoice, 0}, {1, 2, 3}}, {{kVoice, 4}, {1, 2, 3}}, {{kVoice, 7}, {}},
+      {{kVoice, 8}, {1, 2, 3}}, {{kVoice, 9}, {1}},       {{kVoice, 19}, {1, 2}},
+      {{kVoice, 20}, {}},       {{kVoice, 21}, {}},
+  };
+  for (const auto& [call, arguments] : short_of_values) {
+    stack.clear();
+    EXPECT_TRUE(std::holds_alternative<Block>(game.call(call, arguments)))
+        << fmt::format("{}", call);
   }
 }
 
