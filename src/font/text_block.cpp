@@ -24,16 +24,26 @@ void wrap_paragraph(const Typesetter& typesetter, std::string_view paragraph, u3
   }
 }
 
-// All but the line's place in the block; its height is the measured one.
-TextBlockLine measure_line(const Typesetter& typesetter, std::string_view text) {
-  TextBlockLine line;
+struct MeasuredLine {
+  TextBlockLine record;  // all but its place in the block; its height is the measured one
+  TextExtent picture;    // of the line drawn, which has room for the effect
+};
+
+MeasuredLine measure_line(const Typesetter& typesetter, std::string_view text) {
+  MeasuredLine line;
+  TextBlockLine& record = line.record;
   TextMeter meter(typesetter);
   for (const TextUnit& unit : prepare_native_text(typesetter.registry().font_mode, text)) {
     meter.append(unit.text);
-    if (unit.visible) line.unit_offsets.push_back(meter.extent().width);
+    if (unit.visible) record.unit_offsets.push_back(meter.extent().width);
   }
-  line.unit_count = line.unit_offsets.size() - 1;
-  line.height = std::max(meter.extent().height, 1u);
+  record.unit_count = record.unit_offsets.size() - 1;
+  record.height = std::max(meter.extent().height, 1u);
+  if (!text.empty()) {
+    line.picture = {
+        saturating_add(meter.extent().width, effect_border_width(typesetter.registry().font_mode)),
+        saturating_add(record.height, kEffectBorder)};
+  }
   return line;
 }
 
@@ -65,12 +75,15 @@ TextBlock render_text_to_rgba(const FontRegistry& registry, const TextStyle& sty
   const Typesetter typesetter(registry, style.size);
   const u32 gap = line_gap(style.size);
   std::vector<TextBlockLine> records;
+  i64 most_columns = 0;
   i64 most_rows = 0;
   for (const std::string& line : lines) {
-    records.push_back(measure_line(typesetter, line));
-    most_rows += (most_rows > 0 ? gap : 0) + i64{records.back().height} + kEffectBorder;
+    const auto [record, picture] = measure_line(typesetter, line);
+    most_columns = std::max<i64>(most_columns, picture.width);
+    most_rows += (records.empty() ? 0 : gap) + i64{std::max(record.height, picture.height)};
+    records.push_back(record);
   }
-  const i64 width = std::max(extent.width, 1u);
+  const i64 width = std::max<i64>({extent.width, most_columns, 1});
   const i64 height = std::max<i64>({extent.height, most_rows, 1});
   const bool fits = is_valid_image_size(width, height);
   TextBlock block{text_surface_or_blank(width, height), std::move(records), extent};

@@ -40,7 +40,7 @@ std::vector<std::string> layout_text_lines(const FontRegistry& registry, u16 siz
 MeasuredBlock measure_text_block(const FontRegistry& registry, u16 size, std::string_view text,
                                  u32 max_width);
 
-// Drawn lines are taller than measured ones, so the block grows to hold the last of them.
+// Drawn lines are larger than measured ones, so the block grows to hold the whole of each.
 TextBlock render_text_to_rgba(const FontRegistry& registry, const TextStyle& style,
                               std::span<const std::string> lines, TextExtent extent);
 

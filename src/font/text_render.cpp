@@ -108,7 +108,7 @@ Result<TextImage> render_native_text(const FontRegistry& registry, const TextSty
   meter.append(text);
   if (meter.failure()) return tl::unexpected(*meter.failure());
 
-  const i64 width = meter.width() + kEffectBorder + (registry.font_mode == FontMode::MultiSize);
+  const i64 width = meter.width() + effect_border_width(registry.font_mode);
   const i64 height = meter.height() + kEffectBorder;
   if (meter.path() == TextPath::Tokenized) {
     if (!std::in_range<i32>(width)) return fail("native text width wrapped negative");

@@ -19,8 +19,12 @@ struct TextExtent {
   bool operator==(const TextExtent&) const = default;
 };
 
-// An image is this much larger than its text measures, to make room for the effect.
+// An image is this much larger than its text measures, to make room for the effect; the newer
+// dialect's is one column wider still.
 inline constexpr u32 kEffectBorder = 2;
+constexpr u32 effect_border_width(FontMode mode) {
+  return kEffectBorder + (mode == FontMode::MultiSize ? 1 : 0);
+}
 
 // A text that cannot be laid out gives a warning and measures nothing.
 TextExtent measure_text(const FontRegistry& registry, u16 size, std::string_view text);

@@ -46,6 +46,7 @@ TEST_F(MessageWindow, ShowsALineOnTheDarkPanelAndThenRests) {
   EXPECT_EQ(sprite(runtime().text.sprite).priority_base, -4912);
   EXPECT_EQ(rgba_at(panel(), 0, 0), kPanel);
   EXPECT_TRUE(shows_unit(0) && shows_unit(1) && !shows_unit(2));
+  EXPECT_EQ(rgba_at(panel(), 26, 19), kBlack);
   EXPECT_FALSE(runtime().text.name_sprite);
 
   const u64 revision = panel().revision;
@@ -61,6 +62,35 @@ TEST_F(MessageWindow, ShowsALineOnTheDarkPanelAndThenRests) {
   call("text_clear");
   step();
   EXPECT_TRUE(world().sprites.sprites.empty());
+}
+
+TEST_F(MessageWindow, TheBacklogShowsTwoLinesAndGivesOneBack) {
+  const u32 line = script.text("AA", 7);
+  script.idle();
+  step();
+  const LogCapture log;
+  call({call_group::kHistory, 0}, {0xFF0000, 0x00FF00, 4, 0, 0, 12, 20, 0, 10});
+  EXPECT_TRUE(
+      log.contains("[trace-history] history_init layout=[10, 0, 20, 12, 0, 0, 4] "
+                   "colors=[0xFF00FF00,0xFFFF0000]"));
+  for (int shown = 0; shown < 2; ++shown) {
+    call("text", {0, line, kEmptyString, kEmptyString});
+    step();
+  }
+  call({call_group::kHistory, 10}, {100, 200, 0, 0});
+  call({call_group::kHistory, 1});
+  EXPECT_TRUE(log.contains("[trace-history] history_begin records=2 height=24"));
+  EXPECT_EQ(value({call_group::kHistory, 9}), 2);
+  EXPECT_EQ(value({call_group::kHistory, 8}), 0);
+  step();
+  const Sprite& backlog = sprite(runtime().history.window.history_sprite);
+  const SpriteSurface& surface = world().sprites.surfaces.at(backlog.surface);
+  EXPECT_EQ(surface.size(), (PixelSize{200, 100}));
+  EXPECT_EQ(backlog.priority_base, -4911);
+  for (const u32 y : {73u, 87u}) EXPECT_EQ(rgba_at(surface, 21, y), (Rgba{0, 255, 0, 255})) << y;
+
+  call({call_group::kHistory, 20}, {0x10000002, 0x10000001, 0x10000000, 0});
+  EXPECT_EQ(*runtime().vm.string_bank.find(0x10000002), "AA");
 }
 
 TEST_F(MessageWindow, RevealsOverTimeAndThenShowsTheWaitMark) {
@@ -284,7 +314,7 @@ TEST_F(MessageWindow, AFontThatFailsToLoadIsOnlyAWarning) {
   EXPECT_TRUE(shows_unit(1));
   call("load_font", {"large"});
   step();
-  EXPECT_EQ(runtime().text.layout_cache->text.width, 16u);
+  EXPECT_EQ(runtime().text.layout_cache->text.measured.width, 16u);
 }
 
 struct AnimatedWindow : MessageWindow {

@@ -1,3 +1,4 @@
+#include "font/built_in_face.h"
 #include "font/markup.h"
 #include "font/native_font.h"
 #include "font/text_block.h"
@@ -45,8 +46,13 @@ TEST(NativeFont, DrawsTheStoredGlyphAndScalesIt) {
   EXPECT_EQ(measure_text(tiny_registry(FontMode::MultiSize), 10, "A").width, 5u);
   const TextImage image = rasterize_text_or_blank(fonts, kRedOnBlue, "A");
   EXPECT_EQ(std::pair(image.width, image.height), std::pair(6u, 10u));
-  EXPECT_EQ(load_le<u32>(image.pixel(1, 1)), 0xFF0000FFu);
-  EXPECT_EQ(load_le<u32>(image.pixel(2, 1)), 0x7F0000FFu);
+  for (u32 y = 0; y < image.height; ++y) {
+    for (u32 x = 0; x < image.width; ++x) {
+      const bool full = (x == 1 && y == 1) || (x == 4 && y == 2);
+      const u32 expected = full ? 0xFF0000FF : x == 2 && y == 1 ? 0x7F0000FF : 0;
+      EXPECT_EQ(load_le<u32>(image.pixel(x, y)), expected) << x << ", " << y;
+    }
+  }
   EXPECT_THAT(*resample_font_bitmap(Bytes{64, 32}, 2, 1, 4, 2),
               ElementsAre(64, 48, 32, 16, 32, 24, 16, 8));
 }
@@ -127,6 +133,25 @@ TEST(TrueType, TheTailsOfTheBuiltInFaceFitIntoItsLine) {
   }
 }
 
+TEST(TrueType, AFaceWithNoHeightBetweenItsMetricsIsRefused) {
+  const ByteSpan built_in = built_in_face_bytes();
+  Bytes file(built_in.begin(), built_in.end());
+  const auto big_endian = [&](size_t at) {
+    return u32{file[at]} << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+  };
+  for (size_t entry = 12; entry < 12 + (big_endian(4) >> 16) * 16; entry += 16) {
+    if (as_chars(ByteSpan(file)).substr(entry, 4) != "hhea") continue;
+    const u32 hhea = big_endian(entry + 8);
+    file[hhea + 5] = 100;  // the ascender, below
+    file[hhea + 7] = 200;  // the descender
+    file[hhea + 4] = file[hhea + 6] = 0;
+  }
+  FontRegistry fonts;
+  const auto face = fonts.face;
+  EXPECT_FALSE(parse_external_font(fonts, std::move(file)));
+  EXPECT_EQ(fonts.face, face);
+}
+
 TEST(TrueType, FacesAreChosenByTheirFileNames) {
   const TempFolder game;
   for (const char* name : {"serif.TTF", "sans_cn.ttf", "sans.ttf", "a.ttc"}) {
@@ -181,6 +206,8 @@ TEST(TextBlock, WrapsByUnitAndHoldsAllOfItsLastLine) {
   EXPECT_EQ(block.lines[3].first_unit, 4u);
   EXPECT_EQ(block.lines[3].top, 40u);
   EXPECT_GE(block.height, 50u);
+  ASSERT_GE(block.width, 13u) << "the effect's border of the widest line";
+  EXPECT_NE(block.pixel(12, 2)[3], 0) << "the last column of the third A";
   EXPECT_EQ(render_text_to_rgba(fonts, kRedOnBlue, wrapped.lines, {1 << 20, 1 << 20}).width, 1u);
 }
 

@@ -22,6 +22,7 @@ TEST(PlayMessage, ALineIsRevealedInTheGamesOwnFont) {
   const ProgramRun run = game.play("--trace-text" + game.dump(10) + game.dump(30));
   EXPECT_THAT(run.log, testing::HasSubstr("text args=[0, 16, 268435455, 268435455] reveal_ms=300"));
   EXPECT_THAT(run.log, testing::HasSubstr("text_draw_command_exists=true"));
+  EXPECT_THAT(run.log, testing::HasSubstr("name_sprite=None text_panel_visible=true"));
   constexpr Rgba kInk{0, 0, 0, 255};
   EXPECT_EQ(rgba_at(game.dumped(10), 125, 501), kInk);
   EXPECT_NE(rgba_at(game.dumped(10), 129, 501), kInk);
