@@ -273,8 +273,9 @@ TEST(Voices, FollowTheirSpeakersSprite) {
   }
 }
 
-// Each call takes its own values and no more: the one beneath them is still there afterwards.
-TEST(Voices, CallsOfBothGroupsTakeTheirValuesAndAnswer) {
+// The voice, text and music calls that need no sound. Each takes its own values and no more: the
+// one beneath them is still there afterwards.
+TEST(SoundCalls, TakeTheirOwnValuesAndAnswer) {
   constexpr u32 kBeneath = 777;
   const std::string long_name(33, 'v');
   const struct {
@@ -324,6 +325,17 @@ TEST(Voices, CallsOfBothGroupsTakeTheirValuesAndAnswer) {
       {{kVoice, 26}, {}, 1},
       {{kText, 73}, {1, 2}, 1},
       {{kText, 74}, {}, 1},
+      {{kBgm, 11}, {150}, 1},
+      {{kBgm, 12}, {}, 100},
+      {{kBgm, 13}, {1}, 1},
+      {{kBgm, 11}, {-3}, 1},
+      {{kBgm, 12}, {}, 0},
+      {{kBgm, 13}, {0}, 1},
+      {{kBgm, 11}, {40}, 1},
+      {{kBgm, 15}, {1}, 1},
+      {{kBgm, 16}, {}, 0},
+      {{kBgm, 17}, {}, 0},
+      {{kBgm, 18}, {}, 0},
   };
   SoundGame game;
   std::vector<u32>& stack = game.runtime().vm.value_stack;
@@ -341,6 +353,13 @@ TEST(Voices, CallsOfBothGroupsTakeTheirValuesAndAnswer) {
   EXPECT_EQ(sound.autopan_limit, 3000);
   EXPECT_EQ(sound.autopan_table.at(0).name, "ha");
   EXPECT_EQ(sound.autopan_table.at(3).target, -1);  // only mode 0 clears
+  EXPECT_EQ(game.world().audio.primary_volume(), 4000);
+  EXPECT_TRUE(sound.bgm_auto_volume_muted);
+  const auto name = static_cast<u32>(game.value({kBgm, 8}, {"tide"}));
+  EXPECT_EQ(*game.runtime().vm.string_bank.find(name), "tide");
+  for (const u16 index : {5, 7, 19}) {
+    EXPECT_TRUE(std::holds_alternative<Skip>(game.call({kBgm, index}))) << index;
+  }
 
   const std::pair<CallId, std::vector<gamekit::Argument>> short_of_values[] = {
       {{kVoice, 0}, {1, 2, 3}}, {{kVoice, 4}, {1, 2, 3}}, {{kVoice, 7}, {}},
