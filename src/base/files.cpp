@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace tova {
@@ -32,6 +34,14 @@ std::FILE* create_file(const Path& path) { return _wfopen(path.c_str(), L"wb"); 
 bool flush_to_disk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 unsigned long process_id() { return GetCurrentProcessId(); }
 
+bool process_runs(unsigned long id) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return runs;
+}
+
 std::error_code rename_durably(const Path& from, const Path& to) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return {};
@@ -44,6 +54,12 @@ std::error_code rename_durably(const Path& from, const Path& to) {
 std::FILE* create_file(const Path& path) { return std::fopen(path.c_str(), "wb"); }
 bool flush_to_disk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 pid_t process_id() { return getpid(); }
+
+// One that may not be signalled still runs.
+bool process_runs(unsigned long id) {
+  if (id == 0 || id > static_cast<unsigned long>(INT32_MAX)) return true;
+  return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
 
 std::error_code rename_durably(const Path& from, const Path& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) return last_error();
@@ -58,6 +74,36 @@ std::error_code rename_durably(const Path& from, const Path& to) {
 }
 
 #endif
+
+// The temporary of this process is ours alone.
+Path temporary_for(const Path& path) {
+  Path temporary = path;
+  temporary += fmt::format(".{}.tmp", process_id());
+  return temporary;
+}
+
+// A write that was killed leaves its temporary. Once the process that named it has ended, and
+// this one has written the file since, nobody needs it.
+void remove_stale_temporaries(const Path& path) {
+  const std::string prefix = path_to_utf8(path.filename()) + '.';
+  const Path folder = path.has_parent_path() ? path.parent_path() : Path(".");
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    constexpr std::string_view kSuffix = ".tmp";
+    const std::string name = path_to_utf8(entry->path().filename());
+    if (name.size() <= prefix.size() + kSuffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(kSuffix))
+      continue;
+    const std::string_view number =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - kSuffix.size());
+    const auto writer = parse_integer<unsigned long>(number);
+    if (!writer || !is_ascii_digit(number.front())) continue;
+    if (*writer != static_cast<unsigned long>(process_id()) && process_runs(*writer)) continue;
+    std::error_code ignored;
+    fs::remove(entry->path(), ignored);
+  }
+}
 
 std::error_code write_durably(const Path& path, ByteSpan bytes) {
   std::FILE* const file = create_file(path);
@@ -121,11 +167,13 @@ Result<> replace_file(const Path& path, ByteSpan bytes) {
   if (error) return io_failure("write", path, error);
 
   // Named after the process, so that two copies of a game never write into one temporary file.
-  Path temporary = path;
-  temporary += fmt::format(".{}.tmp", process_id());
+  const Path temporary = temporary_for(path);
   error = write_durably(temporary, bytes);
   if (!error) error = rename_durably(temporary, path);
-  if (!error) return {};
+  if (!error) {
+    remove_stale_temporaries(path);
+    return {};
+  }
 
   std::error_code ignored;
   fs::remove(temporary, ignored);

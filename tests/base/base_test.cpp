@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -119,6 +120,25 @@ TEST(Files, AWriteThatFailsPartWayLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(read_whole_file(path).value(), from_hex("01 02"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "save"), {}), 1);
   EXPECT_FALSE(read_file_range(path, 1, 2));
+}
+
+TEST(Files, AWriteRemovesWhatAKilledWriteOfTheSameFileLeft) {
+  const TempFolder folder;
+  const auto left_by = [&](std::string_view file, unsigned long process) {
+    const Path temporary = folder / fmt::format("{}.{}.tmp", file, process);
+    EXPECT_OK(replace_file(temporary, from_hex("07")));
+    return temporary;
+  };
+  constexpr unsigned long kEnded = 999999999;  // above any process number
+  const Path stale = left_by("slot.dat", kEnded);
+  const Path running = left_by("slot.dat", static_cast<unsigned long>(getppid()));
+  const Path other = left_by("other.dat", kEnded);
+  const Path unlike = folder / "slot.dat.+1.tmp";
+  ASSERT_OK(replace_file(unlike, from_hex("07")));
+
+  ASSERT_OK(replace_file(folder / "slot.dat", from_hex("01")));
+  EXPECT_FALSE(files::is_regular_file(stale));
+  for (const Path& kept : {running, other, unlike}) EXPECT_TRUE(files::is_regular_file(kept));
 }
 
 }  // namespace
