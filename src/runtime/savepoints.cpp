@@ -94,6 +94,10 @@ void take_pending_snapshot(World& world) {
   if (save.armed_savepoint) save.pending_snapshot = share(capture_savepoint(world));
 }
 
+bool resumes_in_script(const World& world, const SaveSnapshot& snapshot) {
+  return snapshot.resume_pc <= world.assets.script.size();
+}
+
 void restore_snapshot(World& world, const SaveSnapshot& snapshot) {
   SaveState& save = world.runtime.save;
   drop_pending_wait(world);

@@ -24,6 +24,10 @@ void arm_savepoint(World& world);
 // For a line that begins to wait for its click. Does nothing without an armed savepoint.
 void take_pending_snapshot(World& world);
 
+// Whether the script can go on from it. Resuming outside the script could only fault, and would
+// take the running game with it, so a file that says so is as good as damaged.
+bool resumes_in_script(const World& world, const SaveSnapshot& snapshot);
+
 // Replaces the running game. The script goes on from the snapshot with no wait pending.
 void restore_snapshot(World& world, const SaveSnapshot& snapshot);
 

@@ -167,9 +167,12 @@ TEST(Saves, AFailedWriteKeepsTheSaveInMemoryAheadOfAnOlderFile) {
   game.folder.write("save", "a file");
   save_value(2);
   EXPECT_TRUE(log.contains("save slot=2 file failed"));
-  game.runtime().vm.user_mem[0] = 0;
-  EXPECT_EQ(game.value("load", {2}), 1);
-  EXPECT_EQ(game.runtime().vm.user_mem[0], 2U);
+  EXPECT_EQ(game.value("copy_file", {2, 3}), 1);
+  for (const i32 slot : {2, 3}) {
+    game.runtime().vm.user_mem[0] = 0;
+    EXPECT_EQ(game.value("load", {slot}), 1);
+    EXPECT_EQ(game.runtime().vm.user_mem[0], 2U) << slot;
+  }
 }
 
 TEST(Saves, SlotsAreCopiedLockedShownAndDeleted) {
@@ -224,6 +227,14 @@ TEST(Saves, CheckpointsAreNumberedOnAndFoundAfterARestart) {
   game.restart();
   EXPECT_EQ(game.value("history_exist", {12}), 0);
   EXPECT_EQ(game.call("history_load", {11}), ExtcallOutcome(Yield{-1}));
+  EXPECT_EQ(game.runtime().vm.user_mem[0], 5U);
+
+  SaveSnapshot outside{.resume_pc = 0x10000000};
+  outside.user_mem = {6};
+  game.folder.write("save/tova_data/history/hist00000020.dat",
+                    write_portable_save(outside).value());
+  EXPECT_EQ(game.value("history_exist", {32}), 1);
+  EXPECT_EQ(game.value("history_load", {32}), 0);
   EXPECT_EQ(game.runtime().vm.user_mem[0], 5U);
 }
 

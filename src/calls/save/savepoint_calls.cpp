@@ -130,7 +130,7 @@ ExtcallOutcome history_load(CallContext& call) {
   if (!id) return Block{};
   const SharedSnapshot snapshot =
       call.runtime.save.checkpoints.find(call.world.resolver.game_root(), *id);
-  if (!snapshot) return Value{0};
+  if (!snapshot || !resumes_in_script(call.world, *snapshot)) return Value{0};
 
   // The script has armed the skip that leads from the checkpoint to the chosen line.
   const auto skip = std::pair(call.vm.history_skip_armed, call.vm.history_skip_target);

@@ -58,10 +58,8 @@ ExtcallOutcome save(CallContext& call) {
 SharedSnapshot load_slot_snapshot(CallContext& call, i32 slot) {
   SharedSnapshot snapshot = value_in(call.runtime.save.memory_slots, slot).value_or(nullptr);
   if (!snapshot) {
-    // Resuming outside the script could only fault, and would take the running game with it.
     auto read = find_and_open_slot_save(game_root(call), slot);
-    if (read && read->resume_pc <= call.world.assets.script.size())
-      snapshot = share(std::move(*read));
+    if (read && resumes_in_script(call.world, *read)) snapshot = share(std::move(*read));
   }
   if (snapshot) {
     TOVA_TRACE("[trace-save] load slot={} pc=0x{:08X} sprites={}", slot, snapshot->resume_pc,
@@ -151,12 +149,16 @@ ExtcallOutcome copy_file(CallContext& call) {
   if (!args) return Block{};
   const auto [dest_slot, src_slot] = *args;
   bool copied = false;
-  if (const auto source = find_slot_file(game_root(call), src_slot)) {
+  // A save that is held in memory is newer than the file of its slot, and has no file of its own.
+  if (const auto held = value_in(state.memory_slots, src_slot)) {
+    state.memory_slots[dest_slot] = *held;
+    copied = true;
+  } else if (const auto source = find_slot_file(game_root(call), src_slot)) {
     const auto bytes = read_whole_file(*source);
     copied = bytes && replace_file(save_slot_path(game_root(call), dest_slot), *bytes);
+    if (copied && dest_slot != src_slot) state.memory_slots.erase(dest_slot);
   }
   if (copied && dest_slot != src_slot) {
-    state.memory_slots.erase(dest_slot);
     if (const auto lock = value_in(state.slot_locks, src_slot)) state.slot_locks[dest_slot] = *lock;
   }
   TOVA_TRACE("[trace-save] copy_file dest={} src={} copied={}", dest_slot, src_slot, copied);
