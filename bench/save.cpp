@@ -1,9 +1,31 @@
 // Capturing, encoding and decoding a game that shows three full-screen pictures.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "harness/test_game.h"
+#include "runtime/savepoints.h"
 #include "runtime/snapshot_capture.h"
+#include "runtime/world.h"
 #include "save/portable_save.h"
+
+namespace {
+
+// A picture of the screen is megabytes; the script's memories are a quarter of one each. Whatever
+// allocates as much as a picture has copied one.
+constexpr size_t kPictureSized = size_t{1} << 20;
+std::atomic<size_t> picture_sized_allocations = 0;
+
+}  // namespace
+
+// The standard delete frees what malloc gave.
+void* operator new(size_t size) {
+  if (size >= kPictureSized) picture_sized_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
 
 namespace tova {
 namespace {
@@ -18,11 +40,42 @@ struct Scene : test::TestGame {
   }
 };
 
+// How many pictures a run copied, and how many of the saved sprites draw from the scene's own.
+void count_copies(benchmark::State& state, size_t allocations_before, const SaveSnapshot& saved,
+                  const World& world) {
+  const size_t copies = picture_sized_allocations - allocations_before;
+  state.counters["picture_copies"] =
+      benchmark::Counter(static_cast<double>(copies), benchmark::Counter::kAvgIterations);
+  size_t shared = 0;
+  for (const SavedSprite& sprite : saved.sprites) {
+    const SpriteHandle handle = *world.runtime.stage.slots.at(sprite.slot).sprite;
+    shared += sprite.texture.pixels.shares_with(find_sprite_surface(world.sprites, handle)->pixels);
+  }
+  state.counters["shared_pictures"] = static_cast<double>(shared);
+}
+
 void capture(benchmark::State& state) {
   Scene scene;
-  for (auto _ : state) benchmark::DoNotOptimize(capture_runtime_snapshot(scene.world()));
+  SaveSnapshot saved;
+  const size_t before = picture_sized_allocations;
+  for (auto _ : state) benchmark::DoNotOptimize(saved = capture_runtime_snapshot(scene.world()));
+  count_copies(state, before, saved, scene.world());
 }
 BENCHMARK(capture)->Unit(benchmark::kMicrosecond);
+
+// What a click wait after a line does, with the tips of a line that has not been scanned yet.
+void capture_at_click_wait(benchmark::State& state) {
+  Scene scene;
+  World& world = scene.world();
+  arm_savepoint(world);
+  const size_t before = picture_sized_allocations;
+  for (auto _ : state) {
+    world.runtime.tips.scan_pending = true;
+    take_pending_snapshot(world);
+  }
+  count_copies(state, before, *world.runtime.save.pending_snapshot, world);
+}
+BENCHMARK(capture_at_click_wait)->Unit(benchmark::kMicrosecond);
 
 void encode(benchmark::State& state) {
   const SaveSnapshot snapshot = capture_runtime_snapshot(Scene().world());

@@ -6,6 +6,8 @@
 #include "save/portable_save.h"
 #include "save/sample_native_save.h"
 #include "save/slot_file.h"
+#include "support/bytes.h"
+#include "support/log_capture.h"
 #include "support/sound_files.h"
 
 namespace tova::test {
@@ -30,7 +32,9 @@ TEST(SavePlay, ALoadInANewProcessShowsTheSamePixelsAndPlaysOn) {
   s.call("action_run", {4000, 0});
   s.call("wait", {1, 100});
   s.call("savepoint", {0});
+  const u32 resume_pc = s.address();
   s.call("save", {1, 3});
+  s.call({call_group::kHistory, 3});  // only for its trace, which counts the lines
   s.idle();
 
   game.step(5);
@@ -40,12 +44,17 @@ TEST(SavePlay, ALoadInANewProcessShowsTheSamePixelsAndPlaysOn) {
   ASSERT_TRUE(files::is_regular_file(file));
   game.step(30);
   const RgbaImage expected = game.picture();
+  game.step();
+  const RgbaImage next = game.picture();
   ASSERT_EQ(game.runtime().history.backlog.size(), 1U);
 
   const ProgramRun run = game.play("--frames 32 " + game.dump(31) + game.dump(32));
-  EXPECT_THAT(run.log, HasSubstr("[trace-save] load slot=3 pc="));
+  EXPECT_THAT(run.log, HasSubstr(fmt::format("[trace-save] load slot=3 pc=0x{:08X}", resume_pc)));
+  EXPECT_THAT(run.log, HasSubstr("[trace-history] history_scroll records=1"));
+  EXPECT_THAT(run.log, HasSubstr("[trace-audio] restored bgm slot=0 name=theme"));
   EXPECT_TRUE(game.dumped(31) == expected);
-  EXPECT_FALSE(game.dumped(32) == expected) << "the action has stopped";
+  EXPECT_FALSE(next == expected) << "the action has stopped";
+  EXPECT_TRUE(game.dumped(32) == next) << "the action has gone on otherwise";
 
   game.restart();
   game.step(3);
@@ -121,12 +130,17 @@ TEST(SavePlay, SlotFilesHaveTheirLayoutAndDamagedOnesChangeNothing) {
   TestGame game;
   const Path path = game.folder.root() / "save/save003.dat";
   game.runtime().vm.user_mem[5] = 7;
+  const u32 resume_pc = game.runtime().vm.pc;
   game.call("savepoint", {0});
   game.runtime().vm.user_mem[5] = 9;
-  game.call("save", {1, 3});
+  EXPECT_EQ(game.value("save", {1, 3}), 1);
+  EXPECT_EQ(game.value({10, 17}), 3);
   game.call({10, 32}, {0x55, 3});
   const Bytes file = read_whole_file(path).value();
   EXPECT_EQ(file[0], 0x55);
+  EXPECT_EQ(Bytes(&file[528], &file[548]),
+            from_hex("FFFFFFFF 80000000 48000000 00900000 01000000"));
+  EXPECT_TRUE(std::all_of(&file[548], &file[37412], [](u8 byte) { return byte == 0; }));
   EXPECT_EQ(as_chars(file).substr(37412, 8), "TOVARSAV");
 
   for (const size_t size : {size_t{37412}, file.size() - 1}) {
@@ -136,7 +150,12 @@ TEST(SavePlay, SlotFilesHaveTheirLayoutAndDamagedOnesChangeNothing) {
   }
   game.restart();
   EXPECT_EQ(game.value("load", {3}), 1);
+  EXPECT_EQ(game.runtime().vm.pc, resume_pc);
   EXPECT_EQ(game.runtime().vm.user_mem[5], 7U);
+  const LogCapture log;
+  std::filesystem::remove(game.folder.root() / "save/save004.dat");
+  EXPECT_EQ(game.value("load", {4}), 0);
+  EXPECT_TRUE(log.contains("[trace-save] load slot=4 file=false snapshot=false"));
 }
 
 // A limit on the size of files stops the save at a known byte: its signal kills the program there,
@@ -160,6 +179,7 @@ TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
   const auto files_in_folder = [&] {
     return std::distance(std::filesystem::directory_iterator(path.parent_path()), {});
   };
+  const auto files_at_first = files_in_folder();
   constexpr size_t kBlock = 512;
   // In the thumbnail, in the memories and in the last block.
   for (const size_t limit : {size_t{8192}, old_file.size() / 2, old_file.size() - 1}) {
@@ -178,8 +198,10 @@ TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
     EXPECT_TRUE(read_whole_file(path).value() == old_file);
   }
 
-  // What the killed runs left behind is in nobody's way.
+  // What the killed runs left behind is in nobody's way, and goes with the next save.
+  EXPECT_GT(files_in_folder(), files_at_first);
   EXPECT_EQ(save_after("").exit_code, 0);
+  EXPECT_EQ(files_in_folder(), files_at_first);
   EXPECT_EQ(game.value("load", {3}), 1);
   EXPECT_EQ(game.runtime().vm.user_mem[5], 0U);
 }

@@ -15,6 +15,7 @@ TEST(PortableSave, AnEmptySnapshotHasItsKnownBytes) {
   expected[199] = 32;
   std::fill_n(expected.begin() + 2051, 4, 0xFF);
   EXPECT_EQ(write_portable_save({}).value(), expected);
+  EXPECT_EQ(read_portable_save(expected).value().text_window_alpha, std::optional(0));
 
   expected[8] = 18;
   EXPECT_EQ(error_of(read_portable_save(expected)), "unsupported portable save version");
