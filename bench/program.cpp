@@ -1,0 +1,179 @@
+// The real program on the sample game, as a player meets it: started from nothing until its first
+// picture is shown, and then at rest in its window. A first frame is the median of several runs,
+// as the machine may be busy with other work.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "harness/sample_game.h"
+#include "harness/virtual_display.h"
+
+namespace tova {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test::SampleGame;
+using test::VirtualDisplay;
+
+double seconds_between(Clock::time_point start, Clock::time_point end) {
+  return std::chrono::duration<double>(end - start).count();
+}
+
+double seconds_of(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+struct Usage {
+  double seconds = 0;      // until it ended
+  double cpu_seconds = 0;  // its own and the kernel's for it
+  double peak_mib = 0;
+};
+
+// The real program, with its output thrown away. The shell hands its process on to the program,
+// so the usage is the program's own.
+class Program {
+ public:
+  Program(const std::string& environment, const SampleGame& game, const std::string& options)
+      : command_(fmt::format("exec env {} '{}' '{}' {} >/dev/null 2>&1", environment, TOVA_PROGRAM,
+                             game.folder.root().string(), options)),
+        pid_(fork()) {
+    if (pid_ < 0) throw std::runtime_error("cannot start the program");
+    if (pid_ == 0) {
+      execl("/bin/sh", "sh", "-c", command_.c_str(), nullptr);
+      _exit(EXIT_FAILURE);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Clock::time_point start() const { return start_; }
+
+  double cpu_seconds_so_far() const {
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid_));
+    std::string field;
+    for (int skipped = 0; skipped < 13; ++skipped) stat >> field;  // up to the times in user mode
+    double user = 0, kernel = 0;
+    stat >> user >> kernel;
+    return (user + kernel) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+  Usage wait() const {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid_, &status, 0, &usage) != pid_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      throw std::runtime_error("the program failed: " + command_);
+    }
+    return {.seconds = seconds_between(start_, Clock::now()),
+            .cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime),
+            .peak_mib = static_cast<double>(usage.ru_maxrss) / 1024};
+  }
+
+ private:
+  std::string command_;
+  Clock::time_point start_ = Clock::now();
+  pid_t pid_;
+};
+
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+struct Presenter {
+  const char* environment = nullptr;  // none for a headless run
+};
+constexpr Presenter kHeadless{};
+constexpr Presenter kSoftware{"QEL_RENDERER=software"};
+constexpr Presenter kOpenGl{""};
+
+// Sound goes to SDL's silent device, which takes the mixed samples as a real one would.
+std::string window_environment(const VirtualDisplay& display, const Presenter& presenter) {
+  return fmt::format("DISPLAY={} SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy {}", display.name(),
+                     presenter.environment);
+}
+
+// A white screen, which the window leaves as it is until the program shows its first frame: the
+// title's fade begins in black. Closing the window paints the screen white again.
+class WatchedScreen {
+ public:
+  bool is_blank() const { return test::rgba_at(display_.screenshot(), 640, 360) == kWhite; }
+
+  void await(bool blank) const {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (is_blank() != blank) {
+      if (Clock::now() > deadline) throw std::runtime_error("the screen did not change");
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+
+  const VirtualDisplay& display() const { return display_; }
+
+ private:
+  static constexpr test::Rgba kWhite{255, 255, 255, 255};
+  VirtualDisplay display_{{1280, 720}, "-wr"};
+};
+
+// From the start of the process until its first frame is shown. The CPU time and the memory are
+// those of a run that closes right after that frame. A window is watched in another run, which
+// stays open long enough to be seen.
+void first_frame(benchmark::State& state, const Presenter& presenter) {
+  constexpr int kRuns = 11;
+  const SampleGame game;
+  const std::optional<WatchedScreen> screen =
+      presenter.environment ? std::make_optional<WatchedScreen>() : std::nullopt;
+  const std::string environment =
+      screen ? window_environment(screen->display(), presenter) : std::string();
+  const std::string options = screen ? "--frames {}" : "--headless --frames {}";
+  for (auto _ : state) {
+    std::vector<double> seconds, cpu_seconds, peak_mib;
+    for (int run = 0; run < kRuns; ++run) {
+      const Usage usage = Program(environment, game, fmt::format(fmt::runtime(options), 1)).wait();
+      cpu_seconds.push_back(usage.cpu_seconds);
+      peak_mib.push_back(usage.peak_mib);
+      if (!screen) {
+        seconds.push_back(usage.seconds);
+        continue;
+      }
+      screen->await(true);
+      const Program watched(environment, game, fmt::format(fmt::runtime(options), 60));
+      screen->await(false);
+      seconds.push_back(seconds_between(watched.start(), Clock::now()));
+      watched.wait();
+    }
+    state.counters["ms"] = median(seconds) * 1000;
+    state.counters["cpu_ms"] = median(cpu_seconds) * 1000;
+    state.counters["MiB"] = median(peak_mib);
+  }
+}
+BENCHMARK_CAPTURE(first_frame, headless, kHeadless)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(first_frame, software, kSoftware)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(first_frame, opengl, kOpenGl)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Waiting for a click under the first line, with the music playing.
+void window_at_rest(benchmark::State& state, const Presenter& presenter) {
+  constexpr std::chrono::seconds kUntilAtRest{6}, kAtRest{10};  // the line takes 3 seconds
+  const SampleGame game;
+  const VirtualDisplay display;
+  for (auto _ : state) {
+    const Program program(window_environment(display, presenter), game,
+                          fmt::format("--frames 1250 --click-when-hit 1:{},{}",
+                                      SampleGame::kStart.x, SampleGame::kStart.y));
+    std::this_thread::sleep_until(program.start() + kUntilAtRest);
+    const double before = program.cpu_seconds_so_far();
+    std::this_thread::sleep_for(kAtRest);
+    const double after = program.cpu_seconds_so_far();
+    state.counters["core_percent"] = 100 * (after - before) / kAtRest.count();
+    state.counters["MiB"] = program.wait().peak_mib;
+  }
+}
+BENCHMARK_CAPTURE(window_at_rest, software, kSoftware)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_at_rest, opengl, kOpenGl)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace tova
