@@ -12,6 +12,10 @@ namespace {
 Result<> start_video() {
   SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Xlib's input method would parse the locale's whole table of compose sequences, a third of the
+  // work before the first frame, for typed text that the engine never takes. A table that the
+  // player names is still read.
+  SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("{}", SDL_GetError());
   return {};
 }
