@@ -310,6 +310,7 @@ TEST_F(MessageWindow, AFontThatFailsToLoadIsOnlyAWarning) {
   const LogCapture log("warn");
   EXPECT_EQ(value("load_font", {"absent"}), 1);
   EXPECT_TRUE(log.contains("font resource absent failed"));
+  EXPECT_EQ(value("load_font"), 1) << "with no name on the stack";
   step();
   EXPECT_TRUE(shows_unit(1));
   call("load_font", {"large"});

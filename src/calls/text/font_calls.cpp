@@ -27,8 +27,7 @@ Result<> load_extended(World& world, const std::string& name) {
 template <Result<> (*Load)(World&, const std::string&)>
 ExtcallOutcome load_font(CallContext& call) {
   const auto operand = call.pop_one();
-  if (!operand) return Block{};
-  const std::string name = call.resource_name(*operand);
+  const std::string name = operand ? call.resource_name(*operand) : "";
   if (const auto loaded = Load(call.world, name); !loaded) {
     TOVA_WARN("qel_vm::runtime::font_resource", "[trace-font] font resource {} failed: {}", name,
               loaded.error());
