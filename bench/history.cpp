@@ -3,6 +3,7 @@
 
 #include "harness/test_game.h"
 #include "runtime/history_passes.h"
+#include "support/surface_watch.h"
 
 namespace tova {
 namespace {
@@ -18,10 +19,13 @@ void open_backlog(benchmark::State& state, bool scrolls) {
   }
   game.call({call_group::kHistory, 1});
   game.step();
+  test::SurfaceWatch watch;
+  watch.count_changes(game.world().sprites);
   for (auto _ : state) {
     if (scrolls) game.runtime().history.window.position ^= 1;
     game.step();
   }
+  state.counters["redrawn"] = static_cast<double>(watch.count_changes(game.world().sprites));
 }
 BENCHMARK_CAPTURE(open_backlog, at_rest, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(open_backlog, scrolling, true)->Unit(benchmark::kMicrosecond);

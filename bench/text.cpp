@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "font/text_block.h"
 #include "gamekit/game_folder.h"
+#include "support/surface_watch.h"
 #include "support/temp_folder.h"
 
 namespace tova {
@@ -37,12 +38,17 @@ void WindowFrame(benchmark::State& state, bool revealing) {
   config.audio_enabled = false;
   const auto engine = Engine::load_engine(config).value();
   Runtime& runtime = engine->world().runtime;
+  for (int frame = 0; frame < 3; ++frame) engine->update();  // the line is shown
+  test::SurfaceWatch watch;
+  watch.count_changes(engine->world().sprites);
   for (auto _ : state) {
     engine->update();
     if (runtime.clock_ms - runtime.text.reveal_start_ms > 7900) {
       runtime.text.reveal_start_ms = runtime.clock_ms;
     }
   }
+  // The surfaces drawn anew while it ran, which a presenter uploads again: at rest, none.
+  state.counters["redrawn"] = static_cast<double>(watch.count_changes(engine->world().sprites));
 }
 BENCHMARK_CAPTURE(WindowFrame, revealing, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(WindowFrame, at_rest, false)->Unit(benchmark::kMicrosecond);
