@@ -2,6 +2,7 @@
 #include "base/utf8.h"
 #include "font/markup.h"
 #include "font/text_block.h"
+#include "font/tokens.h"
 #include "support/font_files.h"
 #include "ui/message/reveal_order.h"
 #include "ui/tips/tips.h"
@@ -27,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   }
   set_font_type(fonts, FontRegistry::kNativeFontType);
 
+  // A game's bytes reach the tokenizer as they stand, valid in its code page or not.
+  (void)tokenize_native_text(as_byte_span(line), encoding, fonts.font_mode);
+
   const std::string raw = repair_utf8(line);
   const TextStyle style{static_cast<u16>(6 + data[0] / 36)};
+  rasterize_text_or_blank(fonts, style, raw);  // with its escapes, which the stripping keeps
   const MeasuredBlock wrapped =
       measure_text_block(fonts, style.size, strip_text_markup(raw).text, 60);
   if (u64{wrapped.width} * wrapped.height > 1 << 20) return 0;  // allowed, but slow
