@@ -1,4 +1,5 @@
 // Stream parameters, then packets, for all three WMA formats. Whatever comes out must be finite.
+// The top bit of the first byte has WMA 1 and 2 read with the codes of the format that we have.
 #include <cmath>
 #include <cstdlib>
 
@@ -11,8 +12,8 @@ using namespace tova;
 
 namespace {
 
-AsfAudioStream read_stream(ByteReader& input) {
-  AsfAudioStream stream{.format_tag = static_cast<u16>(kWma1FormatTag + input.read<u8>() % 3),
+AsfAudioStream read_stream(u8 kind, ByteReader& input) {
+  AsfAudioStream stream{.format_tag = static_cast<u16>(kWma1FormatTag + kind % 3),
                         .channels = static_cast<u16>(input.read<u8>() % 9),
                         .sample_rate = input.read<u32>() % 200'000,
                         .bit_rate = input.read<u16>() * 8U,
@@ -34,10 +35,12 @@ void feed(WmaDecoder& decoder, ByteSpan data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   ByteReader input({data, size});
-  const AsfAudioStream stream = read_stream(input);
+  const u8 kind = input.read<u8>();
+  const AsfAudioStream stream = read_stream(kind, input);
+  const auto& wma12_tables = kind & 0x80 ? wma12::built_in_tables() : test::stand_in_wma12_tables();
   const auto decoder = stream.format_tag == kWmaProFormatTag
                            ? open_wma_pro_decoder(stream, test::stand_in_wma_pro_tables())
-                           : open_wma12_decoder(stream, test::stand_in_wma12_tables());
+                           : open_wma12_decoder(stream, wma12_tables);
   if (!decoder) return 0;
   while (input.remaining() >= stream.block_align) feed(**decoder, input.take(stream.block_align));
   feed(**decoder, {});
