@@ -24,6 +24,7 @@ class HistoryTest : public testing::Test {
     game.folder.write("vo01.wav", flat_wave(500, 0.5));
     game.folder.write_png("speaker", gamekit::flat_image(4, 4, 0xFFFF0000));
     game.folder.write_png("IC12", gamekit::flat_image(4, 4, 0xFF0000FF));
+    game.folder.write_png("IC99", gamekit::flat_image(4, 4, 0xFFFF00FF));
     game.call("history_init_0x_0x", {0xFF0000, 0x00FF00, 4, 2, 1, 10, 40, 0, 10});
     game.call("history_set_rect", {150, 600, 50, 100});
   }
@@ -191,6 +192,19 @@ TEST_F(HistoryTest, IconsFollowTheVisibleLines) {
   game.step();
   EXPECT_TRUE(game.runtime().buttons.buttons.empty());
   EXPECT_EQ(game.world().sprites.sprites.size(), 1U) << "only the hidden text is left";
+}
+
+TEST_F(HistoryTest, AFaceIsNumberedOnlyByTwoDigitsAfterVo) {
+  game.call("btn_init", {kEmptyString, kEmptyString, 3});
+  game.call("history_set", {"speaker"});
+  game.call("history_face_enable", {0, 20, 1});
+  game.call("history_face_init", {1, 0, 3});
+  game.call(kBegin);
+  for (const char* voice : {"vo1", "vox_001", "vo1あ"}) {
+    say("A", "the newest line", voice);
+    game.step();
+    EXPECT_EQ(rgba_at(game.picture(), 121, 121), (Rgba{255, 0, 255, 255})) << voice;
+  }
 }
 
 }  // namespace
