@@ -25,15 +25,20 @@ Result<PlayRange> play_range(const SoundSlot& slot) {
   return range;
 }
 
+Result<std::unique_ptr<Sound>> make_stream_decoder(const StreamSource& source, PlayRange range,
+                                                   PlayingSound& playing) {
+  auto decoder = TOVA_TRY(open_stream_source(source));
+  playing.stream = std::make_shared<StreamBuffer>();
+  return std::make_unique<StreamingSound>(std::move(decoder), range, playing.link, playing.stream);
+}
+
 Result<std::unique_ptr<Sound>> make_sound(const SoundSlot& slot, PlayRange range,
                                           PlayingSound& playing) {
   if (slot.sample_rate() == 0) return fail("unknown sample rate");
   if (const auto* sound = std::get_if<DecodedSound>(&*slot.source)) {
     return std::make_unique<StaticSound>(*sound, range, playing.link);
   }
-  auto decoder = TOVA_TRY(open_stream_source(std::get<StreamSource>(*slot.source)));
-  playing.stream = std::make_shared<StreamBuffer>();
-  return std::make_unique<StreamingSound>(std::move(decoder), range, playing.link, playing.stream);
+  return make_stream_decoder(std::get<StreamSource>(*slot.source), range, playing);
 }
 
 void drain_stream_errors(const PlayingSound& playing) {

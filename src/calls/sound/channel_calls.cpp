@@ -255,9 +255,16 @@ ExtcallOutcome se_set_ch_volume(CallContext& call, std::array<i32, 3> args) {
   return Continue{};
 }
 
+// The frequency of the channel's sound, if it has one.
+std::optional<i32> get_ch_frequency(const SoundContext& context, i32 channel) {
+  const auto sound = context.sound_of(channel_key(channel));
+  if (!sound) return std::nullopt;
+  const auto frequency = context.audio.get_slot_frequency(*sound);
+  return frequency ? std::optional(*frequency) : std::nullopt;
+}
+
 ExtcallOutcome se_get_ch_freq(CallContext& call, std::array<i32, 1> channel) {
-  const auto sound = sounds(call).sound_of(channel_key(channel[0]));
-  return Value{sound ? call.world.audio.get_slot_frequency(*sound).value_or(-1) : -1};
+  return Value{get_ch_frequency(sounds(call), channel[0]).value_or(-1)};
 }
 
 // A call on the prefix that its first argument numbers.
