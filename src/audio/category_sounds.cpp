@@ -59,7 +59,7 @@ std::optional<AudioHandle> SoundContext::sound_of(SoundKey key) const {
 
 bool SoundContext::is_sounding(SoundKey key) const {
   const auto handle = sound_of(key);
-  return handle && audio.slot_playback_state(*handle).value_or(false);
+  return handle && any_sounding(std::span(&*handle, 1));
 }
 
 void SoundContext::record(SoundKey key, AudioHandle handle) const {
@@ -77,12 +77,19 @@ void SoundContext::remove(SoundKey key) const {
   state.category_sounds.erase(key);
 }
 
-std::vector<i32> SoundContext::used_slots(SoundCategory category) const {
-  std::vector<i32> slots;
+std::vector<AudioHandle> SoundContext::sounds_in(SoundCategory category,
+                                                 const std::function<bool(i32 slot)>& takes) const {
+  std::vector<AudioHandle> sounds;
   for (const auto& [key, entry] : state.category_sounds) {
-    if (key.category == category) slots.push_back(key.slot);
+    if (key.category != category || !takes(key.slot)) continue;
+    if (const auto sound = sound_of(key)) sounds.push_back(*sound);
   }
-  return slots;
+  return sounds;
+}
+
+bool SoundContext::any_sounding(std::span<const AudioHandle> sounds) const {
+  return std::ranges::any_of(
+      sounds, [&](AudioHandle sound) { return audio.slot_playback_state(sound).value_or(false); });
 }
 
 i32 SoundContext::slot_or_first_unused(SoundKey key, i32 count) const {
@@ -141,7 +148,9 @@ std::optional<AudioHandle> load_and_play_category(const SoundContext& context,
 void stop_audio_category(const SoundContext& context, SoundKey key, QelSoundGroup group) {
   TOVA_TRACE("[trace-audio] stop category={} slot={}", number_of(key.category), key.slot);
   if (key.slot != kAnySlot) return context.release(key);
-  for (const i32 slot : context.used_slots(key.category)) context.release({key.category, slot});
+  for (const AudioHandle sound : context.sounds_in(key.category, [](i32) { return true; })) {
+    context.audio.release_slot(sound);
+  }
   context.audio.release_group_slots(group);
 }
 

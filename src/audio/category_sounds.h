@@ -20,8 +20,11 @@ struct SoundContext {
   void release(SoundKey key) const;
   void remove(SoundKey key) const;
 
-  // The slots of a category that have ever been used, in order.
-  std::vector<i32> used_slots(SoundCategory category) const;
+  // The sounds that the slots of a category hold now, of the slots that `takes` picks, in order.
+  std::vector<AudioHandle> sounds_in(SoundCategory category,
+                                     const std::function<bool(i32 slot)>& takes) const;
+  // Whether any of them is heard.
+  bool any_sounding(std::span<const AudioHandle> sounds) const;
   // `kAnySlot` stands for the lowest of the first `count` slots that has not, or else for slot 0.
   i32 slot_or_first_unused(SoundKey key, i32 count) const;
 

@@ -64,4 +64,10 @@ void release_voice_slots(const SoundContext& context) {
   }
 }
 
+std::vector<AudioHandle> collect_voice_slots(const SoundContext& context, i32 slot) {
+  return context.sounds_in(SoundCategory::Voice, [slot](i32 held) {
+    return slot == kAnySlot ? held >= 0 && held < kVoiceSlots : held == slot;
+  });
+}
+
 }  // namespace tova

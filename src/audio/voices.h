@@ -13,4 +13,7 @@ bool play_voice_mix(const SoundContext& context, i32 slot, std::string_view name
 
 void release_voice_slots(const SoundContext& context);
 
+// The voices of `slot`, or of slots 0 to 7 for `kAnySlot`.
+std::vector<AudioHandle> collect_voice_slots(const SoundContext& context, i32 slot);
+
 }  // namespace tova

@@ -9,6 +9,12 @@ namespace {
 
 constexpr SoundKey effect(i32 slot) { return {SoundCategory::Se, slot}; }
 
+// The effects of `slot`, or all of them for a negative one.
+std::vector<AudioHandle> collect_se_slots(const SoundContext& context, i32 slot) {
+  return context.sounds_in(SoundCategory::Se,
+                           [slot](i32 held) { return slot < 0 || held == slot; });
+}
+
 ExtcallOutcome load_effect(CallContext& call, i32 name_operand, SoundLoad load) {
   return play_category_sound(call, load.key, name_operand, [&](const std::string& name) {
     load.name = name;
@@ -89,9 +95,7 @@ ExtcallOutcome se_mute(CallContext& call) {
 ExtcallOutcome se_wait(CallContext& call) {
   const i32 wanted = call.pop_one().value_or(kAnySlot);
   const SoundContext context = sounds(call);
-  const bool playing = std::ranges::any_of(context.used_slots(SoundCategory::Se), [&](i32 slot) {
-    return (wanted < 0 || slot == wanted) && context.is_sounding(effect(slot));
-  });
+  const bool playing = context.any_sounding(collect_se_slots(context, wanted));
   TOVA_TRACE("[trace-audio] se_wait slot={} {}", wanted, playing ? "still playing" : "complete");
   if (playing) return Wait{1, WaitRequest::Frame(1)};
   return Value{1};

@@ -29,10 +29,7 @@ ExtcallOutcome voice_wait(CallContext& call) {
   const auto pending = call.vm.take_repeated_argument();
   const i32 slot = pending ? *pending : call.pop_one().value_or(kAnySlot);
   const SoundContext context = sounds(call);
-  const bool playing = std::ranges::any_of(context.used_slots(SoundCategory::Voice), [&](i32 used) {
-    const bool meant = slot == kAnySlot ? used >= 0 && used < kVoiceSlots : used == slot;
-    return meant && context.is_sounding({SoundCategory::Voice, used});
-  });
+  const bool playing = context.any_sounding(collect_voice_slots(context, slot));
   TOVA_TRACE("[trace-audio] voice_wait slot={} {}", slot, playing ? "still playing" : "complete");
   if (!playing) return Value{1};
   call.vm.repeat_call_with(slot);
