@@ -158,10 +158,52 @@ TEST(SavePlay, SlotFilesHaveTheirLayoutAndDamagedOnesChangeNothing) {
   EXPECT_TRUE(log.contains("[trace-save] load slot=4 file=false snapshot=false"));
 }
 
-// A limit on the size of files stops the save at a known byte: its signal kills the program there,
-// and with the signal ignored the write fails as on a full disk.
-TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
+size_t files_in(const Path& folder) {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// A limit on the size of files stops a write at a known byte: its signal kills the program there,
+// and with the signal ignored the write fails as on a full disk. Either way `path` keeps what it
+// held, or stays absent, and the next run that writes it leaves nothing else behind.
+void expect_cut_writes_change_nothing(const TestGame& game, const Path& path,
+                                      std::string_view failure,
+                                      std::initializer_list<size_t> limits) {
   std::signal(SIGXFSZ, SIG_DFL);  // whatever started the tests may have it ignored
+  const auto old_file = read_whole_file(path);
+  const auto unchanged = [&] {
+    const auto file = read_whole_file(path);
+    return old_file ? file && *file == *old_file : !file;
+  };
+  const auto run_after = [&](const std::string& shell_setup) {
+    return run_tova(fmt::format("'{}' --headless --frames 3", game.folder.root().string()),
+                    shell_setup + " QEL_LOG=warn");
+  };
+  const Path folder = path.parent_path();
+  const size_t files_at_first = files_in(folder);
+  constexpr size_t kBlock = 512;
+  for (const size_t limit : limits) {
+    SCOPED_TRACE(limit);
+    const std::string limited = fmt::format("ulimit -c 0; ulimit -f {};", limit / kBlock);
+    const size_t files_before = files_in(folder);
+
+    const ProgramRun failed = run_after(limited + " trap '' XFSZ;");
+    EXPECT_EQ(failed.exit_code, 0);
+    EXPECT_THAT(failed.log, HasSubstr(failure));
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(files_in(folder), files_before);
+
+    // Some shells report the signal; others have become the program and die of it.
+    EXPECT_THAT(run_after(limited).exit_code, testing::AnyOf(128 + SIGXFSZ, -1));
+    EXPECT_TRUE(unchanged());
+  }
+
+  // What the killed runs left behind is in nobody's way, and goes with the next write.
+  EXPECT_GT(files_in(folder), files_at_first);
+  EXPECT_EQ(run_after("").exit_code, 0);
+  EXPECT_EQ(files_in(folder), files_at_first + (old_file ? 0 : 1));
+}
+
+TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
   TestGame game;
   game.script.call("savepoint", {0});
   game.script.call("save", {1, 3});
@@ -170,40 +212,43 @@ TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
   game.call("savepoint", {0});
   game.call("save", {1, 3});
   const Path path = game.folder.root() / "save/save003.dat";
-  const Bytes old_file = read_whole_file(path).value();
-
-  const auto save_after = [&](const std::string& shell_setup) {
-    return run_tova(fmt::format("'{}' --headless --frames 3", game.folder.root().string()),
-                    shell_setup + " QEL_LOG=warn");
-  };
-  const auto files_in_folder = [&] {
-    return std::distance(std::filesystem::directory_iterator(path.parent_path()), {});
-  };
-  const auto files_at_first = files_in_folder();
-  constexpr size_t kBlock = 512;
+  const size_t size = files::file_size(path).value();
   // In the thumbnail, in the memories and in the last block.
-  for (const size_t limit : {size_t{8192}, old_file.size() / 2, old_file.size() - 1}) {
-    SCOPED_TRACE(limit);
-    const std::string limited = fmt::format("ulimit -c 0; ulimit -f {};", limit / kBlock);
-    const auto files_before = files_in_folder();
-
-    const ProgramRun failed = save_after(limited + " trap '' XFSZ;");
-    EXPECT_EQ(failed.exit_code, 0);
-    EXPECT_THAT(failed.log, HasSubstr("save slot=3 file failed"));
-    EXPECT_TRUE(read_whole_file(path).value() == old_file);
-    EXPECT_EQ(files_in_folder(), files_before);
-
-    // Some shells report the signal; others have become the program and die of it.
-    EXPECT_THAT(save_after(limited).exit_code, testing::AnyOf(128 + SIGXFSZ, -1));
-    EXPECT_TRUE(read_whole_file(path).value() == old_file);
-  }
-
-  // What the killed runs left behind is in nobody's way, and goes with the next save.
-  EXPECT_GT(files_in_folder(), files_at_first);
-  EXPECT_EQ(save_after("").exit_code, 0);
-  EXPECT_EQ(files_in_folder(), files_at_first);
+  expect_cut_writes_change_nothing(game, path, "save slot=3 file failed",
+                                   {8192, size / 2, size - 1});
   EXPECT_EQ(game.value("load", {3}), 1);
   EXPECT_EQ(game.runtime().vm.user_mem[5], 0U);
+}
+
+TEST(SavePlay, TheSystemMemoryAndACheckpointAreWrittenWholeOrNotAtAll) {
+  TestGame game;
+  game.script.mov(gamekit::system_mem(0), 2);  // word 0, as variable 0 is
+  game.script.call("savesystemdata");
+  game.script.idle();
+  game.runtime().vm.system_mem.back() = 1;
+  ASSERT_EQ(game.value("savesystemdata"), 1);
+  const Path memory = game.folder.root() / "save/tova_data/system_mem.bin";
+  const size_t size = files::file_size(memory).value();
+  expect_cut_writes_change_nothing(game, memory, "savesystemdata system_mem failed",
+                                   {8192, size / 2, size - 1});
+  game.restart();
+  EXPECT_EQ(game.runtime().vm.system_mem[0], 2U);
+  EXPECT_EQ(game.runtime().vm.system_mem.back(), 1U);
+
+  // Each run takes the next number, so the file of the first is left alone.
+  TestGame newer({.dialect = true});
+  newer.script.call("history_secondary_icon_enable", {0, 0, 1});
+  newer.script.call("history_save");
+  newer.script.idle();
+  newer.call("history_secondary_icon_enable", {0, 0, 1});
+  newer.call("history_save");
+  const Path folder = newer.folder.root() / "save/tova_data/history";
+  const Bytes first = read_whole_file(folder / "hist00000001.dat").value();
+  expect_cut_writes_change_nothing(newer, folder / "hist00000002.dat",
+                                   "history checkpoint write failed",
+                                   {8192, first.size() / 2, first.size() - 4096});
+  EXPECT_TRUE(read_whole_file(folder / "hist00000001.dat").value() == first);
+  EXPECT_TRUE(read_portable_save(read_whole_file(folder / "hist00000002.dat").value()));
 }
 
 TEST(SavePlay, SystemMemorySurvivesWithoutTheSettingsFile) {
