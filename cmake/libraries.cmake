@@ -1,7 +1,10 @@
 # Every library comes from the system; scripts/install-packages.sh installs them on Debian.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(Iconv REQUIRED)
+if(NOT WIN32)
+  # Windows converts code pages itself.
+  find_package(Iconv REQUIRED)
+endif()
 find_package(fmt REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(tl-expected REQUIRED)

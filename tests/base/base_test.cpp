@@ -45,6 +45,21 @@ TEST(TextEncoding, RoundTripsTheWindowsCodePagesStrictly) {
   EXPECT_FALSE(decode_text(TextEncoding::Utf8, from_hex("ED A0 80")));
   EXPECT_EQ(decode_text_lossy(TextEncoding::ShiftJis, from_hex("41 82")), "A\uFFFD");
   EXPECT_EQ(decode_utf16_lossy(from_hex("00D8 4100 42")), "\uFFFDA");
+  // A trail byte of 0x5C is no backslash, and a bad pair costs one character, not the rest.
+  EXPECT_EQ(decode_text(TextEncoding::ShiftJis, from_hex("955C 5C")).value(), "表\\");
+  EXPECT_EQ(decode_text(TextEncoding::Gbk, from_hex("D75C 5C")).value(), "譢\\");
+  EXPECT_EQ(decode_text_lossy(TextEncoding::ShiftJis, from_hex("8241 82A0")), "\uFFFDAあ");
+  EXPECT_FALSE(encode_text(TextEncoding::Gbk, "é😀"));
+  EXPECT_FALSE(encode_text(TextEncoding::ShiftJis, "\xE3\x81"));
+}
+
+TEST(TextEncoding, ReadsAndWritesUtf16WithSurrogatePairs) {
+  EXPECT_EQ(encode_utf16("a😀"), from_hex("6100 3DD8 00DE"));
+  EXPECT_EQ(decode_text(TextEncoding::Utf8, from_hex("FFFE 6100 3DD8 00DE")).value(), "a😀");
+  EXPECT_EQ(decode_text(TextEncoding::Utf8, from_hex("FEFF 0061 D83D DE00")).value(), "a😀");
+  EXPECT_FALSE(decode_text(TextEncoding::Utf8, from_hex("FFFE 00DE 6100")));
+  EXPECT_FALSE(decode_text(TextEncoding::Utf8, from_hex("FFFE 4230 61")));
+  EXPECT_EQ(decode_text_lossy(TextEncoding::Utf8, from_hex("FFFE 3DD8 4230 61")), "\uFFFDあ\uFFFD");
 }
 
 TEST(TextEncoding, AByteOrderMarkOverridesTheCodePage) {
