@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Compiles the engine for Windows with MinGW, to see that it can. Nothing is linked: Debian has no
-# Windows builds of the libraries, but their headers are portable. Run `make` first.
+# Compiles every source file of the engine for Windows with MinGW, to see that it can. Nothing is
+# linked: Debian builds none of SDL2, libepoxy, libpng, libjpeg-turbo, libsndfile, libmpg123,
+# FreeType or Highway for Windows (fmt and spdlog could do with their headers), but their headers
+# are portable. Run `make` first, for the generated headers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,10 +18,13 @@ ln -s /usr/include/{CLI,epoxy,fmt,hwy,spdlog,tl,KHR} /usr/include/freetype2/* \
 printf '#include <SDL_platform.h>\n#define STDC_HEADERS 1\n#define HAVE_STDINT_H 1\n' \
   >$out/include/SDL2/_real_SDL_config.h
 
-# text_encoding.cpp needs iconv.h, which is part of the C library here.
+# The objects are written, not thrown away, so that ccache can keep them for the next run.
+compiler=(x86_64-w64-mingw32-g++-posix)
+! command -v ccache >/dev/null || compiler=(ccache "${compiler[@]}")
+find src -type d -printf "$out/objects/%p\n" | xargs mkdir -p
 # Any file will do for the embedded face.
-find src -name '*.cpp' ! -name text_encoding.cpp -printf '-c %p -o /dev/null\n' |
-  xargs -P "${JOBS:-$(nproc)}" -L 1 x86_64-w64-mingw32-g++-posix \
+find src -name '*.cpp' -printf "-c %p -o $out/objects/%p.o\n" |
+  xargs -P "${JOBS:-$(nproc)}" -L 1 "${compiler[@]}" \
     -std=c++20 -Wall -Wextra -Wshadow -Werror -Wno-missing-field-initializers \
     -Isrc -Ibuild/src/generated -isystem $out/include -isystem /usr/include/SDL2 \
     -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -DTOVA_VERSION='"0"' -DTOVA_BUILT_IN_FACE='"Makefile"'
