@@ -15,6 +15,7 @@ FUZZ_SECONDS ?= 15
 SOURCES = $(shell find src tests tools examples bench fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null)
 
 CONFIGURE = cmake -G Ninja --log-level=WARNING
+BUILD = CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake --build
 CTEST = ctest --output-on-failure --no-tests=error --timeout 900 -j$(JOBS)
 CHECKED = -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1"
 
@@ -23,22 +24,25 @@ CHECKED = -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS
 all:
 	@scripts/install-packages.sh build
 	@test -f build/build.ninja || $(CONFIGURE) -B build -DTOVA_TESTS=OFF
-	@cmake --build build --target tova
+	@$(BUILD) build --target tova
 
 run: all
-	@cmake --build build --target sample
+	@$(BUILD) build --target sample
+	@[ "$$(uname)" != Linux ] || [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || [ -n "$(findstring --headless,$(ARGS))" ] || \
+	  { echo 'There is no display to open the game in: run it under one, or as' \
+	    'xvfb-run make run, or make run ARGS="--headless --dump 100:frame.png".' >&2; exit 1; }
 	build/tova "$(GAME)" $(ARGS)
 
 test:
 	@scripts/install-packages.sh build test
 	@$(CONFIGURE) -B build -DTOVA_TESTS=ON
-	@cmake --build build
+	@$(BUILD) build
 	@$(CTEST) --test-dir build
 
 benchmarks:
 	@scripts/install-packages.sh build test dev
 	@$(CONFIGURE) -B build -DTOVA_TESTS=ON -DTOVA_BENCHMARKS=ON
-	@cmake --build build --target benchmarks
+	@$(BUILD) build --target benchmarks
 
 bench: benchmarks
 	@set -e; for benchmark in build/bench/*_bench; do $$benchmark; done
@@ -46,19 +50,19 @@ bench: benchmarks
 sanitize:
 	@scripts/install-packages.sh build test dev
 	@$(CONFIGURE) -B build-sanitize $(CHECKED) -DTOVA_SANITIZE=address,undefined
-	@cmake --build build-sanitize
+	@$(BUILD) build-sanitize
 	@$(CTEST) --test-dir build-sanitize
 
 races:
 	@scripts/install-packages.sh build test dev
 	@$(CONFIGURE) -B build-races $(CHECKED) -DTOVA_SANITIZE=thread
-	@cmake --build build-races --target audio_test
+	@$(BUILD) build-races --target audio_test
 	@$(CTEST) --test-dir build-races -R '^audio_test$$'
 
 fuzz:
 	@scripts/install-packages.sh build test dev
 	@$(CONFIGURE) -B build-fuzz $(CHECKED) -DTOVA_SANITIZE=address,undefined -DTOVA_FUZZERS=ON
-	@cmake --build build-fuzz --target fuzzers
+	@$(BUILD) build-fuzz --target fuzzers
 	@JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_SECONDS)
 
 tidy:
