@@ -1,9 +1,16 @@
-# Fails when a file under FOLDER includes a layer that the pattern ALLOWED does not name.
+# Fails when a file under FOLDER includes a layer that the pattern ALLOWED does not name, or a
+# system header that the pattern FORBIDDEN names.
 file(GLOB_RECURSE files ${FOLDER}/*.cpp ${FOLDER}/*.h)
 foreach(file IN LISTS files)
   file(STRINGS ${file} includes REGEX "^#include \"")
   list(FILTER includes EXCLUDE REGEX "\"(${ALLOWED})/")
   if(includes)
     message(SEND_ERROR "${file} may only include from ${ALLOWED}, but has: ${includes}")
+  endif()
+  if(FORBIDDEN)
+    file(STRINGS ${file} headers REGEX "^#include <(${FORBIDDEN})")
+    if(headers)
+      message(SEND_ERROR "${file} has ${headers}, which only platform/ may include")
+    endif()
   endif()
 endforeach()

@@ -2,7 +2,7 @@
 #
 # Makes src/NAME the library tova_NAME. It may include the layers it USES, and theirs, and no
 # others: the build fails on any other include. A layer can only use those declared before it, so
-# there are no cycles.
+# there are no cycles. Only platform/ may include the headers of the window, GPU and sound device.
 function(tova_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;LINKS")
   set(folder ${PROJECT_SOURCE_DIR}/src/${name})
@@ -17,10 +17,16 @@ function(tova_layer name)
   list(REMOVE_DUPLICATES visible)
   list(JOIN visible "|" allowed)
 
+  set(forbidden "SDL|epoxy/|GL/|KHR/")
+  if(name STREQUAL "platform")
+    set(forbidden "")
+  endif()
+
   set(script ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake)
   add_custom_command(
     OUTPUT ${name}.checked
-    COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DALLOWED=${allowed} -P ${script}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DALLOWED=${allowed}
+            -DFORBIDDEN=${forbidden} -P ${script}
     COMMAND ${CMAKE_COMMAND} -E touch ${name}.checked
     DEPENDS ${files} ${script}
     COMMENT "Checking what ${name}/ includes"
