@@ -20,11 +20,15 @@ std::atomic<size_t> picture_sized_allocations = 0;
 
 }  // namespace
 
-// The standard delete frees what malloc gave.
-void* operator new(size_t size) {
+[[gnu::noinline]] void* operator new(size_t size) {
   if (size >= kPictureSized) picture_sized_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
+}
+// Paired with the new above, so that the optimiser sees malloc's memory go back to free.
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, size_t /*size*/) noexcept {
+  std::free(memory);
 }
 
 namespace tova {
