@@ -43,14 +43,15 @@ void play(FuzzedDataProvider input) {
   test::TestGame game({.dialect = input.ConsumeBool()});
   game.config.audio_enabled = true;  // mixed in this thread, so that sounds are decoded
   game.folder.write("SYSTEM.INI", "[graphics]\ndef_cg_width=96\ndef_cg_height=64\n");
-  game.folder.write_png("pic.png", gamekit::flat_image(12, 9, 0x80FF8040));
+  // A PNG, which is read by its content: the older dialect looks for no ".png".
+  game.folder.write_png("pic.tga", gamekit::flat_image(12, 9, 0x80FF8040));
   game.folder.write("vo01.wav", test::flat_wave(300, 0.5));
   static const Bytes kMovie = gamekit::encode_movie(
       3, [](u32 k) { return gamekit::flat_image(16, 16, 0xFF000000 | k * 0x304050); });
   game.folder.write("mv.mpg", kMovie);
   std::vector<u32> texts;
   for (const char* text :
-       {"pic", "pic.png", "bk_white", "本文<br>%d<s40>", "vo01", "ani_x", "mv"}) {
+       {"pic", "pic.tga", "bk_white", "本文<br>%d<s40>", "vo01", "ani_x", "mv"}) {
     texts.push_back(game.script.text(text));
   }
   for (int count = input.ConsumeIntegralInRange(0, 6); count > 0; --count) {
