@@ -18,6 +18,8 @@ Result<DecodedSound> read_whole(SoundReader& reader, size_t file_size) {
     if (frames.size() > kMaxSoundFrames) return fail("decoded audio allocation overflow");
   }
   if (frames.empty()) return fail("audio decode produced no samples");
+  // A file that claimed more than it held would keep the unused room for as long as it plays.
+  if (frames.capacity() / 2 > frames.size()) frames.shrink_to_fit();
   return DecodedSound(std::move(frames), reader.info().sample_rate);
 }
 
