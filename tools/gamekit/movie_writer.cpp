@@ -14,7 +14,7 @@ namespace {
 using namespace mpeg;
 using Block = std::array<double, 64>;
 
-constexpr u32 kQuantiserScale = 4;
+constexpr u32 kQuantiserScale = 2;
 
 // BT.601: an offset, then the weights of red, green and blue.
 constexpr double kPlaneWeights[3][4] = {
