@@ -1,35 +1,12 @@
 // Capturing, encoding and decoding a game that shows three full-screen pictures.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocations.h"
 #include "harness/test_game.h"
 #include "runtime/savepoints.h"
 #include "runtime/snapshot_capture.h"
 #include "runtime/world.h"
 #include "save/portable_save.h"
-
-namespace {
-
-// A picture of the screen is megabytes; the script's memories are a quarter of one each. Whatever
-// allocates as much as a picture has copied one.
-constexpr size_t kPictureSized = size_t{1} << 20;
-std::atomic<size_t> picture_sized_allocations = 0;
-
-}  // namespace
-
-[[gnu::noinline]] void* operator new(size_t size) {
-  if (size >= kPictureSized) picture_sized_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-// Paired with the new above, so that the optimiser sees malloc's memory go back to free.
-[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
-[[gnu::noinline]] void operator delete(void* memory, size_t /*size*/) noexcept {
-  std::free(memory);
-}
 
 namespace tova {
 namespace {
@@ -47,7 +24,7 @@ struct Scene : test::TestGame {
 // How many pictures a run copied, and how many of the saved sprites draw from the scene's own.
 void count_copies(benchmark::State& state, size_t allocations_before, const SaveSnapshot& saved,
                   const World& world) {
-  const size_t copies = picture_sized_allocations - allocations_before;
+  const size_t copies = bench::picture_sized_allocations() - allocations_before;
   state.counters["picture_copies"] =
       benchmark::Counter(static_cast<double>(copies), benchmark::Counter::kAvgIterations);
   size_t shared = 0;
@@ -61,7 +38,7 @@ void count_copies(benchmark::State& state, size_t allocations_before, const Save
 void capture(benchmark::State& state) {
   Scene scene;
   SaveSnapshot saved;
-  const size_t before = picture_sized_allocations;
+  const size_t before = bench::picture_sized_allocations();
   for (auto _ : state) benchmark::DoNotOptimize(saved = capture_runtime_snapshot(scene.world()));
   count_copies(state, before, saved, scene.world());
 }
@@ -72,7 +49,7 @@ void capture_at_click_wait(benchmark::State& state) {
   Scene scene;
   World& world = scene.world();
   arm_savepoint(world);
-  const size_t before = picture_sized_allocations;
+  const size_t before = bench::picture_sized_allocations();
   for (auto _ : state) {
     world.runtime.tips.scan_pending = true;
     take_pending_snapshot(world);

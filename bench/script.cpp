@@ -1,21 +1,10 @@
 // The script machine through `run_slice`, with the tracer off.
 #include <benchmark/benchmark.h>
 
+#include "allocations.h"
 #include "calls/dispatcher.h"
 #include "harness/test_game.h"
 #include "runtime/run_slice.h"
-
-namespace {
-size_t allocations = 0;
-}
-
-[[gnu::noinline]] void* operator new(size_t size) {
-  ++allocations;
-  if (void* const block = std::malloc(size)) return block;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, size_t /*size*/) noexcept { std::free(block); }
 
 namespace tova {
 namespace {
@@ -29,9 +18,9 @@ void run_slices(benchmark::State& state, test::TestGame& game, u64 items_per_sli
   Dispatcher dispatcher(world);
   const auto slice = [&] { benchmark::DoNotOptimize(run_slice(world, dispatcher, kBudget)); };
   slice();
-  const size_t before = allocations;
+  const size_t before = bench::allocations();
   for (auto _ : state) slice();
-  const size_t made = allocations - before;
+  const size_t made = bench::allocations() - before;
   state.counters["allocations"] = static_cast<double>(made);
   state.SetItemsProcessed(static_cast<i64>(state.iterations() * items_per_slice));
 }
