@@ -16,6 +16,9 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#ifdef _WIN32
+#include "base/text_encoding.h"
+#endif
 
 namespace tova {
 namespace {
@@ -123,8 +126,14 @@ Path path_from_utf8(std::string_view text) {
 }
 
 std::string path_to_utf8(const Path& path) {
+#ifdef _WIN32
+  // A Windows name may hold an unpaired surrogate, on which the library's own conversion throws.
+  const std::wstring& units = path.native();
+  return decode_utf16_lossy({reinterpret_cast<const u8*>(units.data()), units.size() * 2});
+#else
   const std::u8string text = path.u8string();
   return {text.begin(), text.end()};
+#endif
 }
 
 bool files::is_regular_file(const Path& path) {
