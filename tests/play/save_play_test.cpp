@@ -257,6 +257,14 @@ TEST(SavePlay, SystemMemorySurvivesWithoutTheSettingsFile) {
   game.runtime().vm.system_mem[9] = 7;
   EXPECT_EQ(game.value("savesystemdata"), 1);
   EXPECT_EQ(files::file_size(data / "system_mem.bin").value(), 56U);
+  Bytes memory = from_hex("544F5641524D454D 01000000 0A000000");  // TOVARMEM, version, count
+  memory.resize(16 + 9 * 4);
+  memory.push_back(7);
+  memory.resize(56);
+  EXPECT_EQ(read_whole_file(data / "system_mem.bin").value(), memory);
+  EXPECT_EQ(files::file_size(data / "read_lines.bin").value(), 16U);
+  EXPECT_TRUE(as_chars(read_whole_file(data / "system.ini").value())
+                  .starts_with("master_volume_percent=100\nmaster_muted=0\n"));
   EXPECT_TRUE(std::filesystem::remove(data / "system.ini"));
   game.restart();
   EXPECT_EQ(game.runtime().vm.system_mem[9], 7U);
