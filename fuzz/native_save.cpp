@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::TestGame game;
   game.folder.write("SYSTEM.INI", kSmallScreen);
   game.folder.write("save/save001.dat", damaged(kGood, {data, size}));
-  game.world().assets.variant = GameVariant::Brisane;
+  // The image is rebuilt whole for the Brisane game; of another, an odd input, only its start.
+  if (size % 2 == 0) game.world().assets.variant = GameVariant::Brisane;
   game.call("thumbnail_set", {0, 0, 1, 0});
   if (game.call("load", {1}) == ExtcallOutcome(Value{0})) return 0;
   game.step(3);

@@ -1,4 +1,5 @@
-// Damages a good save. Whatever still reads is loaded into a game, which must play on and save.
+// Damages a good save, and cuts it short. Whatever still reads is loaded into a game, which must
+// play on and save.
 #include "save/portable_save.h"
 
 #include "base/log.h"
@@ -31,7 +32,11 @@ Bytes good_save() {
 
 void load_damaged(ByteSpan edits) {
   static const Bytes kGood = good_save();
-  const auto save = read_portable_save(damaged(kGood, edits));
+  const Bytes file = damaged(kGood, edits);
+  // Also cut short where the first edit says.
+  if (edits.size() >= sizeof(u32))
+    (void)read_portable_save(ByteSpan(file).first(load_le<u32>(edits.data()) % file.size()));
+  const auto save = read_portable_save(file);
   if (!save) return;
   test::TestGame game;
   game.folder.write("SYSTEM.INI", kSmallScreen);
