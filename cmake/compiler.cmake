@@ -29,7 +29,8 @@ endif()
 
 find_program(CCACHE ccache)
 if(CCACHE)
-  # Paths inside the project are hashed as relative ones, so that another clone finds the cache too.
+  # Paths inside the project are hashed as relative ones, and the build folder not at all, so that
+  # another clone finds the cache too. Its debugging information may then name the other's folder.
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
-                                  ${CCACHE})
+                                  CCACHE_NOHASHDIR=1 ${CCACHE})
 endif()
