@@ -12,7 +12,7 @@ namespace {
 Result<> start_video() {
   SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // Xlib's input method would parse the locale's whole table of compose sequences, a third of the
+  // Xlib's input method would parse the locale's whole table of compose sequences, nearly half the
   // work before the first frame, for typed text that the engine never takes. A table that the
   // player names is still read.
   SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
