@@ -90,6 +90,38 @@ TEST(SystemCalls, TheAspectModeIsReadBackWithoutAWindow) {
   EXPECT_EQ(game.value("get_aspect_mode"), 3);
 }
 
+TEST(SystemCalls, TheListStackLosesAtLeastOnePointAndTheDebugWindowAnswersItsOldState) {
+  TestGame game;
+  SystemState& system = game.runtime().system;
+  system.list_stack = {4, 5, 6};
+  const struct {
+    int count;
+    size_t depth;
+  } kPops[] = {{0, 2}, {-3, 1}, {10, 0}};
+  for (const auto& [count, depth] : kPops) {
+    game.call("list_stack_pop_count", {count});
+    EXPECT_EQ(game.value({kSystem, 53}), depth) << count;
+  }
+  EXPECT_EQ(system.list_pop_mode, 10);
+
+  EXPECT_EQ(game.value("debug_window_set", {7}), 0);
+  EXPECT_EQ(game.value("debug_window_set", {9}), 7);
+  EXPECT_EQ(game.value("debug_window_get"), 9);
+}
+
+TEST(Services, TheAccessSetKeepsTextsButForgetsOnlyByNumber) {
+  TestGame game;
+  const std::set<std::string>& access = game.runtime().system.access_set;
+  game.call("update_access", {"door"});
+  game.call("update_access", {12});
+  EXPECT_EQ(access, (std::set<std::string>{"12", "door"}));
+  game.call("access_clear", {"door"});
+  EXPECT_EQ(access.size(), 2U) << "a text is cleared by the number of its operand";
+  EXPECT_EQ(game.value("access_clear"), 1);
+  game.call("access_clear", {12});
+  EXPECT_EQ(access, std::set<std::string>{"door"});
+}
+
 TEST(Messages, ANewOneReplacesTheOldButARefusedSkipJoinsIt) {
   TestGame game;
   game.script.idle();

@@ -123,6 +123,29 @@ TEST(Waits, ArgumentsChooseTheRequest) {
   EXPECT_EQ(game.value("wait_sync_release"), 1);
 }
 
+TEST(Waits, StopwatchesMeasureFromTheirOwnMarksUntilCleared) {
+  TestGame game;
+  u32& now = game.runtime().clock_ms;
+  now = 1000;
+  game.call("wait_time_push");
+  now = 1500;
+  game.call("wait_time_push");
+  game.call("wait_sync_begin");
+  now = 2000;
+  EXPECT_EQ(game.value("wait_sync_get_time"), 500);
+  for (const int elapsed : {500, 1000, 0}) EXPECT_EQ(game.value("wait_time_pop"), elapsed);
+
+  game.call("wait_time_push");
+  game.call("wait_sync_release", {300});
+  game.call("wait_clear");
+  EXPECT_EQ(game.value("wait_time_pop"), 0);
+  EXPECT_EQ(game.value("wait_sync_get_time"), 2000) << "the sync began at 0 again";
+  EXPECT_EQ(game.call("wait_sync_release", {80}), ExtcallOutcome(Wait{1, WaitRequest::Time(80)}))
+      << "the running release went with the rest";
+  EXPECT_EQ(game.call({call_group::kWait, 5}), ExtcallOutcome(Wait{1, WaitRequest::Frame(1)}));
+  EXPECT_EQ(game.call("wait_sync_release", {90}), ExtcallOutcome(Wait{1, WaitRequest::Time(90)}));
+}
+
 TEST(Waits, EndOnTimeByCallOrByDirectOpcode) {
   TestGame game;
   ScriptBuilder& s = game.script;
