@@ -6,7 +6,7 @@
 # make races      the audio tests under ThreadSanitizer
 # make fuzz       run each fuzz target (for FUZZ_SECONDS, 15 unless given)
 # make tidy       clang-tidy over all but the tests
-# make windows    compile the engine for Windows, without linking
+# make windows    compile the engine and the sample for Windows, without linking
 # make format     rewrite the sources in the project's style (check-format only reports)
 
 GAME ?= build/sample
