@@ -137,7 +137,7 @@ void transfer_button_groups(SaveStream& io, std::map<i32, ButtonGroup>& groups) 
 }
 
 void transfer_sprite_links(SaveStream& io, SavedSpriteLinks& links) {
-  constexpr Limit kLinks{1024, "too many child records"};
+  constexpr Limit kLinks{SpriteLinks::kMaxLanes, "too many child records"};
   constexpr Limit kHandles{SpriteStore::kMaxTargets, kLinks.error};
   const auto plain_entry = [&](auto& key, auto& value) { io.fields(key, value); };
 

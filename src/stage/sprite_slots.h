@@ -141,6 +141,10 @@ struct RenderLane {
 };
 
 struct SpriteLinks {
+  // As many lanes of each kind as a save can hold. Slots -1 to 127 with 8 lanes each would make
+  // 1032, and a game that could not be saved any more would lose the player's progress.
+  static constexpr size_t kMaxLanes = 1024;
+
   std::map<LaneKey, i32> target_render_sources;  // the child slot that follows each parent's lane
   std::map<LaneKey, RenderLane> target_render_lanes;
 

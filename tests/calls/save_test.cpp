@@ -46,6 +46,15 @@ TEST(Saves, ALoadKeepsEveryLaneOfAParentAndTheEndOfALargeDataMemory) {
   EXPECT_EQ(game.runtime().vm.memdat.at(65536), 2U);
 }
 
+TEST(Saves, AGameThatUsesEveryLaneCanStillBeSaved) {
+  TestGame game({.dialect = true});
+  for (int parent = -1; parent <= 127; ++parent) {
+    for (int lane = 0; lane < 8; ++lane) game.call("sp_target_render_run", {lane, parent});
+  }
+  EXPECT_EQ(game.runtime().stage.links.target_render_lanes.size(), SpriteLinks::kMaxLanes);
+  EXPECT_OK(write_portable_save(capture_runtime_snapshot(game.world())));
+}
+
 TEST(Saves, ALoadedButtonHasAClickPointOnlyAboveZero) {
   TestGame game;
   for (const i32 point : {0, 5}) {

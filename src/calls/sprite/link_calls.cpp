@@ -11,6 +11,12 @@ namespace {
 constexpr bool is_newer_slot(i32 slot) { return slot >= -1 && slot <= 127; }
 constexpr bool is_lane(i32 lane) { return lane >= 0 && lane < LaneKey::kLanes; }
 
+// A new lane beyond what a save can hold is refused; one that exists can always change.
+template <typename Value>
+bool has_room(const std::map<LaneKey, Value>& lanes, LaneKey key) {
+  return lanes.size() < SpriteLinks::kMaxLanes || lanes.contains(key);
+}
+
 ExtcallOutcome sp_set_child(CallContext& call) {
   constexpr i32 kNoChild = -1;
   const auto args = call.pop<5>();
@@ -28,7 +34,7 @@ ExtcallOutcome sp_set_child(CallContext& call) {
     stage.links.target_render_lanes.erase(key);
   } else {
     const Sprite* child = slot_sprite(call, child_slot);
-    if (!child) return Continue{};
+    if (!child || !has_room(stage.links.target_render_sources, key)) return Continue{};
     stage.slots[child_slot].link = measure_child_link(*parent, *child, {x, y});
     stage.links.target_render_sources[key] = child_slot;
     if (RenderLane* record = find_in(stage.links.target_render_lanes, key)) {
@@ -39,13 +45,15 @@ ExtcallOutcome sp_set_child(CallContext& call) {
   return Continue{};
 }
 
-void assign_lane(SpriteLinks& links, LaneKey key, i32 slot, u32 role) {
+bool assign_lane(SpriteLinks& links, LaneKey key, i32 slot, u32 role) {
+  if (!has_room(links.target_render_lanes, key)) return false;
   RenderLane& lane = links.target_render_lanes[key];
   lane = {lane.flags | RenderLane::kInUse | role, slot};
   if (i32* child = find_in(links.target_render_sources, key)) {
     *child = slot;
     lane.flags |= RenderLane::kLinked;
   }
+  return true;
 }
 
 ExtcallOutcome sp_target_render_clear(CallContext& call) {
@@ -69,8 +77,10 @@ ExtcallOutcome sp_target_render_add(CallContext& call) {
   }
   // Only sp_target_render_clear empties the list.
   auto& target_list = call.world.sprites.target_list;
-  if (target_list.size() >= SpriteStore::kMaxTargets) return Value{0};
-  assign_lane(call.runtime.stage.links, {parent, lane}, source_slot, RenderLane::kSource);
+  if (target_list.size() >= SpriteStore::kMaxTargets ||
+      !assign_lane(call.runtime.stage.links, {parent, lane}, source_slot, RenderLane::kSource)) {
+    return Value{0};
+  }
   target_list.push_back(source->handle);
   return Value{1};
 }
@@ -80,7 +90,9 @@ ExtcallOutcome sp_target_render_run(CallContext& call) {
   if (!args) return Block{};
   const auto [parent, lane] = *args;
   if (!is_newer_slot(parent) || !is_lane(lane)) return Value{0};
-  assign_lane(call.runtime.stage.links, {parent, lane}, parent, RenderLane::kTarget);
+  if (!assign_lane(call.runtime.stage.links, {parent, lane}, parent, RenderLane::kTarget)) {
+    return Value{0};
+  }
   if (call.world.skip_word() & (skip_bit::kSceneSkip | skip_bit::kHistorySkip)) return Value{1};
 
   refresh_target_render_lanes(stage_context(call.world), parent);
