@@ -89,10 +89,10 @@ class HeaderParser {
     header_.pquant = sequence_.quantizer == Quantizer::Implicit ? kImplicitPquant[index] : index;
     header_.halfqp = index <= 8 && in_.read_flag("HALFQP");
     switch (sequence_.quantizer) {
-      case Quantizer::Implicit: header_.uniform_quantizer = index <= 8; break;
-      case Quantizer::Explicit: header_.uniform_quantizer = in_.read_flag("PQUANTIZER"); break;
-      case Quantizer::NonUniform: header_.uniform_quantizer = false; break;
-      case Quantizer::Uniform: header_.uniform_quantizer = true; break;
+      case Quantizer::Implicit: header_.pquantizer = index <= 8; break;
+      case Quantizer::Explicit: header_.pquantizer = in_.read_flag("PQUANTIZER"); break;
+      case Quantizer::NonUniform: header_.pquantizer = false; break;
+      case Quantizer::Uniform: header_.pquantizer = true; break;
     }
   }
 

@@ -41,7 +41,7 @@ struct PictureHeader {
   int pqindex = 1;
   int pquant = 1;
   bool halfqp = false;
-  bool uniform_quantizer = true;
+  bool pquantizer = true;  // uniform; a non-uniform quantizer leaves a dead zone round 0
   VopDquant vopdquant;
 
   MvMode mvmode = MvMode::OneMv;  // MVMODE2 where there is one

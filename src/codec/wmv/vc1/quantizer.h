@@ -28,8 +28,7 @@ constexpr i32 rescale_level(i32 level, int from_step, int to_step) {
 class Dequantizer {
  public:
   Dequantizer(int mquant, const PictureHeader& header)
-      : step_(ac_step_of(mquant, header)),
-        dead_zone_(header.uniform_quantizer ? 0 : std::abs(mquant)) {}
+      : step_(ac_step_of(mquant, header)), dead_zone_(header.pquantizer ? 0 : std::abs(mquant)) {}
 
   i32 operator()(i32 level) const {
     return wrapping_add(wrapping_mul(level, step_), dead_zone_ * ((level > 0) - (level < 0)));
