@@ -226,7 +226,7 @@ class ImageParser {
 
 }  // namespace
 
-std::optional<NativeSaveImage> parse_native_save_image(ByteSpan body) {
+std::optional<NativeSaveImage> scan_native_save_leftovers(ByteSpan body) {
   for (const Layout layout : kLayouts) {
     if (auto image = ImageParser(body, layout).parse()) return image;
   }

@@ -96,7 +96,7 @@ struct NativeSaveImage {
   std::set<std::string_view> leftovers;
 };
 
-// `body` must be one image, to the byte.
-std::optional<NativeSaveImage> parse_native_save_image(ByteSpan body);
+// Every part of the image, with its `leftovers` noted. `body` must be one image, to the byte.
+std::optional<NativeSaveImage> scan_native_save_leftovers(ByteSpan body);
 
 }  // namespace tova

@@ -209,7 +209,7 @@ class Importer {
 
 bool import_native_save(SaveSnapshot& save, const NativeSaveHeader& header, ByteSpan body,
                         const AssetResolver& resolver, StringOperands strings) {
-  const auto image = parse_native_save_image(body);
+  const auto image = scan_native_save_leftovers(body);
   const auto resume_pc = resume_address(header, strings.assets);
   if (!image || !resume_pc || !Importer(*image, save, resolver, strings).import_all()) return false;
   save.resume_pc = *resume_pc;
