@@ -47,9 +47,9 @@ std::optional<NativeSaveHeader> parse_native_save_header(ByteSpan file) {
   if (!end || *end > file.size()) return std::nullopt;
   const ByteSpan pixels = file.first(*end).subspan(NativeSaveHeader::kBytes);
   return NativeSaveHeader{
-      .lock = load_le<u32>(file.data()),
+      .lock_word = load_le<u32>(file.data()),
       .title = std::string(until_nul(as_chars(file.subspan(kTitleAt, kTitleField)))),
-      .mosaic = load_le<u32>(&file[kMosaicAt]) != 0,
+      .mosaic_flag = load_le<u32>(&file[kMosaicAt]) != 0,
       .message_pc = load_le<u32>(&file[kMessagePcAt]),
       .thumbnail = {load_le<i32>(&file[kWidthAt]), load_le<i32>(&file[kHeightAt]),
                     SharedPixels(Bytes(pixels.begin(), pixels.end()))},
@@ -60,9 +60,9 @@ Bytes build_native_save_header(const NativeSaveHeader& header) {
   const std::string title = header.title.substr(0, kMaxTitleBytes);
   const RgbaImage thumbnail = header.thumbnail.image();
   ByteWriter out;
-  out.write<u32>(header.lock).write<u32>(0);
+  out.write<u32>(header.lock_word).write<u32>(0);
   out.append(title).zeros(kTitleField - title.size());
-  out.write<u32>(header.mosaic).write<u32>(header.message_pc).write<i32>(-1);
+  out.write<u32>(header.mosaic_flag).write<u32>(header.message_pc).write<i32>(-1);
   out.write<u32>(thumbnail.width).write<u32>(thumbnail.height);
   out.write<u32>(static_cast<u32>(thumbnail.pixels.size())).write<u32>(1);
   return out.append(thumbnail.pixels.view()).take();

@@ -19,9 +19,9 @@ struct NativeSaveHeader {
 
   size_t payload_offset() const { return kBytes + thumbnail.pixels.size(); }
 
-  u32 lock = 0;
+  u32 lock_word = 0;
   std::string title;  // in the game's code page
-  bool mosaic = false;
+  bool mosaic_flag = false;
   u32 message_pc = 0;  // the older engine resumes there
   Thumbnail thumbnail;
 };

@@ -21,10 +21,10 @@ void save_to_slot(CallContext& call, i32 slot, SaveSnapshot snapshot) {
   snapshot.thumbnail = state.thumbnail;
 
   const NativeSaveHeader header{
-      .lock = value_in(state.slot_locks, slot).value_or(0),
+      .lock_word = value_in(state.slot_locks, slot).value_or(0),
       .title = encode_slot_title(snapshot.title.empty() ? state.save_title : snapshot.title,
                                  call.world.assets.encoding),
-      .mosaic = state.thumbnail_mosaic,
+      .mosaic_flag = state.thumbnail_mosaic,
       .message_pc = call.vm.text_call_pc,
       .thumbnail = snapshot.thumbnail,
   };
