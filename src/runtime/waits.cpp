@@ -56,7 +56,7 @@ void begin_wait(World& world, WaitRequest request) {
 
 void drop_pending_wait(World& world) {
   Waits& waits = world.runtime.waits;
-  if (waits.pending_wait_task) world.tasks.finish_task_tree(*waits.pending_wait_task);
+  if (waits.pending_wait_task) world.tasks.find_task(*waits.pending_wait_task);
   waits.pending_wait_task.reset();
   waits.current_wait.reset();
 }

@@ -69,8 +69,7 @@ void clear_all_slots(const StageContext& context) {
 }
 
 void finish_slot_animation(TaskPool& tasks, SpriteSlot& record) {
-  if (const auto task = std::exchange(record.animation, std::nullopt))
-    tasks.finish_task_tree(*task);
+  if (const auto task = std::exchange(record.animation, std::nullopt)) tasks.find_task(*task);
 }
 
 void release_slot_movie(MovieSpriteStore& movies, SpriteSlot& record) {

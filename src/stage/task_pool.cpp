@@ -131,9 +131,9 @@ bool TaskPool::is_finished(TaskHandle handle) const {
   return is_live(handle) && slots_[slot_of(handle)].state == State::Finished;
 }
 
-bool TaskPool::finish_task_tree(TaskHandle handle) {
+bool TaskPool::find_task(TaskHandle handle) {
   if (!is_live(handle)) return false;
-  finish(slot_of(handle));
+  finish_task_tree(slot_of(handle));
   return true;
 }
 
@@ -179,16 +179,16 @@ void TaskPool::run_siblings(std::vector<u16>& siblings, SpriteStore& sprites, Ta
       continue;
     }
     if (!held_back && std::visit(TaskUpdate{sprites, signals, now_ms, slot}, task.kind)) {
-      finish(slot);
+      finish_task_tree(slot);
     }
     held_back = held_back || task.is_blocking();
     ++at;
   }
 }
 
-void TaskPool::finish(u16 slot) {
+void TaskPool::finish_task_tree(u16 slot) {
   slots_[slot].state = State::Finished;
-  for (const u16 child : slots_[slot].children) finish(child);
+  for (const u16 child : slots_[slot].children) finish_task_tree(child);
 }
 
 // The children of a task that was held back are still there, and go with it.

@@ -78,7 +78,7 @@ class TaskPool {
   bool is_finished(TaskHandle handle) const;
 
   // Ends the task and all below it. False when the handle is not live.
-  bool finish_task_tree(TaskHandle handle);
+  bool find_task(TaskHandle handle);
 
   // The timing of a live click-or-time wait.
   std::optional<QelWaitClickTime> task_result(TaskHandle handle) const;
@@ -101,7 +101,7 @@ class TaskPool {
   TaskHandle attach(u16 slot, TaskKind kind, std::vector<u16>& siblings);
   std::optional<TaskHandle> create_wait(TaskKind kind);
   void run_siblings(std::vector<u16>& siblings, SpriteStore& sprites, TaskSignals signals);
-  void finish(u16 slot);
+  void finish_task_tree(u16 slot);
   void release(u16 slot);
 
   std::vector<Task> slots_ = std::vector<Task>(kCapacity);

@@ -18,7 +18,7 @@ struct Tasks : testing::Test {
   int ending_pass(std::optional<TaskHandle> task, TaskSignals signals = {}) {
     int passes = 0;
     for (; passes < 20 && !pool.is_finished(task.value()); ++passes) pass(signals);
-    pool.finish_task_tree(task.value());
+    pool.find_task(task.value());
     pass();
     return passes % 20;
   }
@@ -63,7 +63,7 @@ TEST_F(Tasks, AHeldBackParentTakesItsChildrenWithIt) {
   pool.create_wait_click();
   const TaskHandle parent = animate(std::nullopt);
   const TaskHandle child = animate(parent);
-  pool.finish_task_tree(parent);
+  pool.find_task(parent);
   pass();
   EXPECT_FALSE(pool.is_live(child));
 }
@@ -76,7 +76,7 @@ TEST_F(Tasks, AFullPoolRefusesAndAReusedSlotIsAnotherTask) {
 
   ending_pass(first);
   EXPECT_EQ(pool.create_wait_click(), TaskHandle{0x10000});
-  EXPECT_FALSE(pool.finish_task_tree(first));
+  EXPECT_FALSE(pool.find_task(first));
 }
 
 }  // namespace
