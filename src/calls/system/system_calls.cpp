@@ -61,7 +61,7 @@ ExtcallOutcome history_skip(CallContext& call) {
   return Continue{};
 }
 
-ExtcallOutcome enable_effects(CallContext& call) {
+ExtcallOutcome effect_enable(CallContext& call) {
   call.runtime.stage.effects_enabled = call.pop_one().value_or(0) != 0;
   return Value{1};
 }
@@ -139,7 +139,7 @@ constexpr Call kRows[] = {
     {4, "", auto_set_time},
     {5, "auto_get_time", get<&SkipState::auto_speed_percent>},
     {7, "", set_skip_mode},
-    {8, "", enable_effects},
+    {8, "", effect_enable},
     {9, "", answer<0>},
     {10, "", get<&SkipState::skip_gate>},
     {11, "", answer<1, 1>},
