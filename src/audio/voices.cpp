@@ -23,7 +23,7 @@ std::vector<AudioHandle> load_members(const SoundContext& context, const Asset& 
     TOVA_WARN(log::kRuntime, "[trace-audio] invalid voice MIX {}", list.name);
     return {};
   }
-  release_voice_slots(context);
+  update_voice_history(context);
   std::vector<AudioHandle> members;
   for (i32 slot = 0; slot < kVoiceSlots && slot < std::ssize(*names); ++slot) {
     if (const auto voice = load_voice(context, slot, (*names)[slot], flags)) {
@@ -57,7 +57,7 @@ bool play_voice_mix(const SoundContext& context, i32 slot, std::string_view name
   return !voices.empty();
 }
 
-void release_voice_slots(const SoundContext& context) {
+void update_voice_history(const SoundContext& context) {
   for (i32 slot = 0; slot < kVoiceSlots; ++slot) {
     context.remove({SoundCategory::Voice, slot});
     context.state.voice_autopan_bindings.erase(slot);

@@ -11,7 +11,8 @@ namespace tova {
 bool play_voice_mix(const SoundContext& context, i32 slot, std::string_view name, u32 flags = 0,
                     u32 fade_ms = 0);
 
-void release_voice_slots(const SoundContext& context);
+// Releases every voice that slots 0 to 7 hold, so that a voice about to start overlaps none.
+void update_voice_history(const SoundContext& context);
 
 // The voices of `slot`, or of slots 0 to 7 for `kAnySlot`.
 std::vector<AudioHandle> collect_voice_slots(const SoundContext& context, i32 slot);

@@ -107,7 +107,7 @@ void restore_snapshot(World& world, const SaveSnapshot& snapshot) {
   save.checkpoints.reserve_id(world.runtime.history.current_checkpoint_id);
 }
 
-void create_history_checkpoint(World& world) {
+void record_history_checkpoint(World& world) {
   History& history = world.runtime.history;
   if (!world.assets.dialect || !history.icons.secondary_enabled) return;
   HistoryCheckpoints& checkpoints = world.runtime.save.checkpoints;

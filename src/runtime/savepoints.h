@@ -32,7 +32,7 @@ bool resumes_in_script(const World& world, const SaveSnapshot& snapshot);
 void restore_snapshot(World& world, const SaveSnapshot& snapshot);
 
 // Only under the newer dialect, while the backlog offers a way back.
-void create_history_checkpoint(World& world);
+void record_history_checkpoint(World& world);
 
 // Once a frame.
 void write_history_checkpoint(World& world);

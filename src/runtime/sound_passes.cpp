@@ -97,14 +97,14 @@ void text_voice_play(World& world, u32 voice_value, bool loop) {
   if (!names_a_voice(*name)) return TOVA_TRACE("[trace-audio] text_voice skip name={}", *name);
 
   const SoundContext context = sound_context(world);
-  release_voice_slots(context);
+  update_voice_history(context);
   const bool loaded = play_voice_mix(context, 0, *name, loop ? sound_flag::kLoop : 0);
   TOVA_TRACE("[trace-audio] text_voice name={} loaded={} looping={}", *name, loaded, loop);
 }
 
 void replay_voice(World& world, const std::string& name) {
   const SoundContext context = sound_context(world);
-  release_voice_slots(context);
+  update_voice_history(context);
   if (context.state.voice_enabled && names_a_voice(name)) play_voice_mix(context, 0, name, 0);
 }
 

@@ -87,7 +87,7 @@ void finish_actions(World& world) { finish_actions(action_context(world)); }
 void apply_restored_sprite_states(World& world) {
   const Runtime& runtime = world.runtime;
   if (runtime.stage.actions.restore_queue.empty()) return;
-  const bool has_voice_button = find_text_window_button(runtime.text, runtime.buttons).has_value();
+  const bool has_voice_button = find_voice_button(runtime.text, runtime.buttons).has_value();
   apply_restored_sprite_states(action_context(world), has_voice_button);
 }
 

@@ -74,7 +74,7 @@ bool follow_choice(CallContext& call, size_t index) {
   if (call.world.skip_word() == 0) {
     call.runtime.buttons.input_lock.arm(call.now(), InputLock::kAfterClickMs);
   }
-  create_history_checkpoint(call.world);
+  record_history_checkpoint(call.world);
   TOVA_DEBUG(kSelectLog, "[trace-select] selected index={} point={} pc=0x{:08X}", index, target,
              call.vm.pc);
   return true;

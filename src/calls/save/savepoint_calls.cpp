@@ -109,18 +109,18 @@ ExtcallOutcome set_window_text(CallContext& call) {
   }
   const bool skipping_scene = call.world.skip_word() & skip_bit::kSceneSkip;
   if (!call.runtime.save.savepoint_locked && !skipping_scene) arm_savepoint(call.world);
-  create_history_checkpoint(call.world);
+  record_history_checkpoint(call.world);
   return Value{1};
 }
 
 ExtcallOutcome history_checkpoint(CallContext& call) {
   arm_savepoint(call.world);
-  create_history_checkpoint(call.world);
+  record_history_checkpoint(call.world);
   return Continue{};
 }
 
 ExtcallOutcome history_save(CallContext& call) {
-  create_history_checkpoint(call.world);
+  record_history_checkpoint(call.world);
   write_history_checkpoint(call.world);
   return Continue{};
 }

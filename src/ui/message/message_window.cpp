@@ -134,7 +134,7 @@ void show_name(const MessageContext& context, const std::optional<std::string>& 
   Placement at{{saturate<i32>(x), saturate<i32>(y + (init.mode == 1 ? 0 : 2))},
                lane_priority(context, kNamePriority)};
 
-  const auto key = find_text_window_button(text, context.buttons);
+  const auto key = find_voice_button(text, context.buttons);
   if (const Sprite* button =
           key ? button_sprite(context.buttons, context.sprites, *key) : nullptr) {
     at.pos.y = centred_on(*button, picture).value_or(at.pos.y);

@@ -41,7 +41,7 @@ bool is_window_shown(const TextLayer& text, const SpriteStore& sprites) {
 
 }  // namespace
 
-std::optional<ButtonKey> find_text_window_button(const TextLayer& text, const ButtonState& state) {
+std::optional<ButtonKey> find_voice_button(const TextLayer& text, const ButtonState& state) {
   const auto group = static_cast<i32>(text.text_button);
   const ButtonGroup* const record = find_in(state.button_groups, group);
   if (record != nullptr && record->expansion_index) {
@@ -57,7 +57,7 @@ std::optional<ButtonKey> find_text_window_button(const TextLayer& text, const Bu
 }
 
 void update_voice_button(const TextLayer& text, ButtonState& state, SpriteStore& sprites) {
-  const auto key = find_text_window_button(text, state);
+  const auto key = find_voice_button(text, state);
   if (!key) return;
   Button& button = state.buttons.at(*key);
   const bool voiced = !names_nothing(text.args.voice_or_aux_id);
@@ -72,7 +72,7 @@ void sync_text_window_buttons(const TextLayer& text, const ButtonState& state, b
                               SpriteStore& sprites) {
   if (state.buttons.empty()) return;
   const bool shown = !history_open && is_window_shown(text, sprites);
-  const std::optional<ButtonKey> window_button = find_text_window_button(text, state);
+  const std::optional<ButtonKey> window_button = find_voice_button(text, state);
   const std::optional<BaseBar> bar = find_base_bar(state, sprites);
 
   for_each_matching(state, kMenuBar, [&](ButtonKey key, const Button& button) {

@@ -9,7 +9,7 @@
 namespace tova {
 
 // The expansion button of the group that the script named, else that group's "main_btn_voice".
-std::optional<ButtonKey> find_text_window_button(const TextLayer& text, const ButtonState& state);
+std::optional<ButtonKey> find_voice_button(const TextLayer& text, const ButtonState& state);
 
 // Greys the window's button out for a line without a voice.
 void update_voice_button(const TextLayer& text, ButtonState& state, SpriteStore& sprites);
