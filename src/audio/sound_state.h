@@ -142,7 +142,7 @@ struct SoundState : VoiceSettings {
   std::map<i32, i32> se_volume_percents;  // by selector
   std::map<i32, bool> se_enabled;         // a selector that is not here is enabled
   std::array<RegisteredChannel, kSeChannels> registered_channels;
-  std::array<RegisteredPrefix, 4> registered_prefixes;
+  std::array<RegisteredPrefix, 4> sound_prefixes;
   i32 pending_pan = 0;
 
   // Each unit's prefix in lower case, or nothing for a row that matches no voice. Read at need.

@@ -36,7 +36,7 @@ Result<> boot_runtime(World& world, const EngineConfig& config) {
   runtime.vm.tracer = Tracer::from_environment(config.trace.script);
   runtime.vm.memdat = words_from_bytes(world.assets.mem_dat);
   runtime.random = RandomTable::from_clock();
-  runtime.language = config.language;
+  runtime.text_language = config.language;
   set_profile_mode(world.sprites, world.assets.dialect);
 
   apply_system_ini(world, open_system_ini(world.resolver));

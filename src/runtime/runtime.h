@@ -28,7 +28,7 @@ namespace tova {
 
 struct Runtime {
   u32 clock_ms = 0;  // the engine's virtual clock; it wraps
-  TextLanguage language = TextLanguage::Jp;
+  TextLanguage text_language = TextLanguage::Jp;
   IniDocument system_ini;  // empty when the game has none
 
   // The script.

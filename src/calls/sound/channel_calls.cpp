@@ -36,7 +36,7 @@ void apply_registered_channel(AudioBackend& audio, const RegisteredChannel& chan
 }
 
 std::optional<i32> prefix_volume(const SoundState& state, std::string_view name) {
-  const auto& prefixes = state.registered_prefixes;
+  const auto& prefixes = state.sound_prefixes;
   const auto found = std::find_if(prefixes.rbegin(), prefixes.rend(), [&](const auto& prefix) {
     return prefix.set && name.starts_with(prefix.name);
   });
@@ -272,7 +272,7 @@ template <size_t N, ExtcallOutcome (*Act)(CallContext&, RegisteredPrefix&, std::
 ExtcallOutcome with_prefix(CallContext& call) {
   const auto args = call.pop<N>();
   if (!args) return Block{};
-  RegisteredPrefix* const prefix = find_row(call.runtime.sound.registered_prefixes, args->front());
+  RegisteredPrefix* const prefix = find_row(call.runtime.sound.sound_prefixes, args->front());
   return prefix ? Act(call, *prefix, *args) : Continue{};
 }
 

@@ -45,7 +45,7 @@ ExtcallOutcome unload_font(CallContext& call) {
 void switch_text_source(Runtime& runtime, FaceStyle style) {
   FontRegistry& fonts = runtime.fonts;
   if (!fonts.several_faces) return;
-  const auto face = choose_fallback_face(fonts.font_candidates, runtime.language, style);
+  const auto face = choose_fallback_face(fonts.font_candidates, runtime.text_language, style);
   if (face != fonts.external_face_path && load_external_font(fonts, face)) {
     runtime.text.invalidate_layout();
   }
@@ -61,7 +61,7 @@ ExtcallOutcome set_language(CallContext& call) {
 }
 
 void apply_language(Runtime& runtime, TextLanguage language) {
-  if (std::exchange(runtime.language, language) != language) runtime.text.invalidate_layout();
+  if (std::exchange(runtime.text_language, language) != language) runtime.text.invalidate_layout();
 }
 
 // A second call of the same name. There is no way back to Japanese.
