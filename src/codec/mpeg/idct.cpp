@@ -1,6 +1,86 @@
 #include "codec/mpeg/idct.h"
 
+#include <algorithm>
+
 #include "base/byte_io.h"
+
+// What every instruction set shares; this file is read again for each of them.
+#ifndef TOVA_CODEC_MPEG_IDCT_SHARED
+#define TOVA_CODEC_MPEG_IDCT_SHARED
+namespace tova::mpeg {
+namespace {
+
+constexpr i32 kW1 = 22725;
+constexpr i32 kW2 = 21407;
+constexpr i32 kW3 = 19266;
+constexpr i32 kW4 = 16383;
+constexpr i32 kW5 = 12873;
+constexpr i32 kW6 = 8867;
+constexpr i32 kW7 = 4520;
+
+// What each frequency adds to each of the eight samples.
+constexpr i32 kBasis[8][8] = {
+    {kW4, kW4, kW4, kW4, kW4, kW4, kW4, kW4},     {kW1, kW3, kW5, kW7, -kW7, -kW5, -kW3, -kW1},
+    {kW2, kW6, -kW6, -kW2, -kW2, -kW6, kW6, kW2}, {kW3, -kW7, -kW1, -kW5, kW5, kW1, kW7, -kW3},
+    {kW4, -kW4, -kW4, kW4, kW4, -kW4, -kW4, kW4}, {kW5, -kW1, kW7, kW3, -kW3, -kW7, kW1, -kW5},
+    {kW6, -kW2, kW2, -kW6, -kW6, kW2, -kW2, kW6}, {kW7, -kW5, kW3, -kW1, kW1, -kW3, kW5, -kW7},
+};
+
+constexpr i32 kRowRounding = 1024;
+constexpr i32 kColumnRounding = 32 * kW4;
+
+// Two 16-bit values in one 32-bit lane, the first in the low half, as a pairwise multiply takes
+// them.
+constexpr i32 pair(i32 low, i32 high) {
+  return static_cast<i32>(static_cast<u32>(high) << 16 | (static_cast<u32>(low) & 0xFFFF));
+}
+
+// For the rows: the factors of coefficients 2p and 2p + 1, for each sample x.
+constexpr auto kRowPairs = [] {
+  std::array<std::array<i32, 8>, 4> pairs{};
+  for (size_t p = 0; p < 4; ++p) {
+    for (size_t x = 0; x < 8; ++x) pairs[p][x] = pair(kBasis[2 * p][x], kBasis[2 * p + 1][x]);
+  }
+  return pairs;
+}();
+
+// For the columns, even and odd apart: the factors of rows 0 and 2, 4 and 6, 1 and 3, 5 and 7, for
+// each of the upper four samples y.
+constexpr std::array<size_t, 4> kColumnPairRows = {0, 4, 1, 5};
+constexpr auto kColumnPairs = [] {
+  std::array<std::array<i32, 4>, 4> pairs{};
+  for (size_t p = 0; p < 4; ++p) {
+    const size_t k = kColumnPairRows[p];
+    for (size_t y = 0; y < 4; ++y) pairs[p][y] = pair(kBasis[k][y], kBasis[k + 2][y]);
+  }
+  return pairs;
+}();
+
+// The plain sums, sample by sample, for instruction sets whose lanes are too narrow for pairs.
+void plain_inverse_dct(const Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
+  i32 rows[8][8];
+  for (size_t k = 0; k < 8; ++k) {
+    for (size_t x = 0; x < 8; ++x) {
+      u32 sum = kRowRounding;  // only its bits 11 to 26 are kept, so it may wrap
+      for (size_t j = 0; j < 8; ++j) {
+        sum += static_cast<u32>(block[8 * k + j]) * static_cast<u32>(kBasis[j][x]);
+      }
+      rows[k][x] = static_cast<i16>(static_cast<u16>(sum >> 11));
+    }
+  }
+  for (size_t y = 0; y < 8; ++y, out += stride) {
+    for (size_t x = 0; x < 8; ++x) {
+      i64 sum = kColumnRounding;
+      for (size_t k = 0; k < 8; ++k) sum += i64{rows[k][x]} * kBasis[k][y];
+      const i64 sample = (sum >> 20) + (add ? out[x] : 0);
+      out[x] = static_cast<u8>(std::clamp<i64>(sample, 0, 255));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tova::mpeg
+#endif
 
 // Highway compiles this file once for each instruction set.
 #undef HWY_TARGET_INCLUDE
@@ -18,36 +98,38 @@ constexpr hn::CappedTag<i32, 8> kInts;
 constexpr hn::Rebind<u8, decltype(kInts)> kBytes;
 using Ints = hn::Vec<decltype(kInts)>;
 
-constexpr i32 kW1 = 22725;
-constexpr i32 kW2 = 21407;
-constexpr i32 kW3 = 19266;
-constexpr i32 kW4 = 16383;
-constexpr i32 kW5 = 12873;
-constexpr i32 kW6 = 8867;
-constexpr i32 kW7 = 4520;
+HWY_INLINE Ints all(i32 value) { return hn::Set(kInts, value); }
 
-// What each frequency adds to each of the eight samples.
-alignas(32) constexpr i32 kBasis[8][8] = {
-    {kW4, kW4, kW4, kW4, kW4, kW4, kW4, kW4},     {kW1, kW3, kW5, kW7, -kW7, -kW5, -kW3, -kW1},
-    {kW2, kW6, -kW6, -kW2, -kW2, -kW6, kW6, kW2}, {kW3, -kW7, -kW1, -kW5, kW5, kW1, kW7, -kW3},
-    {kW4, -kW4, -kW4, kW4, kW4, -kW4, -kW4, kW4}, {kW5, -kW1, kW7, kW3, -kW3, -kW7, kW1, -kW5},
-    {kW6, -kW2, kW2, -kW6, -kW6, kW2, -kW2, kW6}, {kW7, -kW5, kW3, -kW1, kW1, -kW3, kW5, -kW7},
-};
+#if HWY_TARGET != HWY_SCALAR
+constexpr hn::Repartition<i16, decltype(kInts)> kWords;
 
-HWY_INLINE Ints add_product(Ints sum, Ints values, i32 factor) {
-  return hn::Add(sum, hn::Mul(values, hn::Set(kInts, factor)));
+// Adds the products of the 16-bit values in each lane of `pairs` and `factors`. Neither product
+// nor their sum can overflow, as every factor is below 2^15, and the whole sum wraps as the plain
+// sums would have if they had been done in 32 bits.
+HWY_INLINE Ints add_products(Ints sum, Ints pairs, Ints factors) {
+  Ints odd = hn::Zero(kInts);
+  sum = hn::ReorderWidenMulAccumulate(kInts, hn::BitCast(kWords, pairs),
+                                      hn::BitCast(kWords, factors), sum, odd);
+  return hn::RearrangeToOddPlusEven(sum, odd);
 }
 
-// The transformed row from column `x` on. Most half rows are empty.
+// The transformed row from column `x` on, before its cut. Most half rows are empty.
 HWY_INLINE Ints transform_row(const i16* row, size_t x) {
-  Ints sum = hn::Set(kInts, 1024);
+  Ints sum = all(kRowRounding);
   for (size_t half = 0; half < 8; half += 4) {
     if (load_le<u64>(reinterpret_cast<const u8*>(row + half)) == 0) continue;
-    for (size_t k = half; k < half + 4; ++k) {
-      sum = add_product(sum, hn::Load(kInts, &kBasis[k][x]), row[k]);
+    for (size_t k = half; k < half + 4; k += 2) {
+      sum =
+          add_products(sum, all(pair(row[k], row[k + 1])), hn::LoadU(kInts, &kRowPairs[k / 2][x]));
     }
   }
-  return hn::ShiftRight<16>(hn::ShiftLeft<5>(sum));  // bits 11 to 26, with their sign
+  return sum;
+}
+
+// Bits 11 to 26 of two transformed rows, side by side.
+HWY_INLINE Ints cut_pair(Ints low, Ints high) {
+  return hn::Or(hn::And(hn::ShiftRight<11>(low), all(0xFFFF)),
+                hn::And(hn::ShiftLeft<5>(high), all(pair(0, -1))));
 }
 
 // Each half of a column's sum fits 32 bits, but the whole may not, so it is halved on the way.
@@ -57,24 +139,33 @@ HWY_INLINE void put_samples(Ints even, Ints odd, u8* out, bool add) {
   if (add) samples = hn::Add(samples, hn::PromoteTo(kInts, hn::LoadU(kBytes, out)));
   hn::StoreU(hn::DemoteTo(kBytes, samples), kBytes, out);
 }
+#endif
 
 }  // namespace
 
-void transform_block(const i16* block, u8* out, ptrdiff_t stride, bool add) {
+void transform_block(const Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
+#if HWY_TARGET == HWY_SCALAR
+  plain_inverse_dct(block, out, stride, add);
+#else
   for (size_t x = 0; x < 8; x += hn::Lanes(kInts)) {
     Ints rows[8];
-    for (size_t k = 0; k < 8; ++k) rows[k] = transform_row(block + 8 * k, x);
+    for (size_t k = 0; k < 8; ++k) rows[k] = transform_row(&block[8 * k], x);
+    Ints pairs[4];
+    for (size_t p = 0; p < 4; ++p) {
+      const size_t k = kColumnPairRows[p];
+      pairs[p] = cut_pair(rows[k], rows[k + 2]);
+    }
     for (ptrdiff_t y = 0; y < 4; ++y) {
-      Ints even = hn::Set(kInts, 32 * kW4);
-      Ints odd = hn::Zero(kInts);
-      for (size_t k = 0; k < 8; k += 2) {
-        even = add_product(even, rows[k], kBasis[k][y]);
-        odd = add_product(odd, rows[k + 1], kBasis[k + 1][y]);
-      }
+      const auto factors = [y](size_t p) { return all(kColumnPairs[p][static_cast<size_t>(y)]); };
+      const Ints even = add_products(add_products(all(kColumnRounding), pairs[0], factors(0)),
+                                     pairs[1], factors(1));
+      const Ints odd =
+          add_products(add_products(hn::Zero(kInts), pairs[2], factors(2)), pairs[3], factors(3));
       put_samples(even, odd, out + y * stride + x, add);
       put_samples(even, hn::Neg(odd), out + (7 - y) * stride + x, add);
     }
   }
+#endif
 }
 
 }  // namespace tova::mpeg::HWY_NAMESPACE
@@ -86,7 +177,7 @@ namespace tova::mpeg {
 HWY_EXPORT(transform_block);
 
 void inverse_dct(const Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
-  HWY_DYNAMIC_DISPATCH(transform_block)(block.data(), out, stride, add);
+  HWY_DYNAMIC_DISPATCH(transform_block)(block, out, stride, add);
 }
 
 }  // namespace tova::mpeg
