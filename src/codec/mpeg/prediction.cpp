@@ -1,24 +1,56 @@
 #include "codec/mpeg/prediction.h"
 
-namespace tova::mpeg {
+// Highway compiles this file once for each instruction set, which lets the compiler use the
+// widest vectors for the plain loops too.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "codec/mpeg/prediction.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace tova::mpeg::HWY_NAMESPACE {
 namespace {
 
+namespace hn = hwy::HWY_NAMESPACE;
+
 constexpr int kPatchSide = 17;
+
+// Halfway across and down, each sample is the mean of four. The sums across of one line serve
+// both the line above it and the line below.
+template <int Width, bool Average>
+void interpolate_both(u8* out, ptrdiff_t out_stride, const u8* in, ptrdiff_t stride, int height) {
+  using Words = hn::CappedTag<i16, Width>;  // four samples sum to at most 1020
+  constexpr Words words;
+  constexpr hn::Rebind<u8, Words> bytes;
+  const auto sums_across = [&](const u8* line) {
+    return hn::Add(hn::PromoteTo(words, hn::LoadU(bytes, line)),
+                   hn::PromoteTo(words, hn::LoadU(bytes, line + 1)));
+  };
+  for (int x = 0; x < Width; x += static_cast<int>(hn::Lanes(bytes))) {
+    auto upper = sums_across(in + x);
+    u8* line = out + x;
+    for (int y = 1; y <= height; ++y, line += out_stride) {
+      const auto lower = sums_across(in + y * stride + x);
+      auto samples = hn::DemoteTo(
+          bytes, hn::ShiftRight<2>(hn::Add(hn::Add(upper, lower), hn::Set(words, i16{2}))));
+      if (Average) samples = hn::AverageRound(samples, hn::LoadU(bytes, line));
+      hn::StoreU(samples, bytes, line);
+      upper = lower;
+    }
+  }
+}
 
 template <int Width, bool HalfX, bool HalfY, bool Average>
 void interpolate(u8* __restrict out, ptrdiff_t out_stride, const u8* __restrict in,
                  ptrdiff_t stride, int height) {
+  if constexpr (HalfX && HalfY)
+    return interpolate_both<Width, Average>(out, out_stride, in, stride, height);
   for (int y = 0; y < height; ++y, out += out_stride, in += stride) {
     // Left rolled, the loop becomes a few vector instructions.
 #pragma GCC unroll 1
     for (int x = 0; x < Width; ++x) {
       u8 sample = in[x];
-      if (HalfX && HalfY) {
-        sample =
-            static_cast<u8>((in[x] + in[x + 1] + in[x + stride] + in[x + stride + 1] + 2) >> 2);
-      } else if (HalfX || HalfY) {
-        sample = static_cast<u8>((in[x] + in[x + (HalfX ? 1 : stride)] + 1) >> 1);
-      }
+      if (HalfX || HalfY) sample = static_cast<u8>((in[x] + in[x + (HalfX ? 1 : stride)] + 1) >> 1);
       out[x] = Average ? static_cast<u8>((out[x] + sample + 1) >> 1) : sample;
     }
   }
@@ -83,12 +115,12 @@ void predict_area(Mpeg2Frame& target, int field, Area luma, const Reference& ref
 
 }  // namespace
 
-void predict_macroblock(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
-                        const Reference& reference, const Motion& motion, bool average) {
+void predict(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
+             const Reference& reference, const Motion& motion, bool average) {
   const Area whole{16 * mb_x, 16 * mb_y, 16, 16};
   const Area one_field{16 * mb_x, 8 * mb_y, 16, 8};
   const int own_field = picture.is_field() ? picture.parity() : kBothFields;
-  const auto predict = [&](int field, Area area, int index) {
+  const auto predict_one = [&](int field, Area area, int index) {
     const int source_field = field == kBothFields ? kBothFields : motion.fields[index];
     predict_area(target, field, area, reference, source_field, motion.vectors[index], average);
   };
@@ -97,13 +129,13 @@ void predict_macroblock(Mpeg2Frame& target, const Picture& picture, int mb_x, in
     predict_area(target, field, area, reference, 1 - field, motion.opposite[field], true);
   };
   switch (motion.form) {
-    case MotionForm::Whole: return predict(own_field, whole, 0);
+    case MotionForm::Whole: return predict_one(own_field, whole, 0);
     case MotionForm::Fields:
-      for (int field = 0; field < 2; ++field) predict(field, one_field, field);
+      for (int field = 0; field < 2; ++field) predict_one(field, one_field, field);
       return;
     case MotionForm::Halves:
       for (int half = 0; half < 2; ++half)
-        predict(own_field, {whole.x, whole.y + 8 * half, 16, 8}, half);
+        predict_one(own_field, {whole.x, whole.y + 8 * half, 16, 8}, half);
       return;
     case MotionForm::DualPrime:
       if (picture.is_field()) return predict_dual_prime(own_field, whole);
@@ -112,4 +144,18 @@ void predict_macroblock(Mpeg2Frame& target, const Picture& picture, int mb_x, in
   }
 }
 
+}  // namespace tova::mpeg::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace tova::mpeg {
+
+HWY_EXPORT(predict);
+
+void predict_macroblock(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
+                        const Reference& reference, const Motion& motion, bool average) {
+  HWY_DYNAMIC_DISPATCH(predict)(target, picture, mb_x, mb_y, reference, motion, average);
+}
+
 }  // namespace tova::mpeg
+#endif

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <random>
 
 #include "codec/mpeg/idct.h"
@@ -76,6 +77,57 @@ TEST(MpegSamples, ColoursAreExactAndPaddingIsCropped) {
         const auto plain = ycbcr_pixel(std::max<int>(frame.planes[0][y * 112 + x], 16),
                                        frame.planes[1][chroma], frame.planes[2][chroma]);
         ASSERT_TRUE(std::equal(plain.begin(), plain.end(), &pixels[4 * i])) << x << "," << y;
+      }
+    }
+  });
+}
+
+// A sample of `plane` at (x, y) in half samples, as the plain formula gives it.
+int plain_prediction(const Bytes& plane, int side, int x, int y) {
+  const auto at = [&](int across, int down) {
+    return int{plane[std::clamp(down, 0, side - 1) * side + std::clamp(across, 0, side - 1)]};
+  };
+  const int left = x >> 1;
+  const int top = y >> 1;
+  const int right = left + (x & 1);
+  const int bottom = top + (y & 1);
+  return (at(left, top) + at(right, top) + at(left, bottom) + at(right, bottom) + 2) >> 2;
+}
+
+TEST(MpegSamples, PredictionIsThePlainMeanOfItsSamplesForEveryHalfSampleVector) {
+  on_every_target([] {
+    std::mt19937 random(3);
+    Mpeg2Frame source{{.mb_width = 3, .mb_height = 3}};
+    for (size_t plane = 0; plane < 3; ++plane) {
+      source.planes[plane].resize(plane == 0 ? 48 * 48 : 24 * 24);
+      for (u8& sample : source.planes[plane]) sample = static_cast<u8>(random());
+    }
+    for (int round = 0; round < 400; ++round) {
+      const bool average = round % 2 != 0;
+      const int mb_x = round / 2 % 3;
+      const int mb_y = round / 6 % 3;
+      const Vector vector{static_cast<i32>(random() % 81) - 40,
+                          static_cast<i32>(random() % 81) - 40};
+      Mpeg2Frame target = source;
+      for (Bytes& plane : target.planes) std::shuffle(plane.begin(), plane.end(), random);
+      const Mpeg2Frame before = target;
+      predict_macroblock(target, {}, mb_x, mb_y, {&source, &source}, {.vectors = {vector}},
+                         average);
+      for (size_t plane = 0; plane < 3; ++plane) {
+        const int side = plane == 0 ? 48 : 24;
+        const int size = plane == 0 ? 16 : 8;
+        const Vector moved = plane == 0 ? vector : Vector{vector.x / 2, vector.y / 2};
+        for (int i = 0; i < size * size; ++i) {
+          const int x = size * mb_x + i % size;
+          const int y = size * mb_y + i / size;
+          const size_t at = static_cast<size_t>(y * side + x);
+          int expected =
+              plain_prediction(source.planes[plane], side, 2 * x + moved.x, 2 * y + moved.y);
+          if (average) expected = (expected + before.planes[plane][at] + 1) >> 1;
+          ASSERT_EQ(target.planes[plane][at], expected)
+              << "plane " << plane << " at " << x << "," << y << " moved " << moved.x << ","
+              << moved.y << (average ? " averaged" : "");
+        }
       }
     }
   });
