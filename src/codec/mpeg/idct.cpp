@@ -56,8 +56,10 @@ constexpr auto kColumnPairs = [] {
   return pairs;
 }();
 
-// The plain sums, sample by sample, for instruction sets whose lanes are too narrow for pairs.
-void plain_inverse_dct(const Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
+// The plain sums, sample by sample, for instruction sets whose lanes are too narrow for pairs,
+// which not every compiler builds.
+[[maybe_unused]] void plain_inverse_dct(const Coefficients& block, u8* out, ptrdiff_t stride,
+                                        bool add) {
   i32 rows[8][8];
   for (size_t k = 0; k < 8; ++k) {
     for (size_t x = 0; x < 8; ++x) {
