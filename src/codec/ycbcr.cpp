@@ -16,7 +16,7 @@ namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-constexpr hn::CappedTag<i16, 16> kWords;
+constexpr hn::ScalableTag<i16> kWords;
 constexpr hn::Rebind<u8, decltype(kWords)> kBytes;
 using Words = hn::Vec<decltype(kWords)>;
 
