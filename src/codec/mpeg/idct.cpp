@@ -58,8 +58,7 @@ constexpr auto kColumnPairs = [] {
 
 // The plain sums, sample by sample, for instruction sets whose lanes are too narrow for pairs,
 // which not every compiler builds.
-[[maybe_unused]] void plain_inverse_dct(const Coefficients& block, u8* out, ptrdiff_t stride,
-                                        bool add) {
+[[maybe_unused]] void plain_inverse_dct(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
   i32 rows[8][8];
   for (size_t k = 0; k < 8; ++k) {
     for (size_t x = 0; x < 8; ++x) {
@@ -78,6 +77,7 @@ constexpr auto kColumnPairs = [] {
       out[x] = static_cast<u8>(std::clamp<i64>(sample, 0, 255));
     }
   }
+  block.fill(0);
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ HWY_INLINE void put_samples(Ints even, Ints odd, u8* out, bool add) {
 
 }  // namespace
 
-void transform_block(const Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
+void transform_block(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
 #if HWY_TARGET == HWY_SCALAR
   plain_inverse_dct(block, out, stride, add);
 #else
@@ -167,6 +167,10 @@ void transform_block(const Coefficients& block, u8* out, ptrdiff_t stride, bool 
       put_samples(even, hn::Neg(odd), out + (7 - y) * stride + x, add);
     }
   }
+  const hn::ScalableTag<i16> coefficients;
+  for (size_t i = 0; i < block.size(); i += hn::Lanes(coefficients)) {
+    hn::StoreU(hn::Zero(coefficients), coefficients, &block[i]);
+  }
 #endif
 }
 
@@ -178,7 +182,7 @@ namespace tova::mpeg {
 
 HWY_EXPORT(transform_block);
 
-void inverse_dct(const Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
+void inverse_dct(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
   HWY_DYNAMIC_DISPATCH(transform_block)(block, out, stride, add);
 }
 

@@ -11,7 +11,8 @@ namespace tova::mpeg {
 // Row by row, each within -2048 to 2047.
 using Coefficients = std::array<i16, 64>;
 
-// Stores the block's samples at `out`, or adds them to those there, clamped to 0 to 255.
-void inverse_dct(const Coefficients& block, u8* out, ptrdiff_t stride, bool add);
+// Stores the block's samples at `out`, or adds them to those there, clamped to 0 to 255. Leaves
+// the block all zeros, ready for the next: clearing it here is cheaper than anywhere else.
+void inverse_dct(Coefficients& block, u8* out, ptrdiff_t stride, bool add);
 
 }  // namespace tova::mpeg

@@ -121,9 +121,8 @@ class SliceDecoder {
       motion_.reset();
     }
     for (unsigned index = 0; index < block_count_; ++index) {
-      Coefficients block{};
-      TOVA_TRY(blocks_.read_intra(bits_, plane_of(index), block));
-      draw(index, block, false);
+      TOVA_TRY(blocks_.read_intra(bits_, plane_of(index), block_));
+      draw(index, false);
     }
     return {};
   }
@@ -135,9 +134,12 @@ class SliceDecoder {
     const u32 pattern = static_cast<u32>(first_six) << more | bits_.read(more);
     for (unsigned index = 0; index < block_count_; ++index) {
       if (!(pattern >> (block_count_ - 1 - index) & 1)) continue;
-      Coefficients block{};
-      TOVA_TRY(blocks_.read_non_intra(bits_, plane_of(index), block));
-      if (drawn) draw(index, block, true);
+      TOVA_TRY(blocks_.read_non_intra(bits_, plane_of(index), block_));
+      if (drawn) {
+        draw(index, true);
+      } else {
+        block_.fill(0);
+      }
     }
     return {};
   }
@@ -159,7 +161,7 @@ class SliceDecoder {
 
   // Luma blocks come row by row, each chroma plane's column by column. With field DCT the upper
   // blocks hold the even lines and the lower ones the odd.
-  void draw(unsigned index, const Coefficients& block, bool add) {
+  void draw(unsigned index, bool add) {
     const size_t plane = plane_of(index);
     const auto column = static_cast<int>(plane == 0 ? index % 2 : (index - 4) / 4);
     const auto row = static_cast<int>(index / 2 % 2);
@@ -169,7 +171,7 @@ class SliceDecoder {
         lines_of(target_, plane, picture_.is_field() ? picture_.parity() : kBothFields);
     u8* const out = lines.at(mb_x_ * (16 >> target_.shift_x(plane)) + 8 * column,
                              mb_y_ * height + (interleaved ? row : 8 * row));
-    inverse_dct(block, out, interleaved ? 2 * lines.stride : lines.stride, add);
+    inverse_dct(block_, out, interleaved ? 2 * lines.stride : lines.stride, add);
   }
 
   const Picture& picture_;
@@ -187,6 +189,7 @@ class SliceDecoder {
   i32 type_ = 0;
   bool field_dct_ = false;
   std::array<Motion, 2> motions_{};
+  Coefficients block_{};  // all zeros but while a block is read and drawn
 };
 
 }  // namespace

@@ -32,7 +32,7 @@ i64 plain_transform(const i16* values, int step, int at) {
   return sum;
 }
 
-TEST(MpegSamples, TheInverseDctIsExactEvenWhereItsSumsOverflow) {
+TEST(MpegSamples, TheInverseDctIsExactEvenWhereItsSumsOverflowAndClearsItsBlock) {
   on_every_target([] {
     std::mt19937 random(1);
     for (int round = 0; round < 1000; ++round) {
@@ -46,6 +46,7 @@ TEST(MpegSamples, TheInverseDctIsExactEvenWhereItsSumsOverflow) {
       const bool add = round % 2 != 0;
       Bytes out(64, 100);
       inverse_dct(block, out.data(), 8, add);
+      ASSERT_EQ(block, Coefficients{}) << "left for the next block, " << round;
       for (int i = 0; i < 64; ++i) {
         const i64 sample = (plain_transform(&rows[i % 8], 8, i / 8) + 0x7FFE0) >> 20;
         ASSERT_EQ(out[i], std::clamp<i64>(sample + (add ? 100 : 0), 0, 255)) << round;
