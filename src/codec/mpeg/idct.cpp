@@ -30,7 +30,7 @@ constexpr i32 kRowRounding = 1024;
 constexpr i32 kColumnRounding = 32 * kW4;
 
 // Two 16-bit values in one 32-bit lane, the first in the low half, as a pairwise multiply takes
-// them.
+// them on a little-endian processor, and as two neighbours in memory load there.
 constexpr i32 pair(i32 low, i32 high) {
   return static_cast<i32>(static_cast<u32>(high) << 16 | (static_cast<u32>(low) & 0xFFFF));
 }
@@ -115,23 +115,24 @@ HWY_INLINE Ints add_products(Ints sum, Ints pairs, Ints factors) {
   return hn::RearrangeToOddPlusEven(sum, odd);
 }
 
-// The transformed row from column `x` on, before its cut. Most half rows are empty.
+// The transformed row from column `x` on, before its rounding and cut. Most half rows are empty.
 HWY_INLINE Ints transform_row(const i16* row, size_t x) {
-  Ints sum = all(kRowRounding);
+  Ints sum = hn::Zero(kInts);
   for (size_t half = 0; half < 8; half += 4) {
     if (load_le<u64>(reinterpret_cast<const u8*>(row + half)) == 0) continue;
     for (size_t k = half; k < half + 4; k += 2) {
-      sum =
-          add_products(sum, all(pair(row[k], row[k + 1])), hn::LoadU(kInts, &kRowPairs[k / 2][x]));
+      sum = add_products(sum, all(load_le<i32>(reinterpret_cast<const u8*>(row + k))),
+                         hn::LoadU(kInts, &kRowPairs[k / 2][x]));
     }
   }
   return sum;
 }
 
-// Bits 11 to 26 of two transformed rows, side by side.
+// Bits 11 to 26 of two transformed rows, rounded, side by side.
 HWY_INLINE Ints cut_pair(Ints low, Ints high) {
-  return hn::Or(hn::And(hn::ShiftRight<11>(low), all(0xFFFF)),
-                hn::And(hn::ShiftLeft<5>(high), all(pair(0, -1))));
+  const Ints rounding = all(kRowRounding);
+  return hn::Or(hn::And(hn::ShiftRight<11>(hn::Add(low, rounding)), all(0xFFFF)),
+                hn::And(hn::ShiftLeft<5>(hn::Add(high, rounding)), all(pair(0, -1))));
 }
 
 // Each half of a column's sum fits 32 bits, but the whole may not, so it is halved on the way.
