@@ -136,11 +136,25 @@ HWY_INLINE Ints cut_pair(Ints low, Ints high) {
 }
 
 // Each half of a column's sum fits 32 bits, but the whole may not, so it is halved on the way.
-HWY_INLINE void put_samples(Ints even, Ints odd, u8* out, bool add) {
+HWY_INLINE Ints samples_of(Ints even, Ints odd) {
   const Ints half_sum = hn::Add(hn::And(even, odd), hn::ShiftRight<1>(hn::Xor(even, odd)));
-  Ints samples = hn::ShiftRight<19>(half_sum);
-  if (add) samples = hn::Add(samples, hn::PromoteTo(kInts, hn::LoadU(kBytes, out)));
-  hn::StoreU(hn::DemoteTo(kBytes, samples), kBytes, out);
+  return hn::ShiftRight<19>(half_sum);
+}
+
+// Puts two lines of samples, each within 16 bits, in one vector of 16-bit lanes, so that adding
+// and clamping take half the instructions.
+HWY_INLINE void put_lines(Ints upper, Ints lower, u8* upper_out, u8* lower_out, bool add) {
+  constexpr hn::Half<decltype(kWords)> kHalfWords;
+  constexpr hn::Rebind<u8, decltype(kWords)> kLineBytes;
+  auto both = hn::Combine(kWords, hn::DemoteTo(kHalfWords, lower), hn::DemoteTo(kHalfWords, upper));
+  if (add) {
+    const auto before =
+        hn::Combine(kLineBytes, hn::LoadU(kBytes, lower_out), hn::LoadU(kBytes, upper_out));
+    both = hn::Add(both, hn::PromoteTo(kWords, before));
+  }
+  const auto samples = hn::DemoteTo(kLineBytes, both);
+  hn::StoreU(hn::LowerHalf(kBytes, samples), kBytes, upper_out);
+  hn::StoreU(hn::UpperHalf(kBytes, samples), kBytes, lower_out);
 }
 #endif
 
@@ -164,8 +178,8 @@ void transform_block(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
                                      pairs[1], factors(1));
       const Ints odd =
           add_products(add_products(hn::Zero(kInts), pairs[2], factors(2)), pairs[3], factors(3));
-      put_samples(even, odd, out + y * stride + x, add);
-      put_samples(even, hn::Neg(odd), out + (7 - y) * stride + x, add);
+      put_lines(samples_of(even, odd), samples_of(even, hn::Neg(odd)), out + y * stride + x,
+                out + (7 - y) * stride + x, add);
     }
   }
   const hn::ScalableTag<i16> coefficients;
