@@ -115,14 +115,18 @@ HWY_INLINE Ints add_products(Ints sum, Ints pairs, Ints factors) {
   return hn::RearrangeToOddPlusEven(sum, odd);
 }
 
-// The transformed row from column `x` on, before its rounding and cut. Most half rows are empty.
-HWY_INLINE Ints transform_row(const i16* row, size_t x) {
+// Transformed row `k` from column `x` on, before its rounding and cut. Most half rows are empty,
+// and are skipped, but for those that are set so often that a test there would often guess wrong:
+// the first two rows, and the last half, whose last coefficient keeps the sum of the block odd.
+HWY_INLINE Ints transform_row(const Coefficients& block, size_t k, size_t x) {
+  const i16* const row = &block[8 * k];
   Ints sum = hn::Zero(kInts);
   for (size_t half = 0; half < 8; half += 4) {
-    if (load_le<u64>(reinterpret_cast<const u8*>(row + half)) == 0) continue;
-    for (size_t k = half; k < half + 4; k += 2) {
-      sum = add_products(sum, all(load_le<i32>(reinterpret_cast<const u8*>(row + k))),
-                         hn::LoadU(kInts, &kRowPairs[k / 2][x]));
+    const bool often_set = k < 2 || (k == 7 && half == 4);
+    if (!often_set && load_le<u64>(reinterpret_cast<const u8*>(row + half)) == 0) continue;
+    for (size_t j = half; j < half + 4; j += 2) {
+      sum = add_products(sum, all(load_le<i32>(reinterpret_cast<const u8*>(row + j))),
+                         hn::LoadU(kInts, &kRowPairs[j / 2][x]));
     }
   }
   return sum;
@@ -166,7 +170,7 @@ void transform_block(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
 #else
   for (size_t x = 0; x < 8; x += hn::Lanes(kInts)) {
     Ints rows[8];
-    for (size_t k = 0; k < 8; ++k) rows[k] = transform_row(&block[8 * k], x);
+    for (size_t k = 0; k < 8; ++k) rows[k] = transform_row(block, k, x);
     Ints pairs[4];
     for (size_t p = 0; p < 4; ++p) {
       const size_t k = kColumnPairRows[p];
