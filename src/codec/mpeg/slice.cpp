@@ -1,5 +1,7 @@
 #include "codec/mpeg/slice.h"
 
+#include <bit>
+
 #include "codec/mpeg/block_reader.h"
 
 namespace tova::mpeg {
@@ -132,8 +134,11 @@ class SliceDecoder {
     const unsigned more = block_count_ - 6;
     if (first_six == kNoCode || (first_six == 0 && more == 0)) return invalid("cbp");
     const u32 pattern = static_cast<u32>(first_six) << more | bits_.read(more);
-    for (unsigned index = 0; index < block_count_; ++index) {
-      if (!(pattern >> (block_count_ - 1 - index) & 1)) continue;
+    // The coded blocks one after another, each a set bit from the top: testing every bit in turn
+    // would guess wrong about half the time.
+    for (u32 rest = pattern << (32 - block_count_); rest != 0;) {
+      const auto index = static_cast<unsigned>(std::countl_zero(rest));
+      rest &= ~(0x8000'0000U >> index);
       TOVA_TRY(blocks_.read_non_intra(bits_, plane_of(index), block_));
       if (drawn) {
         draw(index, true);
