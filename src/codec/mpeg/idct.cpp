@@ -186,7 +186,7 @@ void transform_block(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
                 out + (7 - y) * stride + x, add);
     }
   }
-  const hn::ScalableTag<i16> coefficients;
+  const hn::CappedTag<i16, 64> coefficients;  // no wider than the block
   for (size_t i = 0; i < block.size(); i += hn::Lanes(coefficients)) {
     hn::StoreU(hn::Zero(coefficients), coefficients, &block[i]);
   }
