@@ -205,5 +205,7 @@ void inverse_dct(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
   HWY_DYNAMIC_DISPATCH(transform_block)(block, out, stride, add);
 }
 
+InverseDct chosen_inverse_dct() { return &HWY_DYNAMIC_DISPATCH(transform_block); }
+
 }  // namespace tova::mpeg
 #endif

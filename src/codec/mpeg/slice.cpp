@@ -176,13 +176,14 @@ class SliceDecoder {
         lines_of(target_, plane, picture_.is_field() ? picture_.parity() : kBothFields);
     u8* const out = lines.at(mb_x_ * (16 >> target_.shift_x(plane)) + 8 * column,
                              mb_y_ * height + (interleaved ? row : 8 * row));
-    inverse_dct(block_, out, interleaved ? 2 * lines.stride : lines.stride, add);
+    inverse_dct_(block_, out, interleaved ? 2 * lines.stride : lines.stride, add);
   }
 
   const Picture& picture_;
   Mpeg2Frame& target_;
   const std::array<Reference, 2>& references_;
   const CodeTables& codes_ = code_tables();
+  const InverseDct inverse_dct_ = chosen_inverse_dct();
   const int rows_ = picture_.is_field() ? target_.mb_height / 2 : target_.mb_height;
   const unsigned block_count_ = kBlockCounts[static_cast<size_t>(target_.chroma)];
   BitReader bits_;
