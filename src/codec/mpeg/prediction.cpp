@@ -157,5 +157,7 @@ void predict_macroblock(Mpeg2Frame& target, const Picture& picture, int mb_x, in
   HWY_DYNAMIC_DISPATCH(predict)(target, picture, mb_x, mb_y, reference, motion, average);
 }
 
+Predictor chosen_predictor() { return &HWY_DYNAMIC_DISPATCH(predict); }
+
 }  // namespace tova::mpeg
 #endif

@@ -38,4 +38,9 @@ using Reference = std::array<const Mpeg2Frame*, 2>;
 void predict_macroblock(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
                         const Reference& reference, const Motion& motion, bool average);
 
+// The same prediction as compiled for this processor, for callers that predict many macroblocks.
+using Predictor = void (*)(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
+                           const Reference& reference, const Motion& motion, bool average);
+Predictor chosen_predictor();
+
 }  // namespace tova::mpeg

@@ -155,8 +155,8 @@ class SliceDecoder {
     for (size_t direction = 0; direction < 2; ++direction) {
       const Reference& reference = references_[direction];
       if (!(type_ & kDirectionBits[direction]) || reference == Reference{}) continue;
-      predict_macroblock(target_, picture_, mb_x_, mb_y_, reference, motions_[direction],
-                         predicted);
+      predict_macroblock_(target_, picture_, mb_x_, mb_y_, reference, motions_[direction],
+                          predicted);
       predicted = true;
     }
     return predicted;
@@ -184,6 +184,7 @@ class SliceDecoder {
   const std::array<Reference, 2>& references_;
   const CodeTables& codes_ = code_tables();
   const InverseDct inverse_dct_ = chosen_inverse_dct();
+  const Predictor predict_macroblock_ = chosen_predictor();
   const int rows_ = picture_.is_field() ? target_.mb_height / 2 : target_.mb_height;
   const unsigned block_count_ = kBlockCounts[static_cast<size_t>(target_.chroma)];
   BitReader bits_;
