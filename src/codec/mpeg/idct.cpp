@@ -201,10 +201,6 @@ namespace tova::mpeg {
 
 HWY_EXPORT(transform_block);
 
-void inverse_dct(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
-  HWY_DYNAMIC_DISPATCH(transform_block)(block, out, stride, add);
-}
-
 InverseDct chosen_inverse_dct() { return &HWY_DYNAMIC_DISPATCH(transform_block); }
 
 }  // namespace tova::mpeg

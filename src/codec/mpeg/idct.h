@@ -13,11 +13,10 @@ using Coefficients = std::array<i16, 64>;
 
 // Stores the block's samples at `out`, or adds them to those there, clamped to 0 to 255. Leaves
 // the block all zeros, ready for the next: clearing it here is cheaper than anywhere else.
-void inverse_dct(Coefficients& block, u8* out, ptrdiff_t stride, bool add);
-
-// The same transform as compiled for this processor. Callers that transform many blocks keep it,
-// which saves choosing it again for each.
 using InverseDct = void (*)(Coefficients& block, u8* out, ptrdiff_t stride, bool add);
+
+// The transform as compiled for this processor. Callers that transform many blocks keep it, which
+// saves choosing it again for each.
 InverseDct chosen_inverse_dct();
 
 }  // namespace tova::mpeg

@@ -152,11 +152,6 @@ namespace tova::mpeg {
 
 HWY_EXPORT(predict);
 
-void predict_macroblock(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
-                        const Reference& reference, const Motion& motion, bool average) {
-  HWY_DYNAMIC_DISPATCH(predict)(target, picture, mb_x, mb_y, reference, motion, average);
-}
-
 Predictor chosen_predictor() { return &HWY_DYNAMIC_DISPATCH(predict); }
 
 }  // namespace tova::mpeg

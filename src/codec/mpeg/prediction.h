@@ -34,13 +34,11 @@ auto lines_of(Frame& frame, size_t plane, int field) {
 // only for a second field, which may refer to the first of its own frame.
 using Reference = std::array<const Mpeg2Frame*, 2>;
 
-// In a field picture, `mb_y` counts the field's own rows.
-void predict_macroblock(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
-                        const Reference& reference, const Motion& motion, bool average);
-
-// The same prediction as compiled for this processor, for callers that predict many macroblocks.
+// Predicts a macroblock from `reference`, or averages the prediction with the samples there. In a
+// field picture, `mb_y` counts the field's own rows.
 using Predictor = void (*)(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
                            const Reference& reference, const Motion& motion, bool average);
+// The prediction as compiled for this processor, for callers that predict many macroblocks.
 Predictor chosen_predictor();
 
 }  // namespace tova::mpeg

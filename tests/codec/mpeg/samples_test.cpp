@@ -34,6 +34,7 @@ i64 plain_transform(const i16* values, int step, int at) {
 
 TEST(MpegSamples, TheInverseDctIsExactEvenWhereItsSumsOverflowAndClearsItsBlock) {
   on_every_target([] {
+    const InverseDct inverse_dct = chosen_inverse_dct();
     std::mt19937 random(1);
     for (int round = 0; round < 1000; ++round) {
       const int range = 2 << round % 11;
@@ -97,6 +98,7 @@ int plain_prediction(const Bytes& plane, int side, int x, int y) {
 
 TEST(MpegSamples, PredictionIsThePlainMeanOfItsSamplesForEveryHalfSampleVector) {
   on_every_target([] {
+    const Predictor predict_macroblock = chosen_predictor();
     std::mt19937 random(3);
     Mpeg2Frame source{{.mb_width = 3, .mb_height = 3}};
     for (size_t plane = 0; plane < 3; ++plane) {
@@ -135,6 +137,7 @@ TEST(MpegSamples, PredictionIsThePlainMeanOfItsSamplesForEveryHalfSampleVector) 
 }
 
 TEST(MpegSamples, PredictionRepeatsTheEdgeOfThePictureOrField) {
+  const Predictor predict_macroblock = chosen_predictor();
   Mpeg2Frame source{{.mb_width = 1, .mb_height = 1}, {Bytes(256), Bytes(64), Bytes(64)}};
   for (size_t i = 0; i < 256; ++i) source.planes[0][i] = static_cast<u8>(i);
   const auto predicted = [&](const Motion& motion, size_t x, size_t y) {
