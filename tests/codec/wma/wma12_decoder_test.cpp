@@ -177,6 +177,37 @@ TEST(Wma12Decoder, RefusesDamagedStreams) {
   EXPECT_THAT(error_of(decode(stream_of(1, 0x03), endless)), HasSubstr("bit reservoir overflow"));
 }
 
+// A damaged frame between two good ones: the frame after it must come out as it would from a
+// decoder that never saw what came before, with neither overlap, envelope nor held frame left over.
+TEST(Wma12Decoder, StartsAfreshAfterADamagedFrame) {
+  AsfAudioStream stream = stream_of(2, 0x07);
+  stream.block_align = 64;
+  const std::string both_loud =
+      "00 00 01 0 11" + kGain60 + kFlatEnvelope + kFlatEnvelope + "110 1 001  110 1 001";
+  const std::string left_then_damaged = "01 0 10" + kGain60 + "0 110 1 001" +  // a 1024-line block
+                                        "00 0 10" + kGain60 + "0 000 000000001 11111111111 1";
+  const std::string after =
+      "00 00 00 0 11" + kGain60 + kFlatEnvelope + kFlatEnvelope + "011 1 001  010 0 001";
+  const auto packet = [&](const std::string& bits) {
+    Bytes bytes = BitWriter().put(bits).bytes();
+    bytes.resize(stream.block_align);
+    return bytes;
+  };
+  const Bytes first = packet("0000 0010 0000000000000" + both_loud + left_then_damaged);
+  const Bytes failing = packet("0001 0001 0000000000000");
+  const Bytes next = packet("0010 0010 0000000000101 10101" + after);
+
+  const auto decoder = open_wma12_decoder(stream, stand_in_wma12_tables()).value();
+  ASSERT_TRUE(decoder->decode_packet(first, 0).value());
+  EXPECT_THAT(error_of(decoder->decode_packet(failing, 0)), HasSubstr("overflow in spectral RLE"));
+  const auto fresh = open_wma12_decoder(stream, stand_in_wma12_tables()).value();
+  for (const ByteSpan data : {ByteSpan(next), ByteSpan()}) {
+    const auto expected = fresh->decode_packet(data, 0).value().value().samples;
+    ASSERT_TRUE(std::ranges::any_of(expected, [](float value) { return value != 0; }));
+    EXPECT_EQ(decoder->decode_packet(data, 0).value().value().samples, expected);
+  }
+}
+
 TEST(Wma12Decoder, BoundsWhatOneObjectDecodesTo) {
   AsfAudioStream stream = stream_of(2, 0x01);
   stream.block_align = 1;  // each zero byte is a silent frame of 16 KiB

@@ -78,6 +78,13 @@ void FrameDecoder::append_synthesis(std::vector<float>& samples) const {
   }
 }
 
+void FrameDecoder::forget_overlap_and_envelopes() {
+  for (Channel& channel : channels_) {
+    channel.synthesis.fill(0);
+    channel.envelope.ready = false;
+  }
+}
+
 WmvResult<> FrameDecoder::decode_block(BitReader& bits, u32 block_pos) {
   if (layout_.blocks.size() > 1) TOVA_TRY(read_block_sizes(bits));
   if (block_pos + block().len > layout_.frame_len) {

@@ -24,6 +24,10 @@ class FrameDecoder {
   // The first block that begins in a superframe states its own size and its predecessor's.
   void reset_block_lens() { reset_block_lens_ = true; }
 
+  // After a frame is lost, the next one must not overlap what came before it, nor reuse envelopes
+  // that may be half read: a loud tail would otherwise spill into one channel.
+  void forget_overlap_and_envelopes();
+
  private:
   struct Channel : ChannelCoding {
     std::array<float, kMaxFrameLen> spectrum{};

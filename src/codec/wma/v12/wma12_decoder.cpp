@@ -21,10 +21,18 @@ class Wma12Decoder final : public WmaDecoder {
     return {};
   }
 
+  // A failed packet loses at least one frame, so neither the held head of a frame nor the overlap
+  // of the last one fits what comes next.
   WmvResult<> decode_whole_packet(ByteSpan packet, std::vector<float>& samples) override {
     BitReader bits(packet);
-    return layout_.bit_reservoir ? decode_superframe(bits, samples)
-                                 : frames_.decode_frame(bits, samples);
+    auto decoded = layout_.bit_reservoir ? decode_superframe(bits, samples)
+                                         : frames_.decode_frame(bits, samples);
+    if (!decoded) {
+      reservoir_.clear();
+      reservoir_skip_bits_ = 0;
+      frames_.forget_overlap_and_envelopes();
+    }
+    return decoded;
   }
 
   WmvResult<> flush(std::vector<float>& samples) override {
