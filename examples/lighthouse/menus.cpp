@@ -36,6 +36,10 @@ void Menus::set_up() {
   s_.call("save_set_thumbnail_size", {144, 256});
   s_.call("save_set_font_size", {20});
   s_.call("system_btn_set", {0, wheel_up_, +kWheelUp});
+  // A save holds the backlog's lines but not its window, which a game continued in a new run needs
+  // before it loads.
+  s_.call("history_init_0x_0x", {0xFFD27A, 0xFFF6E6, 16, 0, 0, 36, 40, 0, 10});
+  s_.call("history_set_rect", {630, 1180, 90, 120});
 }
 
 void Menus::button(int group, int index, const char* name, ButtonSize size, int x, int y,
@@ -86,8 +90,7 @@ void Menus::open_message_window() {
   s_.call("text_init", {8, 520, 152, 0, 970, 580, 152, 28});
   s_.call("text_set_base", {0, 0, 0, "window.png"});
   s_.call("text_window_set_alpha", {0, 255});
-  s_.call("history_init_0x_0x", {0xFFD27A, 0xFFF6E6, 16, 0, 0, 36, 40, 0, 10});
-  s_.call("history_set_rect", {630, 1180, 90, 120});
+  s_.call("history_clear");
 
   s_.call("btn_init", {kEmptyString, "tick", +kBar});
   int index = 0;

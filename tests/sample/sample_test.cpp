@@ -75,23 +75,27 @@ TEST(Sample, ReadsOnByItselfToTheChoiceOnAutoAndOnSkip) {
   }
 }
 
+// The backlog of the new run is drawn as the first run drew it before saving.
 TEST(Sample, ContinuesInANewRunWhereItWasSavedAndLeavesTheBacklogAsItWas) {
   SampleGame game;
   expect_clean(game.play("--frames 800" + press(1, SampleGame::kStart) +
                          keep_clicking(200, 260, SampleGame::kClimbTheTower) + game.dump(600) +
-                         press(610, SampleGame::kSave) + click(650, SampleGame::kFirstSlot)));
+                         " --wheel 605:1 " + game.dump(640) + " --key 645:Escape " +
+                         press(660, SampleGame::kSave) + click(700, SampleGame::kFirstSlot)));
 
   const ProgramRun run = game.play(
       "--frames 1300" + press(1, SampleGame::kContinue) + click(150, SampleGame::kFirstSlot) +
       game.dump(400) + " --wheel 410:1 " + game.dump(450) + " --key 460:Escape " + game.dump(700) +
       keep_clicking(710, 1300, SampleGame::kGoToTheBeach));
   expect_clean(run);
-  const auto as_saved = [&](int frame) {
-    return std::ranges::equal(game.dumped(frame).pixels.view(), game.dumped(600).pixels.view());
+  const auto same = [&](int frame, int first_run_frame) {
+    return std::ranges::equal(game.dumped(frame).pixels.view(),
+                              game.dumped(first_run_frame).pixels.view());
   };
-  EXPECT_TRUE(as_saved(400));
-  EXPECT_FALSE(as_saved(450));
-  EXPECT_TRUE(as_saved(700));
+  EXPECT_TRUE(same(400, 600));
+  EXPECT_TRUE(same(450, 640));
+  EXPECT_FALSE(same(450, 600));
+  EXPECT_TRUE(same(700, 600));
   EXPECT_TRUE(told(run, "Ending 2 of 2"));
 }
 
