@@ -109,17 +109,76 @@ HWY_INLINE Ints blend_pixels(Ints dst, Ints src, ColorF tint, PixelTarget target
                 blend_channel<Mode>(window ? red : blue, channel<2>(dst), a), top);
 }
 
+// A single lane cannot be cut in halves; there the float form serves alone.
+#if HWY_TARGET != HWY_SCALAR
+constexpr bool kBlendsInWholeNumbers = true;
+constexpr hn::Repartition<u16, decltype(kInts)> kHalves;
+using Halves = hn::Vec<decltype(kHalves)>;
+
+// Red and blue, each in the low byte of one half of its pixel's word.
+HWY_INLINE Halves red_and_blue(Ints pixels) {
+  return hn::BitCast(kHalves, hn::And(pixels, all_bits(0x00FF00FF)));
+}
+
+// (s * a + d * (255 - a)) / 255, rounded, in each half. The exact quotient is never closer than
+// 1/510 to a half, so the float form's error, far smaller, never moves it across one: both round
+// alike.
+HWY_INLINE Halves over_in_halves(Halves s, Halves d, Halves a) {
+  const Halves full = hn::Set(kHalves, 255);
+  const Halves sum =
+      hn::Add(hn::Add(hn::Mul(s, a), hn::Mul(d, hn::Sub(full, a))), hn::Set(kHalves, 127));
+  // The quotient by 255 of any 16-bit number is its product with 0x8081, shifted by 23.
+  return hn::ShiftRight<7>(hn::MulHigh(sum, hn::Set(kHalves, 0x8081)));
+}
+
+// Each pixel's bytes at `Byte0` and `Byte1`, one in each half of its word.
+template <u8 Byte0, u8 Byte1>
+HWY_INLINE Halves pick_pair(Ints pixels) {
+  constexpr u8 kNone = 0x80;  // gives a zero byte
+  alignas(16) static constexpr u8 kPicks[16] = {
+      Byte0,     kNone, Byte1,     kNone, Byte0 + 4,  kNone, Byte1 + 4,  kNone,
+      Byte0 + 8, kNone, Byte1 + 8, kNone, Byte0 + 12, kNone, Byte1 + 12, kNone};
+  const hn::Repartition<u8, decltype(kInts)> bytes;
+  return hn::BitCast(
+      kHalves, hn::TableLookupBytesOr0(hn::BitCast(bytes, pixels), hn::LoadDup128(bytes, kPicks)));
+}
+
+// The normal blend of an untinted source, in whole numbers, with the bytes of the float form.
+HWY_INLINE Ints over_in_whole_numbers(Ints dst, Ints src, PixelTarget target) {
+  const Halves a = pick_pair<kAlpha, kAlpha>(src);
+  // A window has blue below red.
+  const Halves red_blue =
+      target == PixelTarget::Window ? pick_pair<kBlue, kRed>(src) : red_and_blue(src);
+  const Ints low = hn::BitCast(kInts, over_in_halves(red_blue, red_and_blue(dst), a));
+  const Ints high = hn::BitCast(
+      kInts, over_in_halves(pick_pair<kGreen, kAlpha>(src), pick_pair<kGreen, kAlpha>(dst), a));
+  const Ints blended = hn::Or(low, hn::ShiftLeft<8>(high));
+  if (target == PixelTarget::KeepAlpha) return blended;
+  const Ints colour = hn::And(blended, all_bits(~kAlphaBits));
+  return target == PixelTarget::Window ? colour : hn::Or(colour, all_bits(kAlphaBits));
+}
+#else
+constexpr bool kBlendsInWholeNumbers = false;
+HWY_INLINE Ints over_in_whole_numbers(Ints, Ints, PixelTarget) { return all_bits(0); }
+#endif
+
 // Most of a picture is either transparent or opaque, and needs no arithmetic.
 template <u32 Mode>
 HWY_NOINLINE void blend_vectors(u8* dst, const u8* src, size_t bytes, const BlendStyle style) {
   using namespace draw_mode;
   constexpr bool kUsesAlpha = Mode == kNormal || Mode == kAdditive || Mode == kSumMode;
-  const bool copies_opaque = (Mode == kNormal || Mode == kCopy) && style.tint == ColorF{};
+  const bool untinted = style.tint == ColorF{};
+  const bool copies_opaque = (Mode == kNormal || Mode == kCopy) && untinted;
+  const bool in_whole_numbers = kBlendsInWholeNumbers && Mode == kNormal && untinted;
   for (size_t at = 0; at < bytes; at += hn::Lanes(kInts) * kBytesPerPixel) {
     const Ints source = load(src + at);
     if (copies_opaque && all_have_alpha(source, kAlphaBits)) {
       store(dst + at, style.target == PixelTarget::Window ? to_window(source) : source);
-    } else if (!kUsesAlpha || !all_have_alpha(source, 0)) {
+    } else if (kUsesAlpha && all_have_alpha(source, 0)) {
+      continue;
+    } else if (in_whole_numbers) {
+      store(dst + at, over_in_whole_numbers(load(dst + at), source, style.target));
+    } else {
       store(dst + at, blend_pixels<Mode>(load(dst + at), source, style.tint, style.target));
     }
   }

@@ -76,6 +76,30 @@ TEST(Compositor, EveryInstructionSetBlendsLikeThePlainFormula) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// The untinted normal blend is done in whole numbers; this walks every source level, destination
+// level and opacity, with each channel at another of them.
+TEST(Compositor, WholeNumbersBlendEveryLevelAtEveryOpacityLikeThePlainFormula) {
+  for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(simd);
+    for (const auto target : {PixelTarget::Opaque, PixelTarget::KeepAlpha, PixelTarget::Window}) {
+      // Each target's own kind of destination: opaque, any alpha, or none.
+      const u32 alpha_of = target == PixelTarget::Opaque ? 255 : 0;
+      const RgbaImage dst = painted(256, 1, [&](u32 x, u32) {
+        return pack_pixel(x, 255 - x, x ^ 0x5A, target == PixelTarget::KeepAlpha ? x : alpha_of);
+      });
+      for (u32 alpha = 0; alpha < 256; ++alpha) {
+        const RgbaImage src =
+            painted(256, 1, [&](u32 x, u32) { return pack_pixel(255 - x, x ^ 0xA5, x, alpha); });
+        Bytes fast(dst.pixels.view().begin(), dst.pixels.view().end());
+        blend_row(fast.data(), src.pixels.data(), 256, {draw_mode::kNormal, {}, target});
+        ASSERT_EQ(fast, blend_plainly(dst, src, {draw_mode::kNormal, {}, target}))
+            << hwy::TargetName(simd) << " alpha " << alpha;
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 RgbaImage in_window(const SceneFrame& frame, PixelSize size) {
   const size_t pitch = size.width + 3;
   std::vector<u32> words(pitch * size.height, 0xABCDEF);
