@@ -57,6 +57,9 @@ Result<std::unique_ptr<Window>> Window::create(const WindowOptions& options, Dra
                                      SDL_WINDOWPOS_CENTERED, saturate<int>(options.size.width),
                                      saturate<int>(options.size.height), flags);
   if (!window->handle_) return fail("{}", SDL_GetError());
+  // X11 leaves the full screen to a window manager, and with none the window keeps its size while
+  // SDL takes it to be as large as the display.
+  window->covers_display_itself_ = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
   SDL_StopTextInput();  // an input method would take Space and Enter for itself
   return window;
 }
@@ -74,23 +77,52 @@ void Window::apply(const WindowRequests& requests) {
   if (requests.size) resize(*requests.size);
 }
 
+// Coming back, the window takes the place it had, which neither SDL nor a window manager may know
+// when the player has resized it.
 void Window::set_full_screen(bool on) {
-  if (SDL_SetWindowFullscreen(handle_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    TOVA_WARN("qel_vm::app", "cannot change the window mode: {}", SDL_GetError());
+  if (on == is_full_screen()) return;
+  if (on) {
+    Place place;
+    SDL_GetWindowPosition(handle_, &place.x, &place.y);
+    SDL_GetWindowSize(handle_, &place.width, &place.height);
+    windowed_ = place;
+    if (covers_display_itself_) cover_display();
   }
+  const bool changed =
+      SDL_SetWindowFullscreen(handle_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  if (!changed) TOVA_WARN("qel_vm::app", "cannot change the window mode: {}", SDL_GetError());
+  if (on == changed || !windowed_) return;
+  const Place place = *std::exchange(windowed_, std::nullopt);
+  put(place);
+}
+
+void Window::cover_display() {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(handle_), 0), &bounds) != 0) return;
+  put({bounds.x, bounds.y, bounds.w, bounds.h});
+}
+
+void Window::put(const Place& place) {
+  SDL_SetWindowSize(handle_, place.width, place.height);
+  SDL_SetWindowPosition(handle_, place.x, place.y);
 }
 
 bool Window::is_full_screen() const { return SDL_GetWindowFlags(handle_) & SDL_WINDOW_FULLSCREEN; }
 
-// A script may ask for any size at all; the display is the limit.
+// A script may ask for any size at all; the display is the limit. On the full screen, the size is
+// the one to come back to.
 void Window::resize(WindowRequests::Size size) {
   const int display = std::max(SDL_GetWindowDisplayIndex(handle_), 0);
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
-  SDL_SetWindowSize(handle_, std::min(saturate<int>(size.width), bounds.w),
-                    std::min(saturate<int>(size.height), bounds.h));
   const auto centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-  SDL_SetWindowPosition(handle_, centred, centred);
+  const Place place{centred, centred, std::min(saturate<int>(size.width), bounds.w),
+                    std::min(saturate<int>(size.height), bounds.h)};
+  if (windowed_) {
+    *windowed_ = place;
+  } else {
+    put(place);
+  }
 }
 
 Viewport Window::drawing_viewport() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -47,12 +48,20 @@ class Window {
  private:
   explicit Window(PixelSize logical_size) : logical_size_(logical_size) {}
 
+  struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+
   void resize(WindowRequests::Size size);
+  void cover_display();
+  void put(const Place& place);
   Viewport viewport_in(int width, int height) const;
 
   SDL_Window* handle_ = nullptr;
   PixelSize logical_size_;
   bool keep_proportions_ = true;
+  bool covers_display_itself_ = false;
+  std::optional<Place> windowed_;  // where the window was before the full screen
 };
 
 }  // namespace tova

@@ -7,6 +7,7 @@
 namespace tova::test {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -57,16 +58,15 @@ TEST_P(EitherPresenter, OpensAtTheGamesSizeFollowsResizingAndClosesCleanly) {
   EXPECT_EQ(run.log.find("drawing with") != std::string::npos, GetParam().empty()) << run.log;
 }
 
-TEST_P(EitherPresenter, KeepsItsProportionsOnTheFullScreenOnly) {
+// There is no window manager to size the window for the full screen, nor to put it back.
+TEST_P(EitherPresenter, KeepsItsProportionsOnTheFullScreenOnlyAndComesBackAsResized) {
   const VirtualDisplay display({640, 480});
   TwoColourGame game;
   GameWindow window(display, game, "--trace-input", GetParam());
-  // The sizing is a window manager's part, and there is none.
-  const auto toggle = [&](std::string_view key) {
-    display.xdotool(
-        fmt::format("key {1} windowmove {0} 0 0 windowsize {0} 640 480", window.id(), key));
-  };
-  toggle("alt+Return");
+  display.xdotool(fmt::format("windowmove {0} 10 20 windowsize {0} 400 300", window.id()));
+  ASSERT_TRUE(display.shows(409, 319, kBlue));
+
+  display.xdotool("key alt+Return");
   ASSERT_TRUE(display.shows(0, 60, kRed));
   ASSERT_TRUE(display.shows(639, 419, kBlue)) << "or Enter has reached the game";
   EXPECT_TRUE(display.shows(0, 59, {0, 0, 0, 255}));
@@ -74,8 +74,11 @@ TEST_P(EitherPresenter, KeepsItsProportionsOnTheFullScreenOnly) {
   display.xdotool("mousemove 201 81");
   EXPECT_TRUE(window.prints("mouse=(100,10)"));
 
-  toggle("alt+KP_Enter");
-  EXPECT_TRUE(display.shows(639, 479, kBlue));
+  display.xdotool("key alt+KP_Enter");
+  ASSERT_TRUE(display.shows(409, 319, kBlue));
+  EXPECT_TRUE(display.shows(10, 20, kRed));
+  EXPECT_THAT(display.xdotool("getwindowgeometry " + window.id()),
+              AllOf(HasSubstr("Position: 10,20"), HasSubstr("400x300")));
 }
 
 TEST_P(EitherPresenter, InjectsAndDumpsAsAHeadlessRunDoes) {
