@@ -56,6 +56,24 @@ constexpr auto kColumnPairs = [] {
   return pairs;
 }();
 
+// Most blocks of a moving picture hold only coefficients of the lowest frequencies across and
+// down, besides the last, which keeps the sum of the block odd. All but those are 0 here.
+constexpr std::array<size_t, 5> kCornerPositions = {0, 1, 8, 9, 63};
+alignas(64) constexpr auto kOutsideCorner = [] {
+  std::array<i16, 64> mask{};
+  mask.fill(-1);
+  for (const size_t position : kCornerPositions) mask[position] = 0;
+  return mask;
+}();
+
+// For the columns of such a block: the factors of rows 1 and 7, for each of the upper four
+// samples y.
+constexpr auto kCornerOddPairs = [] {
+  std::array<i32, 4> pairs{};
+  for (size_t y = 0; y < 4; ++y) pairs[y] = pair(kBasis[1][y], kBasis[7][y]);
+  return pairs;
+}();
+
 // The plain sums, sample by sample, for instruction sets whose lanes are too narrow for pairs,
 // which not every compiler builds.
 [[maybe_unused]] void plain_inverse_dct(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
@@ -160,14 +178,40 @@ HWY_INLINE void put_lines(Ints upper, Ints lower, u8* upper_out, u8* lower_out, 
   hn::StoreU(hn::LowerHalf(kBytes, samples), kBytes, upper_out);
   hn::StoreU(hn::UpperHalf(kBytes, samples), kBytes, lower_out);
 }
-#endif
 
-}  // namespace
+// Row `k` from column `x` on, transformed from the coefficient pair at `j` and `j + 1` alone.
+HWY_INLINE Ints transform_pair(const Coefficients& block, size_t j, size_t x) {
+  return add_products(hn::Zero(kInts), all(load_le<i32>(reinterpret_cast<const u8*>(&block[j]))),
+                      hn::LoadU(kInts, &kRowPairs[j % 8 / 2][x]));
+}
 
-void transform_block(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
-#if HWY_TARGET == HWY_SCALAR
-  plain_inverse_dct(block, out, stride, add);
-#else
+HWY_INLINE bool lies_in_corner(const Coefficients& block) {
+  const hn::CappedTag<i16, 64> words;
+  auto outside = hn::Zero(words);
+  for (size_t i = 0; i < block.size(); i += hn::Lanes(words)) {
+    outside =
+        hn::Or(outside, hn::And(hn::LoadU(words, &block[i]), hn::Load(words, &kOutsideCorner[i])));
+  }
+  return hn::AllTrue(words, hn::Eq(outside, hn::Zero(words)));
+}
+
+// The transform of a block that `lies_in_corner`: row 0 adds the same to every sample of a column,
+// and rows 1 and 7 give the rest. Three products of 16 by 15 bits and the rounding fit 32 bits.
+HWY_INLINE void transform_corner(const Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
+  for (size_t x = 0; x < 8; x += hn::Lanes(kInts)) {
+    const Ints first = cut_pair(transform_pair(block, 0, x), hn::Zero(kInts));
+    const Ints others = cut_pair(transform_pair(block, 8, x), transform_pair(block, 62, x));
+    const Ints even = add_products(all(kColumnRounding), first, all(pair(kW4, 0)));
+    for (ptrdiff_t y = 0; y < 4; ++y) {
+      const Ints odd =
+          add_products(hn::Zero(kInts), others, all(kCornerOddPairs[static_cast<size_t>(y)]));
+      put_lines(hn::ShiftRight<20>(hn::Add(even, odd)), hn::ShiftRight<20>(hn::Sub(even, odd)),
+                out + y * stride + x, out + (7 - y) * stride + x, add);
+    }
+  }
+}
+
+HWY_INLINE void transform_whole(const Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
   for (size_t x = 0; x < 8; x += hn::Lanes(kInts)) {
     Ints rows[8];
     for (size_t k = 0; k < 8; ++k) rows[k] = transform_row(block, k, x);
@@ -185,6 +229,20 @@ void transform_block(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
       put_lines(samples_of(even, odd), samples_of(even, hn::Neg(odd)), out + y * stride + x,
                 out + (7 - y) * stride + x, add);
     }
+  }
+}
+#endif
+
+}  // namespace
+
+void transform_block(Coefficients& block, u8* out, ptrdiff_t stride, bool add) {
+#if HWY_TARGET == HWY_SCALAR
+  plain_inverse_dct(block, out, stride, add);
+#else
+  if (lies_in_corner(block)) {
+    transform_corner(block, out, stride, add);
+  } else {
+    transform_whole(block, out, stride, add);
   }
   const hn::CappedTag<i16, 64> coefficients;  // no wider than the block
   for (size_t i = 0; i < block.size(); i += hn::Lanes(coefficients)) {

@@ -39,8 +39,11 @@ TEST(MpegSamples, TheInverseDctIsExactEvenWhereItsSumsOverflowAndClearsItsBlock)
     for (int round = 0; round < 1000; ++round) {
       const int range = 2 << round % 11;
       Coefficients block{};
-      for (int i = round % 97; i >= 0; --i)
-        block[random() % 64] = static_cast<i16>(random() % (2 * range) - range);
+      for (int i = round % 97; i >= 0; --i) {
+        // A third hold only what most blocks of a moving picture hold, which has a shorter way.
+        const size_t at = round % 3 == 0 ? std::array{0, 1, 8, 9, 63}[random() % 5] : random() % 64;
+        block[at] = static_cast<i16>(random() % (2 * range) - range);
+      }
       Coefficients rows;
       for (int i = 0; i < 64; ++i)
         rows[i] = static_cast<i16>((plain_transform(&block[i / 8 * 8], 1, i % 8) + 1024) >> 11);
