@@ -152,7 +152,7 @@ void Canvas::draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, P
   for (i32 y = area.top; y < area.bottom; ++y) {
     const SampleAxis::Taps rows = y_axis.around(y);
     sample_bilinear_row(row_.data(), area.width(), texture.pixel(0, rows.first),
-                        texture.pixel(0, rows.second), rows.weight, columns_);
+                        texture.pixel(0, rows.second), texture.width, rows.weight, columns_);
     blend(area.left, y, row_.data(), area.width(), style_of(sprite));
   }
 }

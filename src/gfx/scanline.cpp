@@ -1,5 +1,7 @@
 #include "gfx/scanline.h"
 
+#include <array>
+
 #include "gfx/pixel.h"
 #include "gfx/wave.h"
 
@@ -262,20 +264,37 @@ void unpremultiply_row(u8* pixels, size_t count) {
   run_over_row(unpremultiply_vectors, pixels, pixels, count, {});
 }
 
-void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower,
+void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower, u32 width,
                          float lower_weight, const ColumnTaps& columns) {
   const Floats up = all(1 - lower_weight);
   const Floats down = all(lower_weight);
+  const auto lanes = static_cast<i32>(hn::Lanes(kInts));
   for (size_t i = 0; i < count; i += hn::Lanes(kInts)) {
     const Ints first = load(&columns.first[i]);
     const Ints second = load(&columns.second[i]);
     const Floats right = hn::LoadU(kFloats, &columns.weight[i]);
     const Floats left = hn::Sub(all(1), right);
+    std::array<Ints, 4> taps;  // upper first, upper second, lower first, lower second
+    // A magnified row reads few texels for a vector of pixels: where they fit in one vector, two
+    // loads and four shuffles fetch what four gathers would.
+    const i32 low = hn::GetLane(hn::MinOfLanes(kInts, first));
+    if (hn::GetLane(hn::MaxOfLanes(kInts, second)) - low < lanes &&
+        i64{low} + lanes <= i64{width}) {
+      const Ints above = load(upper + static_cast<size_t>(low) * kBytesPerPixel);
+      const Ints below = load(lower + static_cast<size_t>(low) * kBytesPerPixel);
+      const auto from_first = hn::IndicesFromVec(kInts, hn::Sub(first, all_bits(low)));
+      const auto from_second = hn::IndicesFromVec(kInts, hn::Sub(second, all_bits(low)));
+      taps = {hn::TableLookupLanes(above, from_first), hn::TableLookupLanes(above, from_second),
+              hn::TableLookupLanes(below, from_first), hn::TableLookupLanes(below, from_second)};
+    } else {
+      taps = {gather(upper, first), gather(upper, second), gather(lower, first),
+              gather(lower, second)};
+    }
     Floats red = all(0), green = red, blue = red, alpha = red;
-    add_tap(gather(upper, first), hn::Mul(left, up), red, green, blue, alpha);
-    add_tap(gather(upper, second), hn::Mul(right, up), red, green, blue, alpha);
-    add_tap(gather(lower, first), hn::Mul(left, down), red, green, blue, alpha);
-    add_tap(gather(lower, second), hn::Mul(right, down), red, green, blue, alpha);
+    add_tap(taps[0], hn::Mul(left, up), red, green, blue, alpha);
+    add_tap(taps[1], hn::Mul(right, up), red, green, blue, alpha);
+    add_tap(taps[2], hn::Mul(left, down), red, green, blue, alpha);
+    add_tap(taps[3], hn::Mul(right, down), red, green, blue, alpha);
     const Floats gain = hn::Div(all(1), hn::Max(alpha, all(kNearZero)));
     store(out + i, packed(hn::Mul(red, gain), hn::Mul(green, gain), hn::Mul(blue, gain),
                           placed<kAlpha>(alpha)));
@@ -319,9 +338,9 @@ void unpremultiply_row(u8* pixels, size_t count) {
   HWY_DYNAMIC_DISPATCH(unpremultiply_row)(pixels, count);
 }
 
-void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower,
+void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower, u32 width,
                          float lower_weight, const ColumnTaps& columns) {
-  HWY_DYNAMIC_DISPATCH(sample_bilinear_row)(out, count, upper, lower, lower_weight, columns);
+  HWY_DYNAMIC_DISPATCH(sample_bilinear_row)(out, count, upper, lower, width, lower_weight, columns);
 }
 
 void sample_line(u32* out, size_t count, const RgbaImage& texture, Vec2f start, Vec2f step,

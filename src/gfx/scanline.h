@@ -39,7 +39,8 @@ struct ColumnTaps {
 };
 
 // Bilinear, with each texel also weighted by its alpha so that transparent ones give no colour.
-void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower,
+// `upper` and `lower` are rows of `width` texels.
+void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower, u32 width,
                          float lower_weight, const ColumnTaps& columns);
 
 // The nearest texels along a line of normalised texture coordinates, displaced by the wave.

@@ -158,6 +158,56 @@ TEST(Compositor, MagnifiedSpritesAreSmoothedWithoutTransparentColour) {
   for (int x = 0; x < 4; ++x) EXPECT_EQ(texel(image, x, 0), (Texel{reds[x], 0, 0, 255}));
 }
 
+// The bilinear sample of one pixel, tap by tap in the order of the vector loops.
+u32 sample_plainly(const u8* upper, const u8* lower, float lower_weight, i32 first, i32 second,
+                   float right) {
+  const float left = 1 - right;
+  const std::pair<const u8*, float> taps[] = {{upper + first * 4, left * (1 - lower_weight)},
+                                              {upper + second * 4, right * (1 - lower_weight)},
+                                              {lower + first * 4, left * lower_weight},
+                                              {lower + second * 4, right * lower_weight}};
+  std::array<float, 4> sum{};
+  for (const auto& [texel, weight] : taps) {
+    const float w = weight * texel[kAlpha];
+    for (size_t c = 0; c < 3; ++c) sum[c] = sum[c] + w * texel[c];
+    sum[kAlpha] = sum[kAlpha] + w;
+  }
+  const float gain = 1 / std::max(sum[kAlpha], kNearZero);
+  const auto level = [](float value) { return static_cast<u32>(std::floor(value + 0.49999997f)); };
+  return pack_pixel(level(sum[0] * gain) & 0xFF, level(sum[1] * gain) & 0xFF,
+                    level(sum[2] * gain) & 0xFF, level(sum[kAlpha]) & 0xFF);
+}
+
+// Columns close enough together are fetched by shuffles, others by gathers: both read the same.
+TEST(Compositor, EveryInstructionSetSamplesBilinearlyLikeThePlainFormula) {
+  constexpr u32 kWidth = 300;
+  const RgbaImage texture = noise(kWidth, 2, 4);
+  std::mt19937 random(3);
+  ColumnTaps columns;
+  i32 at = 0;
+  for (size_t i = 0; i < 400 + kRowPadding; ++i) {
+    // Runs of slow steps, as magnification gives, between jumps; the last columns are the edge.
+    at = std::min<i32>(at + (i % 97 < 80 ? static_cast<i32>(random() % 2) : 9), kWidth - 2);
+    columns.first.push_back(at);
+    columns.second.push_back(random() % 5 ? at + 1 : at);
+    columns.weight.push_back(static_cast<float>(random() % 1000) / 1000);
+  }
+  std::vector<u32> expected(400);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    expected[i] = sample_plainly(texture.pixel(0, 0), texture.pixel(0, 1), 0.3f, columns.first[i],
+                                 columns.second[i], columns.weight[i]);
+  }
+  for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(simd);
+    std::vector<u32> out(400 + kRowPadding);
+    sample_bilinear_row(out.data(), 400, texture.pixel(0, 0), texture.pixel(0, 1), kWidth, 0.3f,
+                        columns);
+    out.resize(400);
+    ASSERT_EQ(out, expected) << hwy::TargetName(simd);
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 TEST(Compositor, WildNumbersStayInsideTheBuffers) {
   const float reals[] = {NAN, INFINITY, -1e30f, 3e9f, -7.5f, 0, 1e-6f, 3, 20, 40};
   const i32 whole[] = {INT32_MIN, -5, 0, 2, 9, INT32_MAX};
