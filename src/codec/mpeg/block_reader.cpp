@@ -30,7 +30,15 @@ i16 dequantise(i32 magnitude, bool negative, i32 step) {
 
 }  // namespace
 
-BlockReader::BlockReader(const Headers& headers) : headers_(headers) { reset_dc_predictors(); }
+BlockReader::BlockReader(const Headers& headers)
+    : headers_(headers), scan_(headers.picture.alternate_scan ? kAlternateScan : kZigzagScan) {
+  const size_t intra_codes = headers.sequence.mpeg2 && headers.picture.intra_vlc_format;
+  kinds_ = {Kind{&codes_.coefficients[0], &codes_.short_coefficients[0],
+                 &headers.sequence.non_intra_matrix},
+            Kind{&codes_.coefficients[intra_codes], &codes_.short_coefficients[intra_codes],
+                 &headers.sequence.intra_matrix}};
+  reset_dc_predictors();
+}
 
 i32 BlockReader::read_quantiser_scale(BitReader& bits) {
   const u32 index = bits.read(5);
@@ -56,39 +64,57 @@ Mpeg2Result<> BlockReader::read_non_intra(BitReader& bits, size_t plane,
 template <bool Mpeg2, bool Intra>
 Mpeg2Result<> BlockReader::read_coefficients(BitReader& stream, size_t plane,
                                              Coefficients& block) const {
-  const Picture& picture = headers_.picture;
-  const PrefixCode& codes = codes_.coefficients[Mpeg2 && Intra && picture.intra_vlc_format];
-  const BlockTable& scan = picture.alternate_scan ? kAlternateScan : kZigzagScan;
-  const BlockTable& matrix =
-      (Intra ? headers_.sequence.intra_matrix : headers_.sequence.non_intra_matrix)[plane != 0];
+  const Kind& kind = kinds_[Intra];
+  const BlockTable& matrix = (*kind.matrices)[plane != 0];
   BitReader bits = stream;  // a copy can live in registers
+  // Short codes are read from a window of the stream, which is moved on only now and then.
+  u64 window = bits.window();
+  unsigned used = 0;
   size_t index = Intra ? 1 : 0;
   // A block cannot end before it began, so there the short code stands for a level of 1.
-  if (!Intra && bits.peek(1) == 1) {
-    block[index++] = dequantise<Mpeg2, false>(1, (bits.read(2) & 1) != 0, scale_ * matrix[0]);
+  if (!Intra && window >> 63) {
+    block[index++] = dequantise<Mpeg2, false>(1, (window >> 62 & 1) != 0, scale_ * matrix[0]);
+    window <<= 2;
+    used = 2;
   }
   i32 sum = block[0];
   while (true) {
-    const i32 symbol = codes.read_or(bits, kNoCode);
-    i32 magnitude = symbol & 0xFF;
-    bool negative = false;
-    if (symbol >= 0) [[likely]] {
-      index += static_cast<size_t>(symbol >> 8);
-      negative = bits.read_flag();
-    } else if (symbol == kEscape) {
-      index += bits.read(6);
-      const i32 level = read_escaped_level<Mpeg2>(bits);
-      magnitude = std::abs(level);
-      negative = level < 0;
-    } else if (symbol == kEndOfBlock || (!(Mpeg2 && Intra) && bits.remaining() == 0)) {
-      break;
+    const ShortCoefficient& code = (*kind.shorts)[window >> (64 - kShortCodeBits)];
+    i32 magnitude = code.level;
+    bool negative = code.negative;
+    if (code.level != 0) [[likely]] {
+      index += code.run;
+      window <<= code.length;
+      used += code.length;
     } else {
-      return invalid("ac");
+      bits.skip(used + code.length);
+      if (code.length != 0) break;  // the end of the block
+      const i32 symbol = kind.codes->read_or(bits, kNoCode);
+      magnitude = symbol & 0xFF;
+      if (symbol >= 0) {
+        index += static_cast<size_t>(symbol >> 8);
+        negative = bits.read_flag();
+      } else if (symbol == kEscape) {
+        index += bits.read(6);
+        const i32 level = read_escaped_level<Mpeg2>(bits);
+        magnitude = std::abs(level);
+        negative = level < 0;
+      } else if (symbol == kEndOfBlock || (!(Mpeg2 && Intra) && bits.remaining() == 0)) {
+        break;
+      } else {
+        return invalid("ac");
+      }
+      window = bits.window();
+      used = 0;
     }
-    if (index >= scan.size()) return invalid("ac");
-    const u8 position = scan[index++];
+    if (index >= scan_.size()) return invalid("ac");
+    const u8 position = scan_[index++];
     sum += block[position] =
         dequantise<Mpeg2, Intra>(magnitude, negative, scale_ * matrix[position]);
+    if (used > 57 - kShortCodeBits) {
+      bits.skip(std::exchange(used, 0));
+      window = bits.window();
+    }
   }
   // An odd sum keeps the transforms of encoder and decoder from rounding apart.
   if (Mpeg2) block[63] = static_cast<i16>(block[63] ^ (~sum & 1));

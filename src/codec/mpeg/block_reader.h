@@ -9,6 +9,7 @@ namespace tova::mpeg {
 
 class BlockReader {
  public:
+  // The headers stay as they are while it reads.
   explicit BlockReader(const Headers& headers);
 
   // Gives the new scale, which no valid stream makes 0.
@@ -21,11 +22,20 @@ class BlockReader {
   Mpeg2Result<> read_non_intra(BitReader& bits, size_t plane, Coefficients& block) const;
 
  private:
+  // The codes and weights of intra or of other blocks.
+  struct Kind {
+    const PrefixCode* codes;
+    const ShortCoefficients* shorts;
+    const std::array<BlockTable, 2>* matrices;  // luma, chroma
+  };
+
   template <bool Mpeg2, bool Intra>
   Mpeg2Result<> read_coefficients(BitReader& stream, size_t plane, Coefficients& block) const;
 
   const Headers& headers_;
   const CodeTables& codes_ = code_tables();
+  const BlockTable& scan_;
+  std::array<Kind, 2> kinds_;  // other, intra
   i32 scale_ = 0;
   std::array<i32, 3> dc_{};
 };

@@ -1,5 +1,7 @@
 #include "codec/mpeg/code_tables.h"
 
+#include <algorithm>
+
 namespace tova::mpeg {
 namespace {
 
@@ -7,10 +9,31 @@ PrefixCode table(std::span<const Codeword> codewords, unsigned root_bits) {
   return PrefixCode::build(codewords, root_bits).value();
 }
 
-PrefixCode coefficient_table(std::span<const Codeword> own) {
+std::vector<Codeword> coefficient_codes(std::span<const Codeword> own) {
   std::vector<Codeword> codewords(own.begin(), own.end());
   for (const Codeword& shared : kSharedCoefficientCodes) codewords.push_back(shared);
-  return table(codewords, 9);
+  return codewords;
+}
+
+ShortCoefficients short_coefficients(std::span<const Codeword> codewords) {
+  ShortCoefficients shorts{};
+  const auto fill = [&shorts](u32 bits, unsigned length, ShortCoefficient entry) {
+    if (length > kShortCodeBits) return;
+    const unsigned spare = kShortCodeBits - length;
+    entry.length = static_cast<u8>(length);
+    std::fill_n(&shorts[bits << spare], size_t{1} << spare, entry);
+  };
+  for (const Codeword& codeword : codewords) {
+    if (codeword.symbol == kEndOfBlock) fill(codeword.bits, codeword.length, {});
+    if (codeword.symbol < 0) continue;
+    for (const bool negative : {false, true}) {
+      fill(codeword.bits << 1 | negative, codeword.length + 1U,
+           {.run = static_cast<u8>(codeword.symbol >> 8),
+            .level = static_cast<u8>(codeword.symbol & 0xFF),
+            .negative = negative});
+    }
+  }
+  return shorts;
 }
 
 }  // namespace
@@ -22,8 +45,10 @@ const CodeTables& code_tables() {
       .pattern = table(kPatternCodes, 9),
       .motion = table(kMotionCodes, 8),
       .dc_size = {table(kLumaDcSizeCodes, 9), table(kChromaDcSizeCodes, 9)},
-      .coefficients = {coefficient_table(kCoefficientCodesZero),
-                       coefficient_table(kCoefficientCodesOne)},
+      .coefficients = {table(coefficient_codes(kCoefficientCodesZero), 9),
+                       table(coefficient_codes(kCoefficientCodesOne), 9)},
+      .short_coefficients = {short_coefficients(coefficient_codes(kCoefficientCodesZero)),
+                             short_coefficients(coefficient_codes(kCoefficientCodesOne))},
   };
   return tables;
 }
