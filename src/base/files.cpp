@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -54,7 +55,12 @@ std::error_code rename_durably(const Path& from, const Path& to) {
 
 #else
 
-std::FILE* create_file(const Path& path) { return std::fopen(path.c_str(), "wb"); }
+// Never through a link that a game may have left under the temporary's name: only a new file.
+std::FILE* create_file(const Path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  return std::fopen(path.c_str(), "wbx");
+}
 bool flush_to_disk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 pid_t process_id() { return getpid(); }
 
@@ -108,14 +114,38 @@ void remove_stale_temporaries(const Path& path) {
   }
 }
 
-std::error_code write_durably(const Path& path, ByteSpan bytes) {
+bool write_all(std::FILE* file, ByteSpan bytes) {
+  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+// `fill` writes the content into the file and gives whether it could.
+template <typename Fill>
+std::error_code write_durably(const Path& path, Fill fill) {
   std::FILE* const file = create_file(path);
   if (file == nullptr) return last_error();
-  const bool written =
-      (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) &&
-      std::fflush(file) == 0 && flush_to_disk(file);
+  const bool written = fill(file) && std::fflush(file) == 0 && flush_to_disk(file);
   const std::error_code error = written ? std::error_code() : last_error();
   return std::fclose(file) != 0 && written ? last_error() : error;
+}
+
+template <typename Fill>
+Result<> replace_file_through(const Path& path, Fill fill) {
+  std::error_code error;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+  if (error) return io_failure("write", path, error);
+
+  // Named after the process, so that two copies of a game never write into one temporary file.
+  const Path temporary = temporary_for(path);
+  error = write_durably(temporary, fill);
+  if (!error) error = rename_durably(temporary, path);
+  if (!error) {
+    remove_stale_temporaries(path);
+    return {};
+  }
+
+  std::error_code ignored;
+  fs::remove(temporary, ignored);
+  return io_failure("write", path, error);
 }
 
 }  // namespace
@@ -139,6 +169,16 @@ std::string path_to_utf8(const Path& path) {
 bool files::is_regular_file(const Path& path) {
   std::error_code ignored;
   return fs::is_regular_file(path, ignored);
+}
+
+bool files::links_out_of(const Path& path, const Path& folder) {
+  std::error_code error;
+  if (!fs::is_symlink(path, error) || error) return false;
+  const Path target = fs::canonical(path, error);
+  if (error) return true;
+  const Path root = fs::canonical(folder, error);
+  if (error) return true;
+  return std::ranges::mismatch(root, target).in1 != root.end();
 }
 
 Result<u64> files::file_size(const Path& path) {
@@ -171,22 +211,35 @@ Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
 }
 
 Result<> replace_file(const Path& path, ByteSpan bytes) {
-  std::error_code error;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
-  if (error) return io_failure("write", path, error);
+  return replace_file_through(path, [&](std::FILE* file) { return write_all(file, bytes); });
+}
 
-  // Named after the process, so that two copies of a game never write into one temporary file.
-  const Path temporary = temporary_for(path);
-  error = write_durably(temporary, bytes);
-  if (!error) error = rename_durably(temporary, path);
-  if (!error) {
-    remove_stale_temporaries(path);
-    return {};
+Result<> replace_file_with_copy(const Path& path, const Path& source, u64 max_bytes,
+                                ByteSpan head) {
+  const u64 size = TOVA_TRY(files::file_size(source));
+  if (size > max_bytes) {
+    return io_failure("copy", source, std::make_error_code(std::errc::file_too_large));
   }
-
-  std::error_code ignored;
-  fs::remove(temporary, ignored);
-  return io_failure("write", path, error);
+  errno = 0;
+  std::ifstream in(source, std::ios::binary);
+  const u64 kept = std::min<u64>(head.size(), size);
+  in.seekg(static_cast<std::streamoff>(kept));
+  if (!in) return io_failure("read", source, last_error());
+  return replace_file_through(path, [&](std::FILE* file) {
+    constexpr size_t kPiece = size_t{1} << 20;
+    Bytes piece(kPiece);
+    if (!write_all(file, head.first(kept))) return false;
+    for (u64 left = size - kept; left > 0;) {
+      const auto length = static_cast<std::streamsize>(std::min<u64>(left, kPiece));
+      in.read(reinterpret_cast<char*>(piece.data()), length);
+      if (in.gcount() != length ||
+          !write_all(file, ByteSpan(piece).first(static_cast<size_t>(length)))) {
+        return false;
+      }
+      left -= static_cast<u64>(length);
+    }
+    return true;
+  });
 }
 
 }  // namespace tova

@@ -20,6 +20,10 @@ std::string path_to_utf8(const Path& path);
 namespace files {
 bool is_regular_file(const Path& path);
 Result<u64> file_size(const Path& path);
+
+// Whether `path` is a symbolic link whose target, or lack of one, lies outside `folder`. A name
+// that a game chose must not reach the rest of the machine through one.
+bool links_out_of(const Path& path, const Path& folder);
 }  // namespace files
 
 inline constexpr u64 kMaxFileBytes = u64{1} << 31;
@@ -33,5 +37,10 @@ Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length);
 // Makes `bytes` the file's content, creating its folders when needed. Whatever happens meanwhile,
 // a full disk or a power cut, the path holds either the old content or the new, whole.
 Result<> replace_file(const Path& path, ByteSpan bytes);
+
+// The same with the content of `source`, whose first bytes are replaced by `head`. It is copied a
+// piece at a time, so a large file costs no memory; one larger than `max_bytes` is refused.
+Result<> replace_file_with_copy(const Path& path, const Path& source, u64 max_bytes,
+                                ByteSpan head = {});
 
 }  // namespace tova

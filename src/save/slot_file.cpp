@@ -1,7 +1,5 @@
 #include "save/slot_file.h"
 
-#include <fstream>
-
 #include "assets/asset_resolver.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -92,27 +90,34 @@ std::optional<Path> find_slot_file(const Path& game_root, i32 slot) {
   const std::string name = save_slot_file_name(slot);
   for (const std::string_view folder : kSaveFolders) {
     Path path = game_root / path_from_utf8(folder) / name;
-    if (files::is_regular_file(path)) return path;
+    if (files::is_regular_file(path) && !files::links_out_of(path, game_root)) return path;
   }
   return std::nullopt;
 }
 
+bool is_data_folder_copy(const Path& game_root, const Path& copy) {
+  return files::is_regular_file(copy) && !files::links_out_of(copy, game_root);
+}
+
 bool slot_has_file(const Path& game_root, i32 slot) {
   return find_slot_file(game_root, slot) ||
-         files::is_regular_file(tova_data_slot_path(game_root, slot));
+         is_data_folder_copy(game_root, tova_data_slot_path(game_root, slot));
 }
 
 Result<Path> write_slot_file(const Path& game_root, i32 slot, const NativeSaveHeader& header,
                              SaveSnapshot snapshot) {
   const Bytes file =
       TOVA_TRY(write_portable_save(std::move(snapshot), build_native_save_header(header)));
+  if (file.size() > kMaxSlotFileBytes) {
+    return fail("the save takes {} bytes, more than a slot file may hold", file.size());
+  }
   Path path = save_slot_path(game_root, slot);
   TOVA_TRY(replace_file(path, file));
   return path;
 }
 
 Result<SaveSnapshot> open_save_file(const Path& path) {
-  const Bytes file = TOVA_TRY(read_whole_file(path));
+  const Bytes file = TOVA_TRY(read_whole_file(path, kMaxSlotFileBytes));
   if (is_portable_save(file)) return read_portable_save(file);
   const auto offset = native_save_payload_offset(file);
   if (!offset) return not_a_slot_file();
@@ -123,7 +128,7 @@ Result<SaveSnapshot> find_and_open_slot_save(const Path& game_root, i32 slot) {
   Result<SaveSnapshot> snapshot = fail("save snapshot not found");
   if (const auto path = find_slot_file(game_root, slot)) snapshot = open_save_file(*path);
   const Path copy = tova_data_slot_path(game_root, slot);
-  if (!snapshot && files::is_regular_file(copy)) return open_save_file(copy);
+  if (!snapshot && is_data_folder_copy(game_root, copy)) return open_save_file(copy);
   return snapshot;
 }
 
@@ -142,14 +147,16 @@ Result<u32> read_slot_lock(const Path& path) {
   return is_portable_save(start) ? 0 : load_le<u32>(start.data());
 }
 
-// In place: four bytes of one sector cannot be torn, and the rest of the file is not touched.
+// Replaced whole, as every save is: the file is never written through, wherever it leads.
 Result<> write_slot_lock(const Path& path, u32 lock) {
   if (is_portable_save(TOVA_TRY(read_file_range(path, 0, kPortableSaveMagic.size()))))
     return fail("portable-only save has no lock dword");
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file << as_chars(ByteWriter().write<u32>(lock).bytes()) << std::flush;
-  if (!file) return fail("cannot write {}", path_to_utf8(path));
-  return {};
+  return replace_file_with_copy(path, path, kMaxSlotFileBytes,
+                                ByteWriter().write<u32>(lock).bytes());
+}
+
+Result<> copy_slot_file(const Path& game_root, const Path& source, i32 dest_slot) {
+  return replace_file_with_copy(save_slot_path(game_root, dest_slot), source, kMaxSlotFileBytes);
 }
 
 }  // namespace tova

@@ -14,6 +14,14 @@ namespace tova {
 inline constexpr i32 kContinueSlot = -1;
 inline constexpr i32 kSlotCount = 1000;
 
+// The slots that a game can save into, and those that also have a lock word.
+constexpr bool is_save_slot(i32 slot) { return slot >= 0 && slot < kSlotCount; }
+constexpr bool is_lockable_slot(i32 slot) { return slot == kContinueSlot || is_save_slot(slot); }
+
+// A save holds the pictures of a scene, which the surface budget bounds, and far less than this
+// of anything else. No larger slot file is written, read or copied.
+inline constexpr u64 kMaxSlotFileBytes = kSurfaceBudgetBytes + (u64{1} << 28);
+
 struct NativeSaveHeader {
   static constexpr size_t kBytes = 548;
 
@@ -42,7 +50,8 @@ std::string save_slot_file_name(i32 slot);
 Path save_slot_path(const Path& game_root, i32 slot);
 Path tova_data_dir(const Path& game_root);
 
-// The slot's file, in the first folder that has it of those in which games keep their saves.
+// The slot's file, in the first folder that has it of those in which games keep their saves. A
+// link that leads out of the game's folder is passed over.
 std::optional<Path> find_slot_file(const Path& game_root, i32 slot);
 
 // Also counts a copy in the data folder.
@@ -64,5 +73,8 @@ Result<NativeSaveHeader> read_slot_header(const Path& game_root, i32 slot);
 // A bare portable save has no lock word: it reads as 0 and cannot be written.
 Result<u32> read_slot_lock(const Path& path);
 Result<> write_slot_lock(const Path& path, u32 lock);
+
+// Copies the slot file at `source` to the one of `dest_slot`.
+Result<> copy_slot_file(const Path& game_root, const Path& source, i32 dest_slot);
 
 }  // namespace tova

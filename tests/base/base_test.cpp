@@ -156,5 +156,31 @@ TEST(Files, AWriteRemovesWhatAKilledWriteOfTheSameFileLeft) {
   for (const Path& kept : {running, other, unlike}) EXPECT_TRUE(files::is_regular_file(kept));
 }
 
+// A game may leave links under the names that a write uses, its temporary's or its own: the write
+// replaces them and never goes through them. A copy is checked and made in the same way.
+TEST(Files, AWriteGoesThroughNoLinkAndACopyIsBounded) {
+  const TempFolder folder;
+  const Path victim = folder.write("victim", "kept");
+  const Path path = folder / "save/slot.dat";
+  std::filesystem::create_directories(path.parent_path());
+  std::filesystem::create_symlink(victim, fmt::format("{}.{}.tmp", path.string(), getpid()));
+  std::filesystem::create_symlink(victim, path);
+  ASSERT_OK(replace_file(path, from_hex("01 02 03")));
+  ASSERT_OK(replace_file_with_copy(folder / "copy.dat", path, 3, from_hex("09")));
+  EXPECT_EQ(read_whole_file(folder / "copy.dat").value(), from_hex("09 02 03"));
+  EXPECT_THAT(error_of(replace_file_with_copy(folder / "copy.dat", path, 2)),
+              HasSubstr("too large"));
+  EXPECT_EQ(as_chars(read_whole_file(victim).value()), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
+
+  std::filesystem::create_symlink(victim, folder / "save/out");
+  std::filesystem::create_symlink("slot.dat", folder / "save/in");
+  std::filesystem::create_symlink("missing", folder / "save/broken");
+  EXPECT_TRUE(files::links_out_of(folder / "save/out", folder / "save"));
+  EXPECT_TRUE(files::links_out_of(folder / "save/broken", folder / "save"));
+  EXPECT_FALSE(files::links_out_of(folder / "save/in", folder / "save"));
+  EXPECT_FALSE(files::links_out_of(path, folder / "save"));
+}
+
 }  // namespace
 }  // namespace tova::test

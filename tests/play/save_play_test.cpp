@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <fstream>
 
 #include "harness/test_game.h"
 #include "save/portable_save.h"
@@ -156,6 +157,53 @@ TEST(SavePlay, SlotFilesHaveTheirLayoutAndDamagedOnesChangeNothing) {
   std::filesystem::remove(game.folder.root() / "save/save004.dat");
   EXPECT_EQ(game.value("load", {4}), 0);
   EXPECT_TRUE(log.contains("[trace-save] load slot=4 file=false snapshot=false"));
+}
+
+std::vector<std::string> slot_files_in(const Path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (std::string name = path_to_utf8(entry.path().filename()); name.ends_with(".dat"))
+      names.push_back(std::move(name));
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+// Slot numbers come from the script and links from the game: neither may reach a file that is not
+// one of the game's own slots, nor make a copy cost what the machine has.
+TEST(SavePlay, CopiesAndLocksReachOnlyTheSlotsInTheGamesFolder) {
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  for (const i32 dest : {-5, 1000, INT32_MAX}) s.call("copy_file", {3, dest});
+  s.call("copy_file", {3, 8});
+  s.call("copy_file", {5, 6});
+  s.call("save_lock_not_open_savefileno", {7, 1000});
+  s.call("is_save_lock", {1000});
+  s.call("save_lock_not_open_savefileno", {0x55, 2});
+  s.call("copy_file", {2, 4});
+  s.call("load", {2});
+  s.idle();
+
+  const Bytes slot_file =
+      write_portable_save({.resume_pc = 12}, build_native_save_header({})).value();
+  game.folder.write("save/save003.dat", slot_file);
+  // As large as a file can be read, but it holds nothing; it costs no disk until it is copied.
+  const Path sparse = game.folder.root() / "save/save005.dat";
+  std::ofstream(sparse).close();
+  std::filesystem::resize_file(sparse, kMaxFileBytes - 1);
+  const TempFolder elsewhere;
+  const Path outside = elsewhere.write("victim.dat", slot_file);
+  std::filesystem::create_symlink(outside, game.folder.root() / "save/save002.dat");
+
+  const ProgramRun run = game.play("--frames 10");
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_THAT(slot_files_in(game.folder.root() / "save"),
+              testing::ElementsAre("save002.dat", "save003.dat", "save005.dat", "save008.dat"));
+  EXPECT_EQ(read_whole_file(game.folder.root() / "save/save008.dat").value(), slot_file);
+  EXPECT_THAT(run.log, HasSubstr("copy_file dest=6 src=5 failed"));
+  EXPECT_THAT(run.log, HasSubstr("is_save_lock slot=1000 value=0"));
+  EXPECT_EQ(read_whole_file(outside).value(), slot_file);
+  EXPECT_THAT(run.log, HasSubstr("load slot=2 file=false snapshot=false"));
 }
 
 size_t files_in(const Path& folder) {

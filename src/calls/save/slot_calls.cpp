@@ -45,7 +45,7 @@ ExtcallOutcome save(CallContext& call) {
   const SaveSnapshot* snapshot = state.snapshot_for_save();
   if (!snapshot) {
     TOVA_TRACE("[trace-save] save slot={} skipped, no savepoint", slot);
-  } else if (slot < 0 || slot >= kSlotCount) {
+  } else if (!is_save_slot(slot)) {
     TOVA_TRACE("[trace-save] save rejected slot={}", slot);
   } else {
     if (keep_as_new != 0) state.new_save_slot = slot;
@@ -149,13 +149,21 @@ ExtcallOutcome copy_file(CallContext& call) {
   if (!args) return Block{};
   const auto [dest_slot, src_slot] = *args;
   bool copied = false;
+  if (!is_save_slot(dest_slot)) {
+    TOVA_TRACE("[trace-save] copy_file rejected dest={}", dest_slot);
+    return Value{0};
+  }
   // A save that is held in memory is newer than the file of its slot, and has no file of its own.
   if (const auto held = value_in(state.memory_slots, src_slot)) {
     state.memory_slots[dest_slot] = *held;
     copied = true;
   } else if (const auto source = find_slot_file(game_root(call), src_slot)) {
-    const auto bytes = read_whole_file(*source);
-    copied = bytes && replace_file(save_slot_path(game_root(call), dest_slot), *bytes);
+    const auto written = copy_slot_file(game_root(call), *source, dest_slot);
+    if (!written) {
+      TOVA_WARN(log::kRuntime, "[trace-save] copy_file dest={} src={} failed: {}", dest_slot,
+                src_slot, written.error());
+    }
+    copied = written.has_value();
     if (copied && dest_slot != src_slot) state.memory_slots.erase(dest_slot);
   }
   if (copied && dest_slot != src_slot) {
@@ -169,6 +177,10 @@ ExtcallOutcome save_lock(CallContext& call) {
   const auto args = call.pop<2>();
   if (!args) return Block{};
   const auto [slot, value] = *args;
+  if (!is_lockable_slot(slot)) {
+    TOVA_TRACE("[trace-save] save_lock rejected slot={}", slot);
+    return Value{1};
+  }
   call.runtime.save.slot_locks[slot] = static_cast<u32>(value);
   const auto path = find_slot_file(game_root(call), slot);
   if (!path) {
