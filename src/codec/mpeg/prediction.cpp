@@ -43,15 +43,18 @@ void interpolate_both(u8* out, ptrdiff_t out_stride, const u8* in, ptrdiff_t str
 template <int Width, bool HalfX, bool HalfY, bool Average>
 void interpolate(u8* __restrict out, ptrdiff_t out_stride, const u8* __restrict in,
                  ptrdiff_t stride, int height) {
-  if constexpr (HalfX && HalfY)
+  if constexpr (HalfX && HalfY) {
     return interpolate_both<Width, Average>(out, out_stride, in, stride, height);
+  }
+  constexpr hn::CappedTag<u8, Width> bytes;
   for (int y = 0; y < height; ++y, out += out_stride, in += stride) {
-    // Left rolled, the loop becomes a few vector instructions.
-#pragma GCC unroll 1
-    for (int x = 0; x < Width; ++x) {
-      u8 sample = in[x];
-      if (HalfX || HalfY) sample = static_cast<u8>((in[x] + in[x + (HalfX ? 1 : stride)] + 1) >> 1);
-      out[x] = Average ? static_cast<u8>((out[x] + sample + 1) >> 1) : sample;
+    for (int x = 0; x < Width; x += static_cast<int>(hn::Lanes(bytes))) {
+      auto samples = hn::LoadU(bytes, in + x);
+      if (HalfX || HalfY) {
+        samples = hn::AverageRound(samples, hn::LoadU(bytes, in + x + (HalfX ? 1 : stride)));
+      }
+      if (Average) samples = hn::AverageRound(samples, hn::LoadU(bytes, out + x));
+      hn::StoreU(samples, bytes, out + x);
     }
   }
 }
@@ -71,20 +74,14 @@ struct Area {
   int height;
 };
 
-void predict_block(const Lines<u8>& target, const Lines<const u8>& source, Area area, Vector vector,
-                   bool average) {
-  const int x = area.x + (vector.x >> 1);
-  const int y = area.y + (vector.y >> 1);
-  const int half_x = vector.x & 1;
-  const int half_y = vector.y & 1;
-  const auto& interpolators = area.width == 16 ? kInterpolators<16> : kInterpolators<8>;
-  const int form = half_x + 2 * half_y + 4 * average;
-  const auto draw = interpolators[static_cast<size_t>(form)];
-  u8* const out = target.at(area.x, area.y);
-  if (x >= 0 && y >= 0 && x + area.width + half_x <= source.width &&
-      y + area.height + half_y <= source.height) [[likely]] {
-    return draw(out, target.stride, source.at(x, y), source.stride, area.height);
-  }
+using Interpolator = void (*)(u8* out, ptrdiff_t out_stride, const u8* in, ptrdiff_t stride,
+                              int height);
+
+// Where the area reaches out of the reference, which repeats its edge samples. Kept apart, as it is
+// seldom needed and would crowd the common way.
+[[gnu::noinline]] void interpolate_over_edge(Interpolator draw, u8* out, ptrdiff_t out_stride,
+                                             const Lines<const u8>& source, int x, int y,
+                                             Area area) {
   u8 patch[kPatchSide * kPatchSide];
   for (int row = 0; row <= area.height; ++row) {
     const u8* const line = source.at(0, std::clamp(y + row, 0, source.height - 1));
@@ -92,31 +89,47 @@ void predict_block(const Lines<u8>& target, const Lines<const u8>& source, Area 
       patch[row * kPatchSide + column] = line[std::clamp(x + column, 0, source.width - 1)];
     }
   }
-  draw(out, target.stride, patch, kPatchSide, area.height);
+  draw(out, out_stride, patch, kPatchSide, area.height);
+}
+
+void predict_block(const Lines<u8>& target, const Lines<const u8>& source, Area area, Vector vector,
+                   bool average) {
+  const int x = area.x + (vector.x >> 1);
+  const int y = area.y + (vector.y >> 1);
+  const int half_x = vector.x & 1;
+  const int half_y = vector.y & 1;
+  const auto& interpolators = area.width == 16 ? kInterpolators<16> : kInterpolators<8>;
+  const Interpolator draw = interpolators[static_cast<size_t>(half_x + 2 * half_y + 4 * average)];
+  u8* const out = target.at(area.x, area.y);
+  if (x >= 0 && y >= 0 && x + area.width + half_x <= source.width &&
+      y + area.height + half_y <= source.height) [[likely]] {
+    return draw(out, target.stride, source.at(x, y), source.stride, area.height);
+  }
+  interpolate_over_edge(draw, out, target.stride, source, x, y, area);
 }
 
 // Predicts a luma area and the chroma under it.
-void predict_area(Mpeg2Frame& target, int field, Area luma, const Reference& reference,
-                  int source_field, Vector vector, bool average) {
-  const Mpeg2Frame* const source = reference[source_field == 1];
+void predict_area(const FrameLines<u8>& target, int field, Area luma,
+                  const ReferenceLines& reference, int source_field, Vector vector, bool average) {
+  const FrameLines<const u8>* const source = reference[source_field == 1];
   if (!source) return;
-  predict_block(lines_of(target, 0, field), lines_of(*source, 0, source_field), luma, vector,
-                average);
-  const int shift_x = target.shift_x(1);
-  const int shift_y = target.shift_y(1);
+  predict_block(field_of(target.planes[0], field), field_of(source->planes[0], source_field), luma,
+                vector, average);
+  const int shift_x = target.shift_x;
+  const int shift_y = target.shift_y;
   const Area area{luma.x >> shift_x, luma.y >> shift_y, luma.width >> shift_x,
                   luma.height >> shift_y};
   const Vector scaled{shift_x ? vector.x / 2 : vector.x, shift_y ? vector.y / 2 : vector.y};
   for (size_t plane = 1; plane < 3; ++plane) {
-    predict_block(lines_of(target, plane, field), lines_of(*source, plane, source_field), area,
-                  scaled, average);
+    predict_block(field_of(target.planes[plane], field),
+                  field_of(source->planes[plane], source_field), area, scaled, average);
   }
 }
 
 }  // namespace
 
-void predict(Mpeg2Frame& target, const Picture& picture, int mb_x, int mb_y,
-             const Reference& reference, const Motion& motion, bool average) {
+void predict(const FrameLines<u8>& target, const Picture& picture, int mb_x, int mb_y,
+             const ReferenceLines& reference, const Motion& motion, bool average) {
   const Area whole{16 * mb_x, 16 * mb_y, 16, 16};
   const Area one_field{16 * mb_x, 8 * mb_y, 16, 8};
   const int own_field = picture.is_field() ? picture.parity() : kBothFields;

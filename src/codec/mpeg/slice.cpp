@@ -17,11 +17,19 @@ class SliceDecoder {
                const std::array<Reference, 2>& references, int row, ByteSpan payload)
       : picture_(headers.picture),
         target_(target),
-        references_(references),
         bits_(payload),
         blocks_(headers),
         motion_(headers),
-        mb_y_(row) {}
+        mb_y_(row) {
+    for (size_t direction = 0; direction < 2; ++direction) {
+      for (size_t field = 0; field < 2; ++field) {
+        const Mpeg2Frame* const frame = references[direction][field];
+        if (!frame) continue;
+        reference_lines_[direction][field] = frame_lines(*frame);
+        references_[direction][field] = &reference_lines_[direction][field];
+      }
+    }
+  }
 
   Mpeg2Result<> decode() {
     TOVA_TRY(read_header());
@@ -153,9 +161,9 @@ class SliceDecoder {
   bool predict() {
     bool predicted = false;
     for (size_t direction = 0; direction < 2; ++direction) {
-      const Reference& reference = references_[direction];
-      if (!(type_ & kDirectionBits[direction]) || reference == Reference{}) continue;
-      predict_macroblock_(target_, picture_, mb_x_, mb_y_, reference, motions_[direction],
+      const ReferenceLines& reference = references_[direction];
+      if (!(type_ & kDirectionBits[direction]) || reference == ReferenceLines{}) continue;
+      predict_macroblock_(target_lines_, picture_, mb_x_, mb_y_, reference, motions_[direction],
                           predicted);
       predicted = true;
     }
@@ -172,8 +180,7 @@ class SliceDecoder {
     const auto row = static_cast<int>(index / 2 % 2);
     const int height = 16 >> target_.shift_y(plane);
     const bool interleaved = field_dct_ && height == 16;
-    const auto lines =
-        lines_of(target_, plane, picture_.is_field() ? picture_.parity() : kBothFields);
+    const auto lines = field_of(target_lines_.planes[plane], own_field_);
     u8* const out = lines.at(mb_x_ * (16 >> target_.shift_x(plane)) + 8 * column,
                              mb_y_ * height + (interleaved ? row : 8 * row));
     inverse_dct_(block_, out, interleaved ? 2 * lines.stride : lines.stride, add);
@@ -181,7 +188,10 @@ class SliceDecoder {
 
   const Picture& picture_;
   Mpeg2Frame& target_;
-  const std::array<Reference, 2>& references_;
+  const FrameLines<u8> target_lines_ = frame_lines(target_);
+  const int own_field_ = picture_.is_field() ? picture_.parity() : kBothFields;
+  std::array<std::array<FrameLines<const u8>, 2>, 2> reference_lines_{};
+  std::array<ReferenceLines, 2> references_{};  // null where there is no reference
   const CodeTables& codes_ = code_tables();
   const InverseDct inverse_dct_ = chosen_inverse_dct();
   const Predictor predict_macroblock_ = chosen_predictor();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include "codec/mpeg/idct.h"
 #include "codec/mpeg/prediction.h"
@@ -108,6 +109,7 @@ TEST(MpegSamples, PredictionIsThePlainMeanOfItsSamplesForEveryHalfSampleVector) 
       source.planes[plane].resize(plane == 0 ? 48 * 48 : 24 * 24);
       for (u8& sample : source.planes[plane]) sample = static_cast<u8>(random());
     }
+    const auto source_lines = frame_lines(std::as_const(source));
     for (int round = 0; round < 400; ++round) {
       const bool average = round % 2 != 0;
       const int mb_x = round / 2 % 3;
@@ -117,7 +119,8 @@ TEST(MpegSamples, PredictionIsThePlainMeanOfItsSamplesForEveryHalfSampleVector) 
       Mpeg2Frame target = source;
       for (Bytes& plane : target.planes) std::shuffle(plane.begin(), plane.end(), random);
       const Mpeg2Frame before = target;
-      predict_macroblock(target, {}, mb_x, mb_y, {&source, &source}, {.vectors = {vector}},
+      predict_macroblock(frame_lines(target), {}, mb_x, mb_y,
+                         ReferenceLines{&source_lines, &source_lines}, {.vectors = {vector}},
                          average);
       for (size_t plane = 0; plane < 3; ++plane) {
         const int side = plane == 0 ? 48 : 24;
@@ -145,7 +148,9 @@ TEST(MpegSamples, PredictionRepeatsTheEdgeOfThePictureOrField) {
   for (size_t i = 0; i < 256; ++i) source.planes[0][i] = static_cast<u8>(i);
   const auto predicted = [&](const Motion& motion, size_t x, size_t y) {
     Mpeg2Frame target = source;
-    predict_macroblock(target, {}, 0, 0, {&source, &source}, motion, false);
+    const auto source_lines = frame_lines(std::as_const(source));
+    predict_macroblock(frame_lines(target), {}, 0, 0, ReferenceLines{&source_lines, &source_lines},
+                       motion, false);
     return int{target.planes[0][16 * y + x]};
   };
   EXPECT_EQ(predicted({.vectors = {{-40, 0}}}, 9, 2), 32);
