@@ -113,6 +113,8 @@ void run_script(World& world, const EngineConfig& config, FrameReport& frame) {
 }
 
 void build_scene(World& world, FrameReport& frame) {
+  // The script may have made the window's buttons, or hidden the window, since they were synced.
+  sync_text_window_buttons(world);
   expire_screen_effects(world);
   advance_sprite_animations(world.sprites, world.runtime.clock_ms);
   const double seconds = static_cast<double>(frame.elapsed_ms) / 1000;

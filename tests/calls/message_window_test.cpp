@@ -204,11 +204,11 @@ TEST_F(MessageWindow, TheMenuBarAndTheVoiceButtonFollowIt) {
   script.call({8, 3}, {0, 0, 0, 0, "bk_white", 1, 0});
   script.call({8, 3}, {0, 0, 0, 0, "main_btn_voice", 2, 0});
   script.idle();
-  step(2);
+  step();
   const auto shown = [&](i32 index) {
     return sprite(runtime().buttons.buttons.at({0, index}).handle).visible;
   };
-  EXPECT_FALSE(shown(1));
+  EXPECT_FALSE(shown(1)) << "not even in the frame that made it";
   say("A");
   EXPECT_TRUE(shown(1) && !shown(2));
   say("A", 0, "A");
