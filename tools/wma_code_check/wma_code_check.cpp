@@ -1,13 +1,17 @@
 // Tries a candidate spectral code of WMA 1 and 2 on real files. A wrong codeword throws the reader
 // off within a few blocks, and the frame that spans two packets must then end somewhere else than
 // where the next packet says it does. So a frame counts only when it and every frame since the
-// last checked end decoded without error, and that end fell exactly where the packet put it.
+// last checked end decoded without error, and that end fell exactly where the packet put it. A
+// packet whose bit offset is 0 has no tail, and its held frame is followed by padding: such a
+// frame is counted, but checked only by the next tail.
 //
-//   wma_code_check [--pair P] [--table T] [--wav FOLDER] CANDIDATE|- FILE...
+//   wma_code_check [--pair P] [--table T] [--wav FOLDER] [--swaps] CANDIDATE|- FILE...
 //
-// The candidate is a text file: a line "levels:" with the number of runs of each level, then one
-// codeword a line, as bits, for the escape, the end of block and each run of each level in turn.
-// '#' begins a comment. "-" tries the built-in codes only.
+// The candidate (by default the side code of the high-rate pair, pair 2 table 1) is a text file: a
+// line "levels:" with the number of runs of each level, then one codeword a line, as bits, for the
+// escape, the end of block and each run of each level in turn. '#' begins a comment. "-" tries
+// the built-in codes only. --swaps also tries every swap of two codewords of one length. --wav
+// writes what was decoded, for listening and for measuring.
 
 #include <fmt/format.h>
 
