@@ -84,7 +84,9 @@ Mpeg2Result<> Mpeg2Decoder::process_slice(int row, ByteSpan payload) {
   if (second_field_ && picture.is_field() && picture.type == PictureType::P) {
     references[0][picture.parity() == 0] = current_.get();
   }
-  if (const auto decoded = decode_slice(headers_, *current_, references, row, payload); !decoded) {
+  if (picture.is_field() && !covered_.empty()) clear_picture();
+  if (const auto decoded = decode_slice(headers_, *current_, references, row, payload, covered_);
+      !decoded) {
     TOVA_WARN(kLogTarget, "Video slice decode error (row={} pict_type={}): {}", frame_row,
               static_cast<int>(picture.type), decoded.error().text());
   }
@@ -98,14 +100,34 @@ void Mpeg2Decoder::begin_picture() {
   current_ = take_free_frame();
   static_cast<FrameGeometry&>(*current_) = headers_.sequence.geometry;
   current_->pts = pts;
+  // Left as the pool had it: the slices draw over nearly all of it, and what they leave out is
+  // cleared once they are done.
   for (size_t plane = 0; plane < 3; ++plane) {
     const int size = current_->plane_width(plane) * current_->plane_height(plane);
-    current_->planes[plane].assign(static_cast<size_t>(size), plane == 0 ? 0 : 128);
+    current_->planes[plane].resize(static_cast<size_t>(size));
   }
+  covered_.assign(static_cast<size_t>(current_->mb_width * current_->mb_height), 0);
+}
+
+// The two fields of a frame are drawn apart, the second maybe from the first, so all of it begins
+// cleared.
+void Mpeg2Decoder::clear_picture() {
+  for (size_t plane = 0; plane < 3; ++plane) {
+    std::ranges::fill(current_->planes[plane], kFirstSamples[plane]);
+  }
+  covered_.clear();
 }
 
 // Gives the frame that is now due, if any.
 SharedMpeg2Frame Mpeg2Decoder::finish_picture() {
+  for (size_t index = 0; index < covered_.size(); ++index) {
+    if (!covered_[index]) {
+      const auto mb_width = static_cast<size_t>(current_->mb_width);
+      clear_macroblock(*current_, static_cast<int>(index % mb_width),
+                       static_cast<int>(index / mb_width));
+    }
+  }
+  covered_.clear();
   SharedMpeg2Frame finished = std::exchange(current_, nullptr);
   if (headers_.picture.type == PictureType::B) return finished;
   older_ = std::exchange(newer_, finished);

@@ -33,6 +33,7 @@ class Mpeg2Decoder {
   Mpeg2Result<> process_unit(u8 code, ByteSpan payload);
   Mpeg2Result<> process_slice(int row, ByteSpan payload);
   void begin_picture();
+  void clear_picture();
   SharedMpeg2Frame finish_picture();
   std::shared_ptr<Mpeg2Frame> take_free_frame();
   std::optional<u64> take_stamp();
@@ -47,6 +48,7 @@ class Mpeg2Decoder {
 
   mpeg::Headers headers_;
   std::shared_ptr<Mpeg2Frame> current_;
+  Bytes covered_;  // for each macroblock of `current_`, whether a slice has drawn all of it
   bool second_field_ = false;
   SharedMpeg2Frame older_;
   SharedMpeg2Frame newer_;  // also held back, as B pictures that follow it are shown before it

@@ -1,5 +1,6 @@
 #include "codec/mpeg/slice.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "codec/mpeg/block_reader.h"
@@ -14,9 +15,11 @@ constexpr unsigned kBlockCounts[] = {6, 8, 12};  // by chroma format
 class SliceDecoder {
  public:
   SliceDecoder(const Headers& headers, Mpeg2Frame& target,
-               const std::array<Reference, 2>& references, int row, ByteSpan payload)
+               const std::array<Reference, 2>& references, int row, ByteSpan payload,
+               std::span<u8> covered)
       : picture_(headers.picture),
         target_(target),
+        covered_(covered),
         bits_(payload),
         blocks_(headers),
         motion_(headers),
@@ -119,7 +122,10 @@ class SliceDecoder {
     }
     if (!moves) stand_still();
     blocks_.reset_dc_predictors();
-    const bool drawn = predict() || picture_.type == PictureType::B;
+    const bool predicted = predict();
+    // Without its references, a B macroblock's residual is added to what the picture holds there.
+    const bool drawn = predicted || picture_.type == PictureType::B;
+    if (!predicted && drawn && !is_covered()) clear_macroblock();
     return type_ & kPattern ? decode_residual(drawn) : Mpeg2Result<>();
   }
 
@@ -130,10 +136,17 @@ class SliceDecoder {
     } else {
       motion_.reset();
     }
+    const bool covered = is_covered();
     for (unsigned index = 0; index < block_count_; ++index) {
-      TOVA_TRY(blocks_.read_intra(bits_, plane_of(index), block_));
+      if (auto read = blocks_.read_intra(bits_, plane_of(index), block_); !read) {
+        // What a failed slice drew stays, and the rest of a new picture is as it began.
+        for (; !covered && index < block_count_; ++index) clear_block(index);
+        cover();
+        return read;
+      }
       draw(index, false);
     }
+    cover();
     return {};
   }
 
@@ -163,18 +176,33 @@ class SliceDecoder {
     for (size_t direction = 0; direction < 2; ++direction) {
       const ReferenceLines& reference = references_[direction];
       if (!(type_ & kDirectionBits[direction]) || reference == ReferenceLines{}) continue;
+      // With one field of the reference missing, only the other's lines are drawn.
+      if (!predicted && (!reference[0] || !reference[1]) && !is_covered()) clear_macroblock();
       predict_macroblock_(target_lines_, picture_, mb_x_, mb_y_, reference, motions_[direction],
                           predicted);
       predicted = true;
     }
+    if (predicted) cover();
     return predicted;
+  }
+
+  bool is_covered() const { return covered_.empty() || covered_[covered_index()]; }
+  void cover() {
+    if (!covered_.empty()) covered_[covered_index()] = 1;
+  }
+  size_t covered_index() const { return static_cast<size_t>(mb_y_ * target_.mb_width + mb_x_); }
+
+  void clear_macroblock() {
+    mpeg::clear_macroblock(target_, mb_x_, mb_y_);
+    cover();
   }
 
   static size_t plane_of(unsigned block) { return block < 4 ? 0 : 1 + block % 2; }
 
-  // Luma blocks come row by row, each chroma plane's column by column. With field DCT the upper
-  // blocks hold the even lines and the lower ones the odd.
-  void draw(unsigned index, bool add) {
+  // Where a block's first sample lies, and how far apart its lines. Luma blocks come row by row,
+  // each chroma plane's column by column. With field DCT the upper blocks hold the even lines and
+  // the lower ones the odd.
+  std::pair<u8*, ptrdiff_t> place_of(unsigned index) const {
     const size_t plane = plane_of(index);
     const auto column = static_cast<int>(plane == 0 ? index % 2 : (index - 4) / 4);
     const auto row = static_cast<int>(index / 2 % 2);
@@ -183,11 +211,24 @@ class SliceDecoder {
     const auto lines = field_of(target_lines_.planes[plane], own_field_);
     u8* const out = lines.at(mb_x_ * (16 >> target_.shift_x(plane)) + 8 * column,
                              mb_y_ * height + (interleaved ? row : 8 * row));
-    inverse_dct_(block_, out, interleaved ? 2 * lines.stride : lines.stride, add);
+    return {out, interleaved ? 2 * lines.stride : lines.stride};
+  }
+
+  void draw(unsigned index, bool add) {
+    const auto [out, stride] = place_of(index);
+    inverse_dct_(block_, out, stride, add);
+  }
+
+  void clear_block(unsigned index) {
+    const auto [out, stride] = place_of(index);
+    for (ptrdiff_t line = 0; line < 8; ++line) {
+      std::fill_n(out + line * stride, 8, kFirstSamples[plane_of(index)]);
+    }
   }
 
   const Picture& picture_;
   Mpeg2Frame& target_;
+  std::span<u8> covered_;
   const FrameLines<u8> target_lines_ = frame_lines(target_);
   const int own_field_ = picture_.is_field() ? picture_.parity() : kBothFields;
   std::array<std::array<FrameLines<const u8>, 2>, 2> reference_lines_{};
@@ -211,9 +252,21 @@ class SliceDecoder {
 
 }  // namespace
 
+void clear_macroblock(Mpeg2Frame& frame, int mb_x, int mb_y) {
+  for (size_t plane = 0; plane < 3; ++plane) {
+    const auto lines = lines_of(frame, plane, kBothFields);
+    const int width = 16 >> frame.shift_x(plane);
+    const int height = 16 >> frame.shift_y(plane);
+    for (int line = 0; line < height; ++line) {
+      std::fill_n(lines.at(mb_x * width, mb_y * height + line), width, kFirstSamples[plane]);
+    }
+  }
+}
+
 Mpeg2Result<> decode_slice(const Headers& headers, Mpeg2Frame& target,
-                           const std::array<Reference, 2>& references, int row, ByteSpan payload) {
-  return SliceDecoder(headers, target, references, row, payload).decode();
+                           const std::array<Reference, 2>& references, int row, ByteSpan payload,
+                           std::span<u8> covered) {
+  return SliceDecoder(headers, target, references, row, payload, covered).decode();
 }
 
 }  // namespace tova::mpeg

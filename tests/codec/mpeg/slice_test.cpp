@@ -43,7 +43,7 @@ std::string decode(const Headers& headers, Mpeg2Frame& target, const Mpeg2Frame&
                    const std::string& macroblocks) {
   const Reference both{&reference, &reference};
   const auto decoded = decode_slice(headers, target, {both, both}, 1,
-                                    BitWriter().put("01000 0" + macroblocks).bytes());
+                                    BitWriter().put("01000 0" + macroblocks).bytes(), {});
   return decoded ? "" : std::string(decoded.error().message);
 }
 

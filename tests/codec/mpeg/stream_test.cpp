@@ -122,6 +122,58 @@ TEST(MpegVideo, ABadSliceCostsAWarningAndAMissingReferenceLeavesBlack) {
               ElementsAre("Video slice decode error (row=0 pict_type=1): invalid data: qscale==0"));
 }
 
+TEST(MpegVideo, WhatNoSliceDrewIsBlackEvenInAPictureDrawnBefore) {
+  LogCapture log;
+  const Bytes header(kIPicture.begin(), kIPicture.begin() + 8);
+  // Six flat blocks, the luma ones 136, 144, 152 and 160, the chroma ones 136 and 120.
+  const Bytes whole = unit(1,
+                           "00001 0 1 1  110 1000 10  110 1000 10  110 1000 10  110 1000 10"
+                           "  1110 1000 10  1110 0111 10");
+  const Bytes cut = unit(1, "00001 0 1 1  110 1000 10  100 0000 0000 0000 0000 1111");
+  const Bytes empty = unit(1, "00000 1");
+  Mpeg2Decoder decoder;
+  decoder.feed(joined({kSequence,
+                       header,
+                       whole,
+                       header,
+                       whole,
+                       header,
+                       whole,
+                       header,
+                       cut,
+                       header,
+                       empty,
+                       {0, 0, 1, 0xB7}}));
+  decoder.flush();
+  // Each frame is let go before the next is asked for, so that the last pictures reuse them.
+  std::vector<std::array<Bytes, 3>> planes;
+  while (const auto frame = decoder.next_frame().value()) planes.push_back(frame->planes);
+  ASSERT_EQ(planes.size(), 5u);
+  EXPECT_EQ(planes[2][0][16 + 8], 144);
+  EXPECT_EQ(planes[3][0][0], 136);
+  EXPECT_EQ(planes[3][0][16 + 8], 0) << "a block after the one that failed";
+  EXPECT_EQ(planes[3][0][16 * 15 + 15], 0);
+  EXPECT_THAT(planes[3][1], Each(128));
+  EXPECT_THAT(planes[4][0], Each(0)) << "a picture that no slice drew";
+  EXPECT_THAT(planes[4][2], Each(128));
+  EXPECT_EQ(log.lines().size(), 2u);
+
+  // B pictures before any reference: their residual goes onto black, not onto the picture before.
+  const Bytes b_picture = unit(0, "0000000010 011 1111111111111111 0 001 0 001 0");
+  const Bytes residual = unit(1, "00001 0 1 11 1 1 1 1 1010  000001 000000 01111111 10");
+  Mpeg2Decoder second;
+  second.feed(joined({kSequence, b_picture, residual, b_picture, residual, {0, 0, 1, 0xB7}}));
+  second.flush();
+  planes.clear();
+  while (const auto frame = second.next_frame().value()) planes.push_back(frame->planes);
+  ASSERT_EQ(planes.size(), 2u);
+  for (const auto& picture : planes) {
+    EXPECT_EQ(picture[0][0], 32);
+    EXPECT_EQ(picture[0][8], 0);
+    EXPECT_THAT(picture[1], Each(128));
+  }
+}
+
 TEST(MpegDemuxer, EmitsEachPacketOnceAndNothingFromFiller) {
   PsDemuxer demuxer;
   demuxer.feed(
