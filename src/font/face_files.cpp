@@ -9,16 +9,26 @@
 namespace tova {
 namespace {
 
+// Only where this platform keeps its fonts: elsewhere a name such as "C:/Windows/..." would be a
+// file below whatever folder the program was started in.
+#if defined(_WIN32)
+constexpr std::string_view kSystemFaces[] = {
+    "C:/Windows/Fonts/msyh.ttc",
+    "C:/Windows/Fonts/msgothic.ttc",
+};
+#elif defined(__APPLE__)
 constexpr std::string_view kSystemFaces[] = {
     "/System/Library/Fonts/Supplemental/Arial Unicode.ttf",
     "/Library/Fonts/Arial Unicode.ttf",
     "/System/Library/Fonts/ヒラキ\u3099ノ角コ\u3099シック W4.ttc",
     "/System/Library/Fonts/Hiragino Sans GB.ttc",
+};
+#else
+constexpr std::string_view kSystemFaces[] = {
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
     "/usr/share/fonts/truetype/noto/NotoSansCJK-Regular.ttc",
-    "C:/Windows/Fonts/msyh.ttc",
-    "C:/Windows/Fonts/msgothic.ttc",
 };
+#endif
 
 bool stem_contains(const Path& path, std::string_view word) {
   const std::string stem = ascii_lower(path_to_utf8(path.stem()));

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "font/built_in_face.h"
 #include "harness/test_game.h"
 #include "support/font_files.h"
 
@@ -104,6 +105,47 @@ TEST(PlayMessage, TheHistoryShowsTheLinesThatWereClickedAwayAndGivesThemBack) {
   }
   const RgbaImage frame = game.dumped(40);
   for (const u32 y : {73, 87}) EXPECT_EQ(rgba_at(frame, 21, y), (Rgba{0, 255, 0, 255}));
+}
+
+// The built-in face with every outline emptied, so that whatever it draws stays blank.
+Bytes blank_face() {
+  const ByteSpan face = built_in_face_bytes();
+  Bytes blank(face.begin(), face.end());
+  const auto be32 = [&](size_t at) {
+    return u32{blank.at(at)} << 24 | u32{blank.at(at + 1)} << 16 | u32{blank.at(at + 2)} << 8 |
+           blank.at(at + 3);
+  };
+  const size_t tables = size_t{blank.at(4)} << 8 | blank.at(5);
+  for (size_t record = 12; record < 12 + tables * 16; record += 16) {
+    if (as_chars(blank).substr(record, 4) != "glyf") continue;
+    std::fill_n(blank.begin() + be32(record + 8), be32(record + 12), u8{0});
+    return blank;
+  }
+  throw std::logic_error("the built-in face has no outlines");
+}
+
+// Of the well-known names of system faces, those of another platform are no absolute paths here,
+// and must not be read from the folder that the program was started in.
+TEST(PlayMessage, TheSystemFaceIsNeverTakenFromTheWorkingFolder) {
+  TestGame game;
+  game.folder.write("SYSTEM.INI", "[font]\ndef_font_type=4\n");
+  game.script.call("set_font_color", {0xE02060, 0xFFFFFF});
+  game.script.call("text_init", {0, 0, 0, 0, 500, 500, 100, 28});
+  game.script.call("text", {0, "Tova", kEmptyString, kEmptyString});
+  game.write_script();
+  const TempFolder started_in;
+  for (const char* name : {"msyh.ttc", "msgothic.ttc"})
+    started_in.write(Path("C:/Windows/Fonts") / name, blank_face());
+  const ProgramRun run =
+      run_tova(fmt::format("'{}' --headless {}", game.folder.root().string(), game.dump(5)),
+               fmt::format("cd '{}' &&", started_in.path().string()));
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  const RgbaImage frame = game.dumped(5);
+  int inked = 0;
+  for (u32 y = 500; y < 528; ++y) {
+    for (u32 x = 100; x < 200; ++x) inked += rgba_at(frame, x, y) == Rgba{255, 255, 255, 255};
+  }
+  EXPECT_GT(inked, 20);
 }
 
 }  // namespace
