@@ -107,6 +107,9 @@ struct Sprite : SpriteState {
   u32 filter_kind = 0;  // the filter last applied
   u8 profile = 0;       // nonzero allows draw modes 5 to 11
   bool locked = false;
+  // A sprite that breaks the invariants below is warned of once, not each time it moves or is
+  // drawn: a script may well keep one far off the screen.
+  mutable bool invariant_reported = false;
 };
 
 // A sprite's place in the drawing order.
@@ -126,7 +129,7 @@ SpriteState clone_sprite_state(const Sprite& sprite);
 // The priority base plus the integer part of the depth, the actions' offset included.
 i32 draw_priority(const Sprite& sprite);
 
-// A position or scale beyond these is probably a mistake, and is warned of.
+// A position or scale beyond these is probably a mistake, and is warned of once a sprite.
 inline constexpr float kSaneSpriteExtent = 4096;
 inline constexpr float kSaneSpriteScale = 8;
 

@@ -1,6 +1,7 @@
 #include "gfx/sprite_draw.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/arithmetic.h"
 #include "base/debug_text.h"
@@ -65,7 +66,8 @@ void warn_of_broken_invariants(const Sprite& sprite, const SpriteDraw& draw, Pix
                        dst.w <= 0 || dst.h <= 0;
   const bool bad_scale = sprite.source_kind != SpriteSource::Background &&
                          (draw.scale <= 0 || draw.scale > kSaneSpriteScale);
-  if (!bad_source && !bad_dst && !bad_scale) return;
+  if ((!bad_source && !bad_dst && !bad_scale) || std::exchange(sprite.invariant_reported, true))
+    return;
   TOVA_WARN(kSpriteLog,
             "[trace-sprite-invariant] op=draw source={} dst=({:.1f},{:.1f},{:.1f}x{:.1f}) "
             "pos=({:.1f},{:.1f},{:.1f}) offset=({},{}) scale={:.3f} src_rect=({},{},{},{}) "

@@ -1,6 +1,7 @@
 #include "gfx/sprite_ops.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/arithmetic.h"
 #include "base/log.h"
@@ -28,7 +29,7 @@ void cancel_tween(SpriteStore& store, SpriteHandle handle,
 void trace_sprite_invariant(std::string_view op, const Sprite& sprite, Vec3f pos) {
   const bool sane = std::abs(pos.x) <= kSaneSpriteExtent && std::abs(pos.y) <= kSaneSpriteExtent &&
                     sprite.scale > 0 && sprite.scale <= kSaneSpriteScale;
-  if (sane) return;
+  if (sane || std::exchange(sprite.invariant_reported, true)) return;
   const PixelRect& src = sprite.src_rect;
   TOVA_WARN(kSpriteLog,
             "[trace-sprite-invariant] op={} handle={} source={} old_pos=({},{},{}) "

@@ -97,5 +97,24 @@ TEST(SpritePlay, ASlotCrossfadesWhateverTheTransitionId) {
   }
 }
 
+// A script may park sprites far off the screen on either side, frame after frame.
+TEST(SpritePlay, ASpriteFarOffTheScreenIsReportedOnce) {
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("sp_set_ex", {0, 0, -5000, 1, "#FF0000"});
+  s.call("sp_set_ex", {0, 0, 5000, 2, "#FF0000"});
+  s.call("sp_set_ex", {0, -6000, 0, 3, "#FF0000"});
+  s.idle();
+  game.write_script();
+  const ProgramRun run = run_tova(
+      fmt::format("'{}' --headless --frames 200", game.folder.root().string()), "QEL_LOG=warn");
+  EXPECT_EQ(run.exit_code, 0);
+  size_t warnings = 0;
+  for (size_t at = run.log.find("[trace-sprite-invariant]"); at != std::string::npos;
+       at = run.log.find("[trace-sprite-invariant]", at + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 3U) << run.log.substr(0, 2000);
+}
+
 }  // namespace
 }  // namespace tova::test
