@@ -79,7 +79,7 @@ Mpeg2Result<> BlockReader::read_coefficients(BitReader& stream, size_t plane,
   }
   i32 sum = block[0];
   while (true) {
-    const ShortCoefficient& code = (*kind.shorts)[window >> (64 - kShortCodeBits)];
+    const ShortCode& code = (*kind.shorts)[window >> (64 - kShortCodeBits)];
     i32 magnitude = code.level;
     bool negative = code.negative;
     if (code.level != 0) [[likely]] {

@@ -25,7 +25,7 @@ class BlockReader {
   // The codes and weights of intra or of other blocks.
   struct Kind {
     const PrefixCode* codes;
-    const ShortCoefficients* shorts;
+    const ShortCodes* shorts;
     const std::array<BlockTable, 2>* matrices;  // luma, chroma
   };
 

@@ -15,16 +15,20 @@ std::vector<Codeword> coefficient_codes(std::span<const Codeword> own) {
   return codewords;
 }
 
-ShortCoefficients short_coefficients(std::span<const Codeword> codewords) {
-  ShortCoefficients shorts{};
-  const auto fill = [&shorts](u32 bits, unsigned length, ShortCoefficient entry) {
+// `unsigned_symbol` is the one that no sign follows.
+ShortCodes short_codes(std::span<const Codeword> codewords, i32 unsigned_symbol) {
+  ShortCodes shorts{};
+  const auto fill = [&shorts](u32 bits, unsigned length, ShortCode entry) {
     if (length > kShortCodeBits) return;
     const unsigned spare = kShortCodeBits - length;
     entry.length = static_cast<u8>(length);
     std::fill_n(&shorts[bits << spare], size_t{1} << spare, entry);
   };
   for (const Codeword& codeword : codewords) {
-    if (codeword.symbol == kEndOfBlock) fill(codeword.bits, codeword.length, {});
+    if (codeword.symbol == unsigned_symbol) {
+      fill(codeword.bits, codeword.length, {});
+      continue;
+    }
     if (codeword.symbol < 0) continue;
     for (const bool negative : {false, true}) {
       fill(codeword.bits << 1 | negative, codeword.length + 1U,
@@ -44,11 +48,12 @@ const CodeTables& code_tables() {
       .macroblock_type = {table(kITypeCodes, 2), table(kPTypeCodes, 6), table(kBTypeCodes, 6)},
       .pattern = table(kPatternCodes, 9),
       .motion = table(kMotionCodes, 8),
+      .short_motion = short_codes(kMotionCodes, 0),
       .dc_size = {table(kLumaDcSizeCodes, 9), table(kChromaDcSizeCodes, 9)},
       .coefficients = {table(coefficient_codes(kCoefficientCodesZero), 9),
                        table(coefficient_codes(kCoefficientCodesOne), 9)},
-      .short_coefficients = {short_coefficients(coefficient_codes(kCoefficientCodesZero)),
-                             short_coefficients(coefficient_codes(kCoefficientCodesOne))},
+      .short_coefficients = {short_codes(coefficient_codes(kCoefficientCodesZero), kEndOfBlock),
+                             short_codes(coefficient_codes(kCoefficientCodesOne), kEndOfBlock)},
   };
   return tables;
 }

@@ -50,11 +50,27 @@ Motion MotionReader::predicted(size_t direction) const {
 }
 
 Mpeg2Result<i32> MotionReader::read_component(BitReader& bits, u32 f_code, i32 predictor) const {
-  const i32 magnitude = codes_.read_or(bits, kNoCode);
-  if (magnitude == kNoCode) return invalid("mv");
-  if (magnitude == 0) return predictor;
-  const bool negative = bits.read_flag();
-  const i32 delta = ((magnitude - 1) << (f_code - 1) | static_cast<i32>(bits.read(f_code - 1))) + 1;
+  const u64 window = bits.window();
+  const ShortCode& code = codes_.short_motion[window >> (64 - kShortCodeBits)];
+  i32 magnitude = code.level;
+  bool negative = code.negative;
+  u32 residual = 0;
+  if (code.length != 0) [[likely]] {
+    if (magnitude == 0) {
+      bits.skip(code.length);
+      return predictor;
+    }
+    // The residual follows the sign, at most 14 bits: all within the window.
+    if (f_code > 1) residual = static_cast<u32>(window << code.length >> (65 - f_code));
+    bits.skip(code.length + f_code - 1);
+  } else {
+    magnitude = codes_.motion.read_or(bits, kNoCode);
+    if (magnitude == kNoCode) return invalid("mv");
+    if (magnitude == 0) return predictor;
+    negative = bits.read_flag();
+    residual = bits.read(f_code - 1);
+  }
+  const i32 delta = ((magnitude - 1) << (f_code - 1) | static_cast<i32>(residual)) + 1;
   const u32 unused_bits = 28 - f_code;  // the vector wraps round within its range
   return (predictor + (negative ? -delta : delta)) << unused_bits >> unused_bits;
 }

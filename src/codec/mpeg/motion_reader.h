@@ -49,7 +49,7 @@ class MotionReader {
 
   const Headers& headers_;
   const Picture& picture_;
-  const PrefixCode& codes_ = code_tables().motion;
+  const CodeTables& codes_ = code_tables();
   std::array<std::array<Vector, 2>, 2> predictors_{};  // by direction, then first or second
 };
 
