@@ -55,12 +55,6 @@ Mpeg2Result<> BlockReader::read_intra(BitReader& bits, size_t plane, Coefficient
                                  : read_coefficients<false, true>(bits, 0, block);
 }
 
-Mpeg2Result<> BlockReader::read_non_intra(BitReader& bits, size_t plane,
-                                          Coefficients& block) const {
-  return headers_.sequence.mpeg2 ? read_coefficients<true, false>(bits, plane, block)
-                                 : read_coefficients<false, false>(bits, 0, block);
-}
-
 template <bool Mpeg2, bool Intra>
 Mpeg2Result<> BlockReader::read_coefficients(BitReader& stream, size_t plane,
                                              Coefficients& block) const {
@@ -121,5 +115,10 @@ Mpeg2Result<> BlockReader::read_coefficients(BitReader& stream, size_t plane,
   stream.seek(bits.position());
   return {};
 }
+
+template Mpeg2Result<> BlockReader::read_coefficients<true, false>(BitReader&, size_t,
+                                                                   Coefficients&) const;
+template Mpeg2Result<> BlockReader::read_coefficients<false, false>(BitReader&, size_t,
+                                                                    Coefficients&) const;
 
 }  // namespace tova::mpeg

@@ -19,7 +19,10 @@ class BlockReader {
 
   // `block` must be all zeros.
   Mpeg2Result<> read_intra(BitReader& bits, size_t plane, Coefficients& block);
-  Mpeg2Result<> read_non_intra(BitReader& bits, size_t plane, Coefficients& block) const;
+  Mpeg2Result<> read_non_intra(BitReader& bits, size_t plane, Coefficients& block) const {
+    return headers_.sequence.mpeg2 ? read_coefficients<true, false>(bits, plane, block)
+                                   : read_coefficients<false, false>(bits, 0, block);
+  }
 
  private:
   // The codes and weights of intra or of other blocks.

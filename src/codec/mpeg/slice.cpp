@@ -10,7 +10,8 @@ namespace {
 
 constexpr i32 kDirectionBits[] = {kForward, kBackward};
 constexpr std::string_view kTypeErrors[] = {"I mb_type", "P mb_type", "B mb_type"};
-constexpr unsigned kBlockCounts[] = {6, 8, 12};  // by chroma format
+constexpr unsigned kBlockCounts[] = {6, 8, 12};                               // by chroma format
+constexpr std::array<u8, 12> kPlanes = {0, 0, 0, 0, 1, 2, 1, 2, 1, 2, 1, 2};  // by block
 
 class SliceDecoder {
  public:
@@ -197,21 +198,38 @@ class SliceDecoder {
     cover();
   }
 
-  static size_t plane_of(unsigned block) { return block < 4 ? 0 : 1 + block % 2; }
+  static size_t plane_of(unsigned block) { return kPlanes[block]; }
 
-  // Where a block's first sample lies, and how far apart its lines. Luma blocks come row by row,
-  // each chroma plane's column by column. With field DCT the upper blocks hold the even lines and
-  // the lower ones the odd.
+  // Where a block lies in any macroblock.
+  struct Place {
+    u8* first;         // in the first macroblock of the picture or field
+    ptrdiff_t across;  // from one macroblock to the next
+    ptrdiff_t down;    // from one row of macroblocks to the next
+    ptrdiff_t stride;  // between the block's lines
+  };
+  using Places = std::array<Place, 12>;
+
+  // Luma blocks come row by row, each chroma plane's column by column. With field DCT the upper
+  // blocks hold the even lines and the lower ones the odd.
+  Places places_of(bool field_dct) const {
+    Places places{};
+    for (unsigned index = 0; index < block_count_; ++index) {
+      const size_t plane = plane_of(index);
+      const auto column = static_cast<int>(plane == 0 ? index % 2 : (index - 4) / 4);
+      const auto row = static_cast<int>(index / 2 % 2);
+      const int height = 16 >> target_.shift_y(plane);
+      const bool interleaved = field_dct && height == 16;
+      const auto lines = field_of(target_lines_.planes[plane], own_field_);
+      places[index] = {lines.at(8 * column, interleaved ? row : 8 * row),
+                       16 >> target_.shift_x(plane), height * lines.stride,
+                       interleaved ? 2 * lines.stride : lines.stride};
+    }
+    return places;
+  }
+
   std::pair<u8*, ptrdiff_t> place_of(unsigned index) const {
-    const size_t plane = plane_of(index);
-    const auto column = static_cast<int>(plane == 0 ? index % 2 : (index - 4) / 4);
-    const auto row = static_cast<int>(index / 2 % 2);
-    const int height = 16 >> target_.shift_y(plane);
-    const bool interleaved = field_dct_ && height == 16;
-    const auto lines = field_of(target_lines_.planes[plane], own_field_);
-    u8* const out = lines.at(mb_x_ * (16 >> target_.shift_x(plane)) + 8 * column,
-                             mb_y_ * height + (interleaved ? row : 8 * row));
-    return {out, interleaved ? 2 * lines.stride : lines.stride};
+    const Place& place = places_[field_dct_][index];
+    return {place.first + mb_y_ * place.down + mb_x_ * place.across, place.stride};
   }
 
   void draw(unsigned index, bool add) {
@@ -238,6 +256,7 @@ class SliceDecoder {
   const Predictor predict_macroblock_ = chosen_predictor();
   const int rows_ = picture_.is_field() ? target_.mb_height / 2 : target_.mb_height;
   const unsigned block_count_ = kBlockCounts[static_cast<size_t>(target_.chroma)];
+  const std::array<Places, 2> places_ = {places_of(false), places_of(true)};  // by field DCT
   BitReader bits_;
   BlockReader blocks_;
   MotionReader motion_;
