@@ -1,15 +1,15 @@
 #include "assets/file_index.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "base/ascii.h"
+#include "base/log.h"
 #include "base/utf8.h"
 
 namespace tova {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kLogTarget = "qel_vm::assets";
 
 // Far more than any game has, so that a root given by mistake, such as "/", ends in an error.
 constexpr size_t kMaxEntries = 1'000'000;
@@ -19,15 +19,10 @@ struct Indexer {
   std::error_code add_folder(const Path& folder, const std::string& key,
                              const Path::string_type& relative) {
     std::error_code error;
-    Path real = fs::canonical(folder, error);
-    const bool is_link_loop = std::ranges::find(ancestors, real) != ancestors.end();
-    if (error || is_link_loop) return error;
-    ancestors.push_back(std::move(real));
     for (fs::directory_iterator entry(folder, error), end;
          !error && entry != end && ++entries_seen <= kMaxEntries; entry.increment(error)) {
       add_entry(*entry, key, relative);
     }
-    ancestors.pop_back();
     return error;
   }
 
@@ -40,8 +35,13 @@ struct Indexer {
     const Path::string_type relative = folder + name.native();
 
     std::error_code ignored;
-    if (entry.is_directory(ignored)) {
-      add_folder(entry.path(), key + '/', relative + Path::preferred_separator);
+    const bool is_link = entry.is_symlink(ignored);
+    if (is_link && files::links_out_of(entry.path(), root)) {
+      if (links_out++ == 0) first_link_out = relative;
+    } else if (entry.is_directory(ignored)) {
+      // A folder that a link names inside the game's is listed under its own name, and only there:
+      // links could otherwise make a few folders into endless ones.
+      if (!is_link) add_folder(entry.path(), key + '/', relative + Path::preferred_separator);
     } else if (entry.is_regular_file(ignored)) {
       // Of names that differ only in case, the same one wins whatever order the disk lists them in.
       Path::string_type& kept = files[std::move(key)];
@@ -49,21 +49,32 @@ struct Indexer {
     }
   }
 
+  Path root;
   TextEncoding encoding;
   FileIndex files;
-  std::vector<Path> ancestors;
   size_t entries_seen = 0;
+  size_t links_out = 0;
+  Path first_link_out;
 };
 
 }  // namespace
 
 Result<FileIndex> index_files(const Path& root, TextEncoding encoding) {
-  Indexer indexer{encoding};
+  Indexer indexer{root, encoding};
   if (const std::error_code error = indexer.add_folder(root, {}, {})) {
     return fail("cannot open the game folder {}: {}", path_to_utf8(root), error.message());
   }
   if (indexer.entries_seen > kMaxEntries) {
     return fail("{} holds too many files to be a game folder", path_to_utf8(root));
+  }
+  if (indexer.links_out > 0) {
+    const std::string first = path_to_utf8(indexer.first_link_out);
+    if (indexer.links_out == 1) {
+      TOVA_WARN(kLogTarget, "{} leads out of the game folder and is passed over", first);
+    } else {
+      TOVA_WARN(kLogTarget, "{} and {} more links lead out of the game folder and are passed over",
+                first, indexer.links_out - 1);
+    }
   }
   return std::move(indexer.files);
 }

@@ -34,6 +34,36 @@ TEST(Launch, SaysWhyAGameCannotBeLoaded) {
   expect_error(load(root.path()), "5 bytes long");
 }
 
+// The links of a game folder may lead anywhere: out of it to the whole machine, or round within it
+// so that its few folders look endless.
+TEST(Launch, LinksNeitherLeadOutOfTheGameFolderNorListAFolderTwice) {
+  TestGame game;
+  const Path& root = game.folder.root();
+  const TempFolder elsewhere;
+  game.folder.write("d20/end.txt", "the end");
+  for (int depth = 0; depth < 20; ++depth) {
+    std::filesystem::create_directories(root / fmt::format("d{}", depth));
+    for (const char* name : {"a", "b"}) {
+      std::filesystem::create_directory_symlink(fmt::format("../d{}", depth + 1),
+                                                root / fmt::format("d{}/{}", depth, name));
+    }
+  }
+  std::filesystem::create_directory_symlink("/", root / "everything");
+  std::filesystem::create_symlink(elsewhere.write("secret.txt", "secret"), root / "secret.txt");
+  std::filesystem::create_symlink("d20/end.txt", root / "end.txt");
+
+  const ProgramRun run = game.play("--frames 2");
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  const std::string warning = "1 more links lead out of the game folder and are passed over";
+  EXPECT_THAT(run.log, HasSubstr(warning));
+  EXPECT_EQ(run.log.find(warning), run.log.rfind(warning));
+  const AssetResolver& resolver = game.world().resolver;
+  EXPECT_FALSE(resolver.has_asset("secret.txt"));
+  EXPECT_FALSE(resolver.has_asset("d0/a/end.txt"));
+  EXPECT_TRUE(resolver.has_asset("d20/end.txt"));
+  EXPECT_TRUE(resolver.has_asset("end.txt"));
+}
+
 TEST(Launch, RefusesBadOptionsAndDumpsItCannotWrite) {
   TestGame game;
   for (const std::string option :
