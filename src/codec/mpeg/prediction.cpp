@@ -92,8 +92,8 @@ using Interpolator = void (*)(u8* out, ptrdiff_t out_stride, const u8* in, ptrdi
   draw(out, out_stride, patch, kPatchSide, area.height);
 }
 
-void predict_block(const Lines<u8>& target, const Lines<const u8>& source, Area area, Vector vector,
-                   bool average) {
+HWY_INLINE void predict_block(const Lines<u8>& target, const Lines<const u8>& source, Area area,
+                              Vector vector, bool average) {
   const int x = area.x + (vector.x >> 1);
   const int y = area.y + (vector.y >> 1);
   const int half_x = vector.x & 1;
@@ -108,22 +108,49 @@ void predict_block(const Lines<u8>& target, const Lines<const u8>& source, Area 
   interpolate_over_edge(draw, out, target.stride, source, x, y, area);
 }
 
-// Predicts a luma area and the chroma under it.
-void predict_area(const FrameLines<u8>& target, int field, Area luma,
-                  const ReferenceLines& reference, int source_field, Vector vector, bool average) {
-  const FrameLines<const u8>* const source = reference[source_field == 1];
-  if (!source) return;
-  predict_block(field_of(target.planes[0], field), field_of(source->planes[0], source_field), luma,
-                vector, average);
+// Predicts a luma area and the chroma under it, from lines that `lines` picks out of each plane.
+template <typename Pick>
+HWY_INLINE void predict_planes(const FrameLines<u8>& target, Pick lines, Area luma, Vector vector,
+                               bool average) {
+  const auto& [target_luma, source_luma] = lines(0);
+  predict_block(target_luma, source_luma, luma, vector, average);
   const int shift_x = target.shift_x;
   const int shift_y = target.shift_y;
   const Area area{luma.x >> shift_x, luma.y >> shift_y, luma.width >> shift_x,
                   luma.height >> shift_y};
   const Vector scaled{shift_x ? vector.x / 2 : vector.x, shift_y ? vector.y / 2 : vector.y};
   for (size_t plane = 1; plane < 3; ++plane) {
-    predict_block(field_of(target.planes[plane], field),
-                  field_of(source->planes[plane], source_field), area, scaled, average);
+    const auto& [target_chroma, source_chroma] = lines(plane);
+    predict_block(target_chroma, source_chroma, area, scaled, average);
   }
+}
+
+// One field of the target from one field of the reference, or the whole of each.
+void predict_area(const FrameLines<u8>& target, int field, Area luma,
+                  const ReferenceLines& reference, int source_field, Vector vector, bool average) {
+  const FrameLines<const u8>* const source = reference[source_field == 1];
+  if (!source) return;
+  predict_planes(
+      target,
+      [&](size_t plane) {
+        return std::pair(field_of(target.planes[plane], field),
+                         field_of(source->planes[plane], source_field));
+      },
+      luma, vector, average);
+}
+
+// What nearly every macroblock of a frame picture takes: the whole of it from a whole reference.
+void predict_whole(const FrameLines<u8>& target, Area luma, const ReferenceLines& reference,
+                   Vector vector, bool average) {
+  const FrameLines<const u8>* const source = reference[0];
+  if (!source) return;
+  predict_planes(
+      target,
+      [&](size_t plane) {
+        return std::pair<const Lines<u8>&, const Lines<const u8>&>(target.planes[plane],
+                                                                   source->planes[plane]);
+      },
+      luma, vector, average);
 }
 
 }  // namespace
@@ -142,7 +169,10 @@ void predict(const FrameLines<u8>& target, const Picture& picture, int mb_x, int
     predict_area(target, field, area, reference, 1 - field, motion.opposite[field], true);
   };
   switch (motion.form) {
-    case MotionForm::Whole: return predict_one(own_field, whole, 0);
+    case MotionForm::Whole:
+      if (own_field == kBothFields)
+        return predict_whole(target, whole, reference, motion.vectors[0], average);
+      return predict_one(own_field, whole, 0);
     case MotionForm::Fields:
       for (int field = 0; field < 2; ++field) predict_one(field, one_field, field);
       return;
