@@ -76,7 +76,8 @@ void update_pending_wait(World& world, InputUse input) {
       resolve_pending_wait(world);
     }
   }
-  if (!input.taken && reveal_completed_by_click(world)) resolve_pending_wait(world);
+  // A press that completes the reveal is spent on it: the line then waits for the next one.
+  if (!input.taken && reveal_completed_by_click(world)) consume_advance(world.input);
   complete_reveal_by_skip(world);
   finish_actions(world);
 }

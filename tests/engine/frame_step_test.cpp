@@ -1,8 +1,12 @@
 // What the passes of a frame do for each other: waits, callbacks, jumps and the script thread.
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <map>
+
 #include "harness/test_game.h"
 #include "runtime/sound_passes.h"
+#include "script/string_bank.h"
 #include "support/log_capture.h"
 #include "support/sound_files.h"
 
@@ -61,6 +65,48 @@ TEST_F(Frames, AClickCutsOneSoundWaitShortWheneverItComes) {
     click(5, 5);
     step(7);
     EXPECT_EQ(counted(), clicks);
+  }
+}
+
+// A press while a line is revealing shows the rest of it, and only the next one turns the page,
+// after a scene effect's wait as well as without one.
+TEST_F(Frames, APressDuringARevealOnlyCompletesTheLine) {
+  const std::map<std::string, std::function<void()>> inputs{
+      {"Space", [&] { press("Space"); }},
+      {"Enter", [&] { press("Enter"); }},
+      {"the left button", [&] { click(5, 5); }},
+      {"the wheel", [&] {
+         engine().dispatch_engine_input(WheelEvent{-1});
+         step();
+       }}};
+  for (const bool after_effect : {false, true}) {
+    for (const auto& [input, give] : inputs) {
+      const std::string path = input + (after_effect ? " after an effect" : "");
+      restart();
+      script = gamekit::ScriptBuilder({.dialect = true});
+      script.call("text_init", {0, 0, 0, 0, 500, 500, 100, 8});
+      script.call("text_set_speed", {100});  // 300 ms a character at this size
+      if (after_effect) {
+        script.call("sp_set", {0, 10, 0, "bk_white"});
+        script.call({call_group::kRun, 0}, {0, 100, 1});
+      }
+      for (int line = 0; line < 2; ++line) {
+        script.call("text_w", {0, "AAAAAAAAAA", kEmptyString, kEmptyString});
+        count();
+      }
+      script.idle();
+
+      while (!runtime().text.reveal_enabled) step();
+      give();
+      step(5);
+      EXPECT_FALSE(runtime().text.reveal_enabled) << path;
+      EXPECT_EQ(status(), RuntimeStatus::WaitClick) << path;
+      EXPECT_EQ(counted(), 0U) << path;
+      give();
+      step(5);
+      EXPECT_EQ(counted(), 1U) << path;
+      EXPECT_TRUE(runtime().text.reveal_enabled) << path << ": the second line shows";
+    }
   }
 }
 

@@ -75,6 +75,39 @@ TEST(Sample, ReadsOnByItselfToTheChoiceOnAutoAndOnSkip) {
   }
 }
 
+// Headless, or in a window with the presenter that the environment chooses.
+class SampleShown : public testing::TestWithParam<std::string> {
+ protected:
+  ProgramRun play(const std::string& options) {
+    if (GetParam() == "headless") return game.play(options);
+    const VirtualDisplay display;
+    return play_in_window(display, game, options, GetParam());
+  }
+
+  SampleGame game;
+};
+INSTANTIATE_TEST_SUITE_P(HeadlessAndInAWindow, SampleShown,
+                         testing::Values("headless", "", "QEL_RENDERER=software"));
+
+// The first line follows a change of scene, the second follows nothing.
+TEST_P(SampleShown, APressDuringARevealCompletesTheLineAndTheNextOneTurnsThePage) {
+  const ProgramRun run = play("--frames 320" + press(60, SampleGame::kStart) + " --key 140:Space" +
+                              game.dump(146) + game.dump(200) + " --key 210:Space" +
+                              click(230, SampleGame::kStart) + game.dump(236) + game.dump(300));
+  expect_clean(run);
+  const auto same = [&](int a, int b) {
+    return std::ranges::equal(game.dumped(a).pixels.view(), game.dumped(b).pixels.view());
+  };
+  EXPECT_TRUE(same(146, 200)) << "the first line, whole and waiting";
+  EXPECT_TRUE(same(236, 300)) << "the second line, whole and waiting";
+  EXPECT_FALSE(same(146, 236));
+  size_t lines = 0;
+  for (size_t at = 0; (at = run.log.find("text_wait index=15", at)) != std::string::npos; ++at) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 2U);
+}
+
 // The backlog of the new run is drawn as the first run drew it before saving.
 TEST(Sample, ContinuesInANewRunWhereItWasSavedAndLeavesTheBacklogAsItWas) {
   SampleGame game;
@@ -84,9 +117,9 @@ TEST(Sample, ContinuesInANewRunWhereItWasSavedAndLeavesTheBacklogAsItWas) {
                          press(660, SampleGame::kSave) + click(700, SampleGame::kFirstSlot)));
 
   const ProgramRun run = game.play(
-      "--frames 1300" + press(1, SampleGame::kContinue) + click(150, SampleGame::kFirstSlot) +
+      "--frames 1600" + press(1, SampleGame::kContinue) + click(150, SampleGame::kFirstSlot) +
       game.dump(400) + " --wheel 410:1 " + game.dump(450) + " --key 460:Escape " + game.dump(700) +
-      keep_clicking(710, 1300, SampleGame::kGoToTheBeach));
+      keep_clicking(710, 1600, SampleGame::kGoToTheBeach));
   expect_clean(run);
   const auto same = [&](int frame, int first_run_frame) {
     return std::ranges::equal(game.dumped(frame).pixels.view(),

@@ -105,6 +105,13 @@ void consume_frame_input(InputState& input, u32 bits) {
   input.key_repeat &= ~bits;
 }
 
+void consume_advance(InputState& input) {
+  const u32 pressed = input.key_push & key_bit::kAdvance;
+  input.key_push &= ~pressed;
+  input.key_pull &= ~pressed;  // a press and its release can come in the same frame
+  if (input.wheel > 0) input.wheel = 0;
+}
+
 void finish_frame(InputState& input) {
   input.key_down = input.key_on = input.key_held;
   input.key_push = input.key_pull = input.key_repeat = 0;

@@ -73,6 +73,10 @@ void update_repeat(InputState& input, u32 now_ms);
 // Hides these bits from the rest of the frame; all of them by default.
 void consume_frame_input(InputState& input, u32 bits = ~0U);
 
+// Hides this frame's presses of Space, Enter and the left button, and a forward wheel step, from
+// the rest of the frame, for when one of them has been spent.
+void consume_advance(InputState& input);
+
 // Turns the frame's edges into plain held state.
 void finish_frame(InputState& input);
 
