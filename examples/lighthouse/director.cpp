@@ -10,8 +10,9 @@ void Director::show(int slot, const char* picture, int x, int y) {
 
 void Director::next_frame() { s_.call(gamekit::kNextFrame); }
 
+// Called in the slice that changed the stage: the fade starts from the last frame shown, and a
+// frame shown in between would already hold the new picture.
 void Director::transition(Transition kind, int ms) {
-  next_frame();  // or the click that ended the last line would skip it
   s_.call({call_group::kRun, 0}, {0, ms, static_cast<int>(kind)});
 }
 

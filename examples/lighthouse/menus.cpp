@@ -67,6 +67,7 @@ void Menus::title_menu() {
   s_.call("auto_set", {0});
   s_.call("btn_uninit", {-1});
   s_.call("sp_cls", {-1});
+  director_.next_frame();  // the screen that the title fades in from, at the start too
   director_.show(slot::kBackground, "dusk");
   director_.show(slot::kTitle, "title", 60, 90);
   director_.music("tide");

@@ -108,6 +108,63 @@ TEST_P(SampleShown, APressDuringARevealCompletesTheLineAndTheNextOneTurnsThePage
   EXPECT_EQ(lines, 2U);
 }
 
+// The frame in which the script asked for the effect: the fade's first picture is its old one.
+int frame_of(const ProgramRun& run, std::string_view effect) {
+  const size_t asked = run.log.find(effect);
+  if (asked == std::string::npos) return 0;
+  constexpr std::string_view kFrame = "[trace-scene] frame=";
+  const size_t frame = run.log.find(kFrame, asked);
+  return frame == std::string::npos ? 0 : std::stoi(run.log.substr(frame + kFrame.size()));
+}
+
+// Halfway through a fade that starts in frame `first`, the picture lies between the last one
+// before it and the one that it ends on.
+void expect_a_fade(const TestGame& game, int first, int frames, std::string_view fade) {
+  const RgbaImage before = game.dumped(first - 1);
+  const RgbaImage during = game.dumped(first + frames / 2);
+  const RgbaImage after = game.dumped(first + frames + 2);
+  size_t changed = 0, between = 0;
+  for (u32 y = 0; y < before.height; y += 8) {
+    for (u32 x = 0; x < before.width; x += 8) {
+      const Rgba a = rgba_at(before, x, y), m = rgba_at(during, x, y), b = rgba_at(after, x, y);
+      for (size_t c = 0; c < 3; ++c) {
+        if (std::abs(a[c] - b[c]) < 40) continue;
+        ++changed;
+        if (std::min(a[c], b[c]) + 10 < m[c] && m[c] + 10 < std::max(a[c], b[c])) ++between;
+      }
+    }
+  }
+  EXPECT_GT(changed, 1000U) << fade;
+  EXPECT_GT(between, changed * 9 / 10) << fade;
+}
+
+std::string dumps_of_a_fade(const TestGame& game, int first, int frames) {
+  return fmt::format(" --frames {}", first + frames + 5) + game.dump(first - 1) +
+         game.dump(first + frames / 2) + game.dump(first + frames + 2);
+}
+
+TEST_P(SampleShown, TheTitleFadesIn) {
+  const int first = frame_of(game.play("--frames 20 --trace-scene"), "duration_ms=800");
+  ASSERT_GT(first, 1);
+  expect_clean(play(dumps_of_a_fade(game, first, 50)));
+  expect_a_fade(game, first, 50, "the title's");
+}
+
+TEST(Sample, DuskFadesToNightByKeyAndOnAuto) {
+  std::string keys;
+  for (int frame = 100; frame < 2000; frame += 23) keys += fmt::format(" --key {}:Space", frame);
+  const std::string start = press(60, SampleGame::kStart);
+  for (const auto& [how, options] :
+       {std::pair{"by key", start + keys}, {"on auto", start + press(200, SampleGame::kAuto)}}) {
+    SampleGame game;
+    const int first =
+        frame_of(game.play("--frames 3500 --trace-scene" + options), "duration_ms=1500");
+    ASSERT_GT(first, 1) << how;
+    expect_clean(game.play(options + dumps_of_a_fade(game, first, 94)));
+    expect_a_fade(game, first, 94, how);
+  }
+}
+
 // The backlog of the new run is drawn as the first run drew it before saving.
 TEST(Sample, ContinuesInANewRunWhereItWasSavedAndLeavesTheBacklogAsItWas) {
   SampleGame game;
