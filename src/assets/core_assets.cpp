@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kLogTarget = "qel_vm::assets";
 constexpr std::string_view kScriptName = "Script.src";
+constexpr std::string_view kTextTableName = "Text.dat";
 
 Result<Bytes> read_script(const AssetResolver& resolver) {
   const bool has_archives = !resolver.files_ending_in(".pac").empty();
@@ -81,13 +82,37 @@ bool calls_time(ByteSpan script) {
   return false;
 }
 
+// A script that stops short of its own points would run on until it fell off its end.
+void check_points_lie_in_script(const CoreAssets& assets) {
+  for (u32 id = 1; id <= assets.points.size(); ++id) {
+    const auto target = resolve_point(assets.points, id);
+    if (!target || !*target || **target <= assets.script.size()) continue;
+    TOVA_WARN(kLogTarget,
+              "{} is cut short or damaged: it ends at 0x{:08X}, but point {} of Point.dat leads "
+              "to 0x{:08X}",
+              kScriptName, assets.script.size(), id, **target);
+    return;
+  }
+}
+
+void check_text_table(const AssetResolver& resolver, const CoreAssets& assets) {
+  if (!resolver.has_asset(kTextTableName)) {
+    TOVA_WARN(kLogTarget, "there is no {} in {}: every text that the script names is empty",
+              kTextTableName, path_to_utf8(resolver.game_root()));
+  } else if (assets.encoding == TextEncoding::Gbk && !assets.text_utf16 &&
+             holds_japanese(assets.text_dat)) {
+    TOVA_WARN(kLogTarget, "{} reads as Shift-JIS, not as GBK: the game needs --nls sjis",
+              kTextTableName);
+  }
+}
+
 }  // namespace
 
 Result<CoreAssets> load_core_assets(const AssetResolver& resolver) {
   CoreAssets assets;
   assets.script = TOVA_TRY(read_script(resolver));
   assets.points = TOVA_TRY(read_points(resolver));
-  assets.text_dat = TOVA_TRY(read_table(resolver, "Text.dat"));
+  assets.text_dat = TOVA_TRY(read_table(resolver, kTextTableName));
   assets.file_dat = TOVA_TRY(read_table(resolver, "File.dat"));
   assets.mem_dat = TOVA_TRY(read_table(resolver, "Mem.dat"));
   assets.graphics = read_graphic_index(resolver);
@@ -98,6 +123,8 @@ Result<CoreAssets> load_core_assets(const AssetResolver& resolver) {
   assets.dialect = probe_newer_dialect(resolver);
   assets.script_calls_time = calls_time(assets.script);
   assets.variant = identify_game_variant(resolver);
+  check_points_lie_in_script(assets);
+  check_text_table(resolver, assets);
   return assets;
 }
 

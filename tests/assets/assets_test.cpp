@@ -2,6 +2,7 @@
 #include "assets/ini_document.h"
 #include "assets/script_image.h"
 #include "support/bytes.h"
+#include "support/log_capture.h"
 #include "support/results.h"
 #include "support/temp_folder.h"
 
@@ -71,6 +72,41 @@ TEST_F(GameFiles, CoreAssetsNeedOnlyAScript) {
   EXPECT_TRUE(load_core_assets(open())->dialect);
   write("Point.dat", "12345");
   EXPECT_THAT(error_of(load_core_assets(open())), HasSubstr("Point.dat is damaged"));
+}
+
+// Each is a warning, and the game goes on.
+TEST(CoreAssets, SayOnceWhatIsWrongWithTheScriptOrItsTexts) {
+  const auto table = [](const std::string& body) { return from_hex(std::string(32, '0') + body); };
+  // あかり, 灯台, の: kanji alone do not tell.
+  const Bytes japanese = table("01000000 82A082A982E800  02000000 939491E400  03000000 82CC00");
+  const Bytes chinese = table("01000000 B5C6CBFE00");  // 灯塔
+  const Bytes point_at_end = from_hex("01000000");     // just past the 13 bytes of the script
+  const Bytes point_beyond = from_hex("02000000 01000000");
+  const struct {
+    TextEncoding encoding;
+    std::optional<Bytes> text_dat;
+    Bytes point_dat;
+    std::string warning;
+  } cases[] = {
+      {TextEncoding::ShiftJis, std::nullopt, {}, "there is no Text.dat in "},
+      {TextEncoding::Gbk, japanese, {}, "Text.dat reads as Shift-JIS, not as GBK"},
+      {TextEncoding::ShiftJis, japanese, point_at_end, ""},
+      {TextEncoding::Gbk, chinese, {}, ""},
+      {TextEncoding::ShiftJis, japanese, point_beyond,
+       "Script.src is cut short or damaged: it ends at 0x0000000D, but point 2 of Point.dat leads "
+       "to 0x0000000E"},
+  };
+  for (const auto& test : cases) {
+    const TempFolder game;
+    game.write("Script.src", "Sv20checkpc..");
+    if (test.text_dat) game.write("Text.dat", *test.text_dat);
+    game.write("Point.dat", test.point_dat);
+    const LogCapture log("warn");
+    ASSERT_OK(load_core_assets(
+        AssetResolver::open(game.path(), test.encoding, TextLanguage::Jp).value()));
+    EXPECT_EQ(log.lines().size(), test.warning.empty() ? 0 : 1) << test.warning;
+    EXPECT_EQ(log.count(test.warning), test.warning.empty() ? 0 : 1) << test.warning;
+  }
 }
 
 TEST(ScriptImage, PointsCountFromTheEnd) {
