@@ -51,28 +51,38 @@ Mpeg2Result<> BlockReader::read_intra(BitReader& bits, size_t plane, Coefficient
   const auto size = static_cast<unsigned>(codes_.dc_size[plane != 0].read_or(bits, 0));
   dc_[plane] = wrapping_add(dc_[plane], read_dc_differential(bits, size));
   block[0] = clamp_coefficient(i64{dc_[plane]} * (8 >> headers_.picture.intra_dc_precision));
-  return headers_.sequence.mpeg2 ? read_coefficients<true, true>(bits, plane, block)
-                                 : read_coefficients<false, true>(bits, 0, block);
+  Lookahead ahead(bits);
+  TOVA_TRY(headers_.sequence.mpeg2 ? read_coefficients<true, true>(bits, ahead, plane, block)
+                                   : read_coefficients<false, true>(bits, ahead, 0, block));
+  bits.skip(ahead.used);
+  return {};
 }
 
 template <bool Mpeg2, bool Intra>
-Mpeg2Result<> BlockReader::read_coefficients(BitReader& stream, size_t plane,
+Mpeg2Result<> BlockReader::read_coefficients(BitReader& bits, Lookahead& ahead, size_t plane,
                                              Coefficients& block) const {
   const Kind& kind = kinds_[Intra];
   const BlockTable& matrix = (*kind.matrices)[plane != 0];
-  BitReader bits = stream;  // a copy can live in registers
-  // Short codes are read from a window of the stream, which is moved on only now and then.
-  u64 window = bits.window();
-  unsigned used = 0;
+  u64 window = ahead.window;  // in a register while the block is read
+  unsigned used = ahead.used;
+  // Keeps room in the window for the longest short code, or a first coefficient.
+  const auto move_on = [&] {
+    if (used > 57 - kShortCodeBits) {
+      bits.skip(std::exchange(used, 0));
+      window = bits.window();
+    }
+  };
+  move_on();
   size_t index = Intra ? 1 : 0;
   // A block cannot end before it began, so there the short code stands for a level of 1.
   if (!Intra && window >> 63) {
     block[index++] = dequantise<Mpeg2, false>(1, (window >> 62 & 1) != 0, scale_ * matrix[0]);
     window <<= 2;
-    used = 2;
+    used += 2;
   }
   i32 sum = block[0];
   while (true) {
+    move_on();
     const ShortCode& code = (*kind.shorts)[window >> (64 - kShortCodeBits)];
     i32 magnitude = code.level;
     bool negative = code.negative;
@@ -80,9 +90,12 @@ Mpeg2Result<> BlockReader::read_coefficients(BitReader& stream, size_t plane,
       index += code.run;
       window <<= code.length;
       used += code.length;
+    } else if (code.length != 0) {  // the end of the block
+      window <<= code.length;
+      used += code.length;
+      break;
     } else {
-      bits.skip(used + code.length);
-      if (code.length != 0) break;  // the end of the block
+      bits.skip(std::exchange(used, 0));
       const i32 symbol = kind.codes->read_or(bits, kNoCode);
       magnitude = symbol & 0xFF;
       if (symbol >= 0) {
@@ -94,31 +107,28 @@ Mpeg2Result<> BlockReader::read_coefficients(BitReader& stream, size_t plane,
         magnitude = std::abs(level);
         negative = level < 0;
       } else if (symbol == kEndOfBlock || (!(Mpeg2 && Intra) && bits.remaining() == 0)) {
+        window = bits.window();
         break;
       } else {
         return invalid("ac");
       }
       window = bits.window();
-      used = 0;
     }
     if (index >= scan_.size()) return invalid("ac");
     const u8 position = scan_[index++];
     sum += block[position] =
         dequantise<Mpeg2, Intra>(magnitude, negative, scale_ * matrix[position]);
-    if (used > 57 - kShortCodeBits) {
-      bits.skip(std::exchange(used, 0));
-      window = bits.window();
-    }
   }
+  ahead.window = window;
+  ahead.used = used;
   // An odd sum keeps the transforms of encoder and decoder from rounding apart.
   if (Mpeg2) block[63] = static_cast<i16>(block[63] ^ (~sum & 1));
-  stream.seek(bits.position());
   return {};
 }
 
-template Mpeg2Result<> BlockReader::read_coefficients<true, false>(BitReader&, size_t,
+template Mpeg2Result<> BlockReader::read_coefficients<true, false>(BitReader&, Lookahead&, size_t,
                                                                    Coefficients&) const;
-template Mpeg2Result<> BlockReader::read_coefficients<false, false>(BitReader&, size_t,
+template Mpeg2Result<> BlockReader::read_coefficients<false, false>(BitReader&, Lookahead&, size_t,
                                                                     Coefficients&) const;
 
 }  // namespace tova::mpeg

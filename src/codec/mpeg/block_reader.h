@@ -7,6 +7,16 @@
 
 namespace tova::mpeg {
 
+// The next bits of the stream, read ahead into a register for one block after another: their codes
+// are short, and going to the stream for each would cost more than they do. The stream stays `used`
+// bits behind where reading has come.
+struct Lookahead {
+  explicit Lookahead(const BitReader& bits) : window(bits.window()) {}
+
+  u64 window;
+  unsigned used = 0;
+};
+
 class BlockReader {
  public:
   // The headers stay as they are while it reads.
@@ -19,9 +29,10 @@ class BlockReader {
 
   // `block` must be all zeros.
   Mpeg2Result<> read_intra(BitReader& bits, size_t plane, Coefficients& block);
-  Mpeg2Result<> read_non_intra(BitReader& bits, size_t plane, Coefficients& block) const {
-    return headers_.sequence.mpeg2 ? read_coefficients<true, false>(bits, plane, block)
-                                   : read_coefficients<false, false>(bits, 0, block);
+  Mpeg2Result<> read_non_intra(BitReader& bits, Lookahead& ahead, size_t plane,
+                               Coefficients& block) const {
+    return headers_.sequence.mpeg2 ? read_coefficients<true, false>(bits, ahead, plane, block)
+                                   : read_coefficients<false, false>(bits, ahead, 0, block);
   }
 
  private:
@@ -33,7 +44,8 @@ class BlockReader {
   };
 
   template <bool Mpeg2, bool Intra>
-  Mpeg2Result<> read_coefficients(BitReader& stream, size_t plane, Coefficients& block) const;
+  Mpeg2Result<> read_coefficients(BitReader& bits, Lookahead& ahead, size_t plane,
+                                  Coefficients& block) const;
 
   const Headers& headers_;
   const CodeTables& codes_ = code_tables();

@@ -158,16 +158,18 @@ class SliceDecoder {
     const u32 pattern = static_cast<u32>(first_six) << more | bits_.read(more);
     // The coded blocks one after another, each a set bit from the top: testing every bit in turn
     // would guess wrong about half the time.
+    Lookahead ahead(bits_);
     for (u32 rest = pattern << (32 - block_count_); rest != 0;) {
       const auto index = static_cast<unsigned>(std::countl_zero(rest));
       rest &= ~(0x8000'0000U >> index);
-      TOVA_TRY(blocks_.read_non_intra(bits_, plane_of(index), block_));
+      TOVA_TRY(blocks_.read_non_intra(bits_, ahead, plane_of(index), block_));
       if (drawn) {
         draw(index, true);
       } else {
         block_.fill(0);
       }
     }
+    bits_.skip(ahead.used);
     return {};
   }
 

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -306,8 +307,15 @@ TEST(MpegBlocks, AreDequantisedExactly) {
     BlockReader reader(headers);
     reader.read_quantiser_scale(stream);
     Coefficients block{};
-    ASSERT_TRUE(intra ? reader.read_intra(stream, 0, block)
-                      : reader.read_non_intra(stream, 0, block));
+    if (intra) {
+      ASSERT_TRUE(reader.read_intra(stream, 0, block));
+    } else {
+      Lookahead ahead(stream);
+      ASSERT_TRUE(reader.read_non_intra(stream, ahead, 0, block));
+      stream.skip(ahead.used);
+    }
+    EXPECT_EQ(stream.position(), std::ranges::count_if(bits, [](char c) { return c != ' '; }))
+        << "the bits read, " << bits;
     std::map<int, int> found;
     for (int i = 0; i < 64; ++i) {
       if (block[i] != 0) found[i] = block[i];
