@@ -112,11 +112,15 @@ std::optional<WaitRequest> check_modal_repark(World& world) {
   runtime.text.visible = parked.text_visible;
   runtime.text.wait_icon_shown = parked.wait_icon_shown;
   runtime.text.dirty = true;
-  // The menu that ran may have switched auto mode on.
-  const WaitRequest request =
-      parked.request.kind == WaitKind::Click && runtime.skip.text_auto_enabled
-          ? WaitRequest::AutoClickOrTime(std::max(runtime.text.auto_wait_ms, 1U))
-          : parked.request;
+  // The menu that ran may have switched auto mode on, or off: a line that the player has stopped
+  // must not turn by itself.
+  const bool on_auto = runtime.skip.text_auto_enabled;
+  WaitRequest request = parked.request;
+  if (request.kind == WaitKind::Click && on_auto) {
+    request = WaitRequest::AutoClickOrTime(std::max(runtime.text.auto_wait_ms, 1U));
+  } else if (request.kind == WaitKind::AutoClickOrTime && !on_auto) {
+    request = WaitRequest::Click();
+  }
   vm.status = RuntimeStatus::waiting(request, vm.pc);
   TOVA_TRACE("[trace-wait] modal repark pc=0x{:08X} request={}", vm.pc, request);
   return request;

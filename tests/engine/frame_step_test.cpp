@@ -144,6 +144,26 @@ TEST_F(Frames, CallbacksRunInOrderAndMayWaitThemselvesBeforeTheClickWaitGoesOn) 
   EXPECT_EQ(status(), RuntimeStatus::Halted);
 }
 
+TEST_F(Frames, ALineOnAutoWaitsForAClickOnceAMenuHasSwitchedAutoOff) {
+  script.call("auto_set", {1});
+  script.call("text_init", {0, 0, 0, 0, 500, 500, 100, 8});
+  script.call("text_w", {0, "A", kEmptyString, kEmptyString});
+  script.end();
+  const Point menu = script.here();
+  script.call("auto_set", {0});
+  script.ret();
+
+  step(3);
+  ASSERT_EQ(runtime().waits.current_wait->kind, WaitKind::AutoClickOrTime);
+  runtime().callback_ring.push(menu.id);
+  step(200);
+  EXPECT_EQ(runtime().waits.current_wait, WaitRequest::Click());
+  EXPECT_EQ(status(), RuntimeStatus::WaitClick);
+  click(5, 5);
+  step(3);
+  EXPECT_EQ(status(), RuntimeStatus::Halted);
+}
+
 TEST_F(Frames, AClickWaitSurvivesACallbackThatCannotBeEntered) {
   wait_for_click();
   script.end();
