@@ -29,6 +29,8 @@ void interpolate_both(u8* out, ptrdiff_t out_stride, const u8* in, ptrdiff_t str
   for (int x = 0; x < Width; x += static_cast<int>(hn::Lanes(bytes))) {
     auto upper = sums_across(in + x);
     u8* line = out + x;
+    // Every height is a multiple of 4.
+#pragma GCC unroll 4
     for (int y = 1; y <= height; ++y, line += out_stride) {
       const auto lower = sums_across(in + y * stride + x);
       auto samples = hn::DemoteTo(
@@ -47,6 +49,7 @@ void interpolate(u8* __restrict out, ptrdiff_t out_stride, const u8* __restrict 
     return interpolate_both<Width, Average>(out, out_stride, in, stride, height);
   }
   constexpr hn::CappedTag<u8, Width> bytes;
+#pragma GCC unroll 4
   for (int y = 0; y < height; ++y, out += out_stride, in += stride) {
     for (int x = 0; x < Width; x += static_cast<int>(hn::Lanes(bytes))) {
       auto samples = hn::LoadU(bytes, in + x);
