@@ -11,6 +11,13 @@ i32 read_dual_prime_differential(BitReader& bits) {
 // Scales a component that spans two fields to `distance` fields.
 i32 scale_to(i32 component, i32 distance) { return (component * distance + (component > 0)) >> 1; }
 
+// The component that a motion code and its residual make of `predictor`.
+i32 moved(i32 predictor, i32 magnitude, bool negative, u32 residual, u32 f_code) {
+  const i32 delta = ((magnitude - 1) << (f_code - 1) | static_cast<i32>(residual)) + 1;
+  const u32 unused_bits = 28 - f_code;  // the vector wraps round within its range
+  return (predictor + (negative ? -delta : delta)) << unused_bits >> unused_bits;
+}
+
 }  // namespace
 
 Mpeg2Result<MotionForm> MotionReader::read_form(BitReader& bits) const {
@@ -49,30 +56,25 @@ Motion MotionReader::predicted(size_t direction) const {
   return {.vectors = {{vector.x << shift, vector.y << shift}}, .fields = {picture_.parity()}};
 }
 
-Mpeg2Result<i32> MotionReader::read_component(BitReader& bits, u32 f_code, i32 predictor) const {
-  const u64 window = bits.window();
+unsigned MotionReader::read_short_component(u64 window, u32 f_code, i32& component) const {
   const ShortCode& code = codes_.short_motion[window >> (64 - kShortCodeBits)];
-  i32 magnitude = code.level;
-  bool negative = code.negative;
-  u32 residual = 0;
-  if (code.length != 0) [[likely]] {
-    if (magnitude == 0) {
-      bits.skip(code.length);
-      return predictor;
-    }
-    // The residual follows the sign, at most 14 bits: all within the window.
-    if (f_code > 1) residual = static_cast<u32>(window << code.length >> (65 - f_code));
-    bits.skip(code.length + f_code - 1);
-  } else {
-    magnitude = codes_.motion.read_or(bits, kNoCode);
-    if (magnitude == kNoCode) return invalid("mv");
-    if (magnitude == 0) return predictor;
-    negative = bits.read_flag();
-    residual = bits.read(f_code - 1);
+  if (code.length == 0 || code.level == 0) return code.length;
+  // The residual follows the sign, at most 14 bits.
+  const u32 residual = f_code > 1 ? static_cast<u32>(window << code.length >> (65 - f_code)) : 0;
+  component = moved(component, code.level, code.negative, residual, f_code);
+  return code.length + f_code - 1;
+}
+
+Mpeg2Result<i32> MotionReader::read_component(BitReader& bits, u32 f_code, i32 predictor) const {
+  if (const unsigned length = read_short_component(bits.window(), f_code, predictor)) {
+    bits.skip(length);
+    return predictor;
   }
-  const i32 delta = ((magnitude - 1) << (f_code - 1) | static_cast<i32>(residual)) + 1;
-  const u32 unused_bits = 28 - f_code;  // the vector wraps round within its range
-  return (predictor + (negative ? -delta : delta)) << unused_bits >> unused_bits;
+  const i32 magnitude = codes_.motion.read_or(bits, kNoCode);
+  if (magnitude == kNoCode) return invalid("mv");
+  if (magnitude == 0) return predictor;
+  const bool negative = bits.read_flag();
+  return moved(predictor, magnitude, negative, bits.read(f_code - 1), f_code);
 }
 
 // A field vector in a frame picture is `halved`: it counts field lines, its predictor frame lines.
@@ -80,9 +82,23 @@ Mpeg2Result<Vector> MotionReader::read_vector(BitReader& bits, size_t direction,
                                               bool halved, Vector* differential) {
   Vector& predictor = predictors_[direction][index];
   const int shift = halved;
-  const i32 x = TOVA_TRY(read_component(bits, picture_.f_code[direction][0], predictor.x));
+  const u32(&f_code)[2] = picture_.f_code[direction];
+  if (!differential) {
+    // Most often both components are short, and one window holds them.
+    const u64 window = bits.window();
+    i32 x = predictor.x;
+    i32 y = predictor.y >> shift;
+    if (const unsigned x_length = read_short_component(window, f_code[0], x)) {
+      if (const unsigned y_length = read_short_component(window << x_length, f_code[1], y)) {
+        bits.skip(x_length + y_length);
+        predictor = {x, y << shift};
+        return Vector{x, y};
+      }
+    }
+  }
+  const i32 x = TOVA_TRY(read_component(bits, f_code[0], predictor.x));
   if (differential) differential->x = read_dual_prime_differential(bits);
-  const i32 y = TOVA_TRY(read_component(bits, picture_.f_code[direction][1], predictor.y >> shift));
+  const i32 y = TOVA_TRY(read_component(bits, f_code[1], predictor.y >> shift));
   if (differential) differential->y = read_dual_prime_differential(bits);
   predictor = {x, y << shift};
   return Vector{x, y};

@@ -42,6 +42,9 @@ class MotionReader {
   void reset() { predictors_ = {}; }
 
  private:
+  // Moves `component` by the short code at the top of `window` and gives the bits that it took
+  // with its residual; 0, leaving `component`, where the code is not short.
+  unsigned read_short_component(u64 window, u32 f_code, i32& component) const;
   Mpeg2Result<i32> read_component(BitReader& bits, u32 f_code, i32 predictor) const;
   Mpeg2Result<Vector> read_vector(BitReader& bits, size_t direction, size_t index, bool halved,
                                   Vector* differential = nullptr);
