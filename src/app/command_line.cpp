@@ -127,7 +127,9 @@ void add_game_options(CLI::App& app, EngineConfig& config) {
   add_number(app, "--script-budget", config.script_budget_per_frame, 0, UINT32_MAX,
              fmt::format("Instructions per frame [{}]", config.script_budget_per_frame));
   add_number(app, "--fixed-step-ms", config.fixed_step_ms, 1, UINT32_MAX,
-             "The length of a frame; overrides --frame-ms");
+             fmt::format("The length of a frame; overrides --frame-ms. The game's clock moves "
+                         "{} ms at most a frame",
+                         EngineConfig::kLongestStepMs));
 }
 
 void add_diagnostic_options(CLI::App& app, LaunchOptions& options) {
@@ -139,7 +141,8 @@ void add_diagnostic_options(CLI::App& app, LaunchOptions& options) {
       app, "--frames", config.diagnostic_frames, 0, UINT32_MAX,
       fmt::format("Stop after N frames [{} headless, else never]", config.diagnostic_frames));
   add_number(app, "--frame-ms", config.diagnostic_frame_ms, 1, UINT32_MAX,
-             fmt::format("The length of a frame [{}]", config.diagnostic_frame_ms));
+             fmt::format("The length of a frame [{}]; the game's clock moves {} ms at most",
+                         config.diagnostic_frame_ms, EngineConfig::kLongestStepMs));
   add_frame_option(app, "--click", "F:X,Y", plan.clicks, parse_point,
                    "Click the left button, in the game's own pixels");
   add_frame_option(app, "--click-when-hit", "F:X,Y", plan.clicks_when_hit, parse_point,

@@ -29,11 +29,12 @@ struct TraceSwitches {
 struct EngineConfig {
   u32 frame_interval_ms() const { return fixed_step_ms.value_or(diagnostic_frame_ms); }
 
+  // A longer frame moves the virtual clock by this much only, so that the game slows down rather
+  // than leaping over what it should show.
+  static constexpr u32 kLongestStepMs = 100;
+
   // How far each update moves the virtual clock.
-  u32 frame_step_ms() const {
-    constexpr u32 kLongestStepMs = 100;
-    return std::min(frame_interval_ms(), kLongestStepMs);
-  }
+  u32 frame_step_ms() const { return std::min(frame_interval_ms(), kLongestStepMs); }
 
   Path game_root;
   TextEncoding encoding = TextEncoding::ShiftJis;
