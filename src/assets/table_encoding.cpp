@@ -59,9 +59,11 @@ bool is_utf16_text_table(ByteSpan text_dat) {
 }
 
 bool holds_japanese(ByteSpan text_dat) {
+  constexpr size_t kTextsToRead = 512;  // tell as well as all of a large table, and cost little
   size_t japanese = 0;
   size_t other = 0;
   for_each_entry<u8>(text_dat, [&](u32, ByteSpan text) {
+    if (japanese + other == kTextsToRead) return;
     if (std::ranges::all_of(text, [](u8 byte) { return byte < 0x80; })) return;
     const auto decoded = decode_text(TextEncoding::ShiftJis, text);
     ++(decoded && has_kana(*decoded) ? japanese : other);
