@@ -30,6 +30,16 @@ std::string arguments_for(TestGame& game, const std::string& options) {
   return fmt::format("'{}' {}", game.folder.root().string(), options);
 }
 
+constexpr std::string_view kFrameMark = "[trace-input] frame=";
+
+size_t occurrences(std::string_view text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = 0; (at = text.find(part, at)) != std::string_view::npos; at += part.size()) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(PixelSize size, const std::string& server_options)
@@ -81,11 +91,25 @@ GameWindow::GameWindow(const VirtualDisplay& display, TestGame& game, const std:
   display.xdotool("windowfocus --sync " + id_ + " sleep 0.1");  // a click that focuses is ignored
 }
 
-bool GameWindow::prints(std::string_view text) const {
-  return eventually([&] {
-    const ProgramRun so_far = output();
-    return (so_far.out + so_far.log).find(text) != std::string::npos;
-  });
+size_t GameWindow::count(std::string_view text) const {
+  const ProgramRun so_far = output();
+  return occurrences(so_far.out, text) + occurrences(so_far.log, text);
+}
+
+bool GameWindow::prints(std::string_view text, size_t times) const {
+  return eventually([&] { return count(text) >= times; });
+}
+
+u64 GameWindow::frame() const {
+  const std::string out = output().out;
+  const size_t last = out.rfind(kFrameMark, out.rfind('\n'));  // of a line printed whole
+  if (last == std::string::npos) return 0;
+  return parse_integer<u64>(split(std::string_view(out).substr(last + kFrameMark.size()), ' ')[0])
+      .value_or(0);
+}
+
+bool GameWindow::lets_frames_pass(u64 count) const {
+  return prints(fmt::format("{}{} ", kFrameMark, frame() + count));
 }
 
 ProgramRun GameWindow::close() {

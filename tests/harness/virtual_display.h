@@ -40,8 +40,16 @@ class GameWindow {
 
   ProgramRun output() const;  // so far
 
-  // Waits for the text to appear on standard output or in the log.
-  bool prints(std::string_view text) const;
+  // How often the text has appeared on standard output and in the log so far.
+  size_t count(std::string_view text) const;
+
+  // Waits for the text to appear, `times` times in all.
+  bool prints(std::string_view text, size_t times = 1) const;
+
+  // With --trace-input: the last frame that the program has begun, and a wait until `count` more
+  // have begun. The game's time passes in frames, so this is how long a player lets it run.
+  u64 frame() const;
+  bool lets_frames_pass(u64 count) const;
 
   // Asks the program to quit, as closing its window does.
   ProgramRun close();

@@ -19,13 +19,7 @@ class WindowInteraction : public testing::Test {
     display.xdotool(xdotool_command);
     let_frames_pass();
   }
-  void let_frames_pass() {
-    constexpr std::string_view kMark = "[trace-input] frame=";
-    const std::string out = window.output().out;
-    const size_t last = out.rfind(kMark, out.rfind('\n'));
-    const int frame = last == std::string::npos ? 0 : std::stoi(out.substr(last + kMark.size()));
-    ASSERT_TRUE(window.prints(fmt::format("{}{} ", kMark, frame + 20)));
-  }
+  void let_frames_pass() { ASSERT_TRUE(window.lets_frames_pass(20)); }
 
   void point_at(u32 x, u32 y) { act(fmt::format("mousemove {} {}", in_window(x), in_window(y))); }
   bool shows(u32 x, u32 y, Rgba color) { return display.shows(in_window(x), in_window(y), color); }
