@@ -1,6 +1,7 @@
 // The sample game played as a player plays it: in a window, with a real mouse and keyboard, over
-// two runs of the program. The first reads, skips, leaves it on auto, looks at the backlog and
-// saves through the game's own screen; the second continues from that save.
+// two runs of the program. The first reads, leaves it on auto through a fade, looks at the backlog
+// and saves through the game's own screen; the second continues from that save, looks at the
+// backlog again and holds Ctrl to the choice.
 #include <gmock/gmock.h>
 
 #include <set>
@@ -15,7 +16,7 @@ namespace {
 // The log's record of each line that the story begins, with the length of its reveal.
 constexpr std::string_view kLineBegins = "[trace-text] text_wait ";
 constexpr std::string_view kRevealMs = "reveal_ms=";
-constexpr u64 kFrameMs = 16;
+constexpr u64 kFrameMs = 16;  // as long as the program makes a frame unless told otherwise
 
 // Nothing of the story's stage covers this point of the sky, and dusk and night paint it apart.
 constexpr Vec2i kSky{100, 200};
