@@ -14,8 +14,9 @@ void mix_32_resampled_sounds(benchmark::State& state) {
   for (i32 i = 0; i < 32; ++i) {
     const DecodedSound sound = decode_audio(wave_file(kWaveRate, 2, two_tones)).value();
     const AudioHandle slot = audio.load_into_free_slot(sound_group::kButton, "", sound).value();
-    audio.set_slot_frequency(slot, 48000 + i);
-    audio.play_slot(slot, true);
+    if (!audio.set_slot_frequency(slot, 48000 + i) || !audio.play_slot(slot, true)) {
+      return state.SkipWithError("a sound would not play");
+    }
   }
   for (auto _ : state) {
     for (int block = 0; block < 50; ++block) audio.output()->advance(20);

@@ -62,13 +62,15 @@ void stop_bgv_lane(const SoundContext& context, i32 lane, u32 fade_ms) {
   record.loop = false;
   record.stop_pending = true;
   record.stop_deadline = context.now_ms + fade_ms;
-  context.audio.stop_slot_faded(*sound, fade_ms);
+  // `sound_of` gave a slot that holds the lane's sound, which cannot fail to stop.
+  std::ignore = context.audio.stop_slot_faded(*sound, fade_ms);
 }
 
 void pause_bgv_lane(const SoundContext& context, i32 lane, bool paused, u32 fade_ms) {
   const auto sound = context.sound_of(key_of(lane));
   if (sound && std::exchange(context.state.bgv_lanes[lane].paused, paused) != paused) {
-    context.audio.set_slot_paused(*sound, paused, fade_ms);
+    // A live slot, as above; whether it was playing to be paused is of no matter to the lane.
+    std::ignore = context.audio.set_slot_paused(*sound, paused, fade_ms);
   }
 }
 

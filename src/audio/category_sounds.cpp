@@ -43,7 +43,8 @@ std::optional<AudioHandle> store_sound(const SoundContext& context, const SoundL
   const auto handle = gain > 1 ? audio.load_pcm_ex(load.group, gain, file.name, *sound)
                                : audio.load_into_free_slot(load.group, file.name, *sound);
   if (!handle) return warn_of("load", load.key, file, handle.error());
-  if (format) audio.set_slot_pcm_metadata(*handle, *format);
+  // The slot has just been filled, so it takes the metadata.
+  if (format) std::ignore = audio.set_slot_pcm_metadata(*handle, *format);
   return *handle;
 }
 
@@ -69,7 +70,8 @@ void SoundContext::record(SoundKey key, AudioHandle handle) const {
 }
 
 void SoundContext::release(SoundKey key) const {
-  if (const auto handle = sound_of(key)) audio.release_slot(*handle);
+  // `sound_of` gives only a slot that still holds the sound, which cannot fail to be released.
+  if (const auto handle = sound_of(key)) std::ignore = audio.release_slot(*handle);
 }
 
 void SoundContext::remove(SoundKey key) const {
@@ -120,9 +122,10 @@ std::optional<AudioHandle> load_and_play_category(const SoundContext& context,
   const auto handle = store_sound(context, load, *file);
   if (!handle) return std::nullopt;
 
-  if (load.loop_range) audio.set_slot_loop_frames(*handle, *load.loop_range);
+  // The slot has just been filled: neither setting can fail on it.
+  if (load.loop_range) std::ignore = audio.set_slot_loop_frames(*handle, *load.loop_range);
   const i32 channel_raw = percent_to_raw(load.volume_percent);
-  audio.set_channel_volume(*handle, channel_raw);
+  std::ignore = audio.set_channel_volume(*handle, channel_raw);
   if (category == SoundCategory::Voice && !(load.flags & sound_flag::kNoAutopan)) {
     bind_voice_pan(context, slot, *handle, load.name);
   }
@@ -149,7 +152,7 @@ void stop_audio_category(const SoundContext& context, SoundKey key, QelSoundGrou
   TOVA_TRACE("[trace-audio] stop category={} slot={}", number_of(key.category), key.slot);
   if (key.slot != kAnySlot) return context.release(key);
   for (const AudioHandle sound : context.sounds_in(key.category, [](i32) { return true; })) {
-    context.audio.release_slot(sound);
+    std::ignore = context.audio.release_slot(sound);  // live slots, as `sounds_in` gives only those
   }
   context.audio.release_group_slots(group);
 }

@@ -148,7 +148,8 @@ void AudioBackend::update_audio_frame() {
 }
 
 void AudioBackend::drain_audio_stop_queue(std::vector<AudioHandle>& queue) {
-  for (const AudioHandle handle : queue) release_slot(handle);
+  // A slot queued twice, or released since, is already what releasing it would make it.
+  for (const AudioHandle handle : queue) std::ignore = release_slot(handle);
   queue.clear();
 }
 

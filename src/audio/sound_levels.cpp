@@ -10,6 +10,11 @@ bool is_enabled(const SoundState& state, i32 selector) {
   return value_in(state.se_enabled, selector).value_or(true);
 }
 
+// Only a group number beyond the back end's can fail, and these are all its own.
+void set_known_group_volume(AudioBackend& audio, QelSoundGroup group, i32 raw) {
+  std::ignore = audio.set_group_volume(group, raw);
+}
+
 }  // namespace
 
 void apply_master_volume(const SoundState& state, AudioBackend& audio) {
@@ -17,17 +22,17 @@ void apply_master_volume(const SoundState& state, AudioBackend& audio) {
 }
 
 void apply_bgm_volume(const SoundState& state, AudioBackend& audio) {
-  audio.set_group_volume(sound_group::kBgm,
+  set_known_group_volume(audio, sound_group::kBgm,
                          percent_to_raw(state.bgm_volume_percent, state.bgm_muted));
 }
 
 void apply_voice_volume(const SoundState& state, AudioBackend& audio) {
-  audio.set_group_volume(sound_group::kVoice,
+  set_known_group_volume(audio, sound_group::kVoice,
                          percent_to_raw(state.voice_volume_percent, state.voice_muted));
 }
 
 void apply_bgv_volume(const SoundState& state, AudioBackend& audio) {
-  audio.set_group_volume(sound_group::kBgv,
+  set_known_group_volume(audio, sound_group::kBgv,
                          percent_to_raw(state.bgv_volume_percent, state.bgv_muted));
 }
 
@@ -42,7 +47,7 @@ i32 loudest_se_raw(const SoundState& state) {
 void apply_group_volumes(const SoundState& state, AudioBackend& audio) {
   for (i32 selector = 0; selector < std::ssize(kSelectorGroups); ++selector) {
     const i32 percent = value_in(state.se_volume_percents, selector).value_or(100);
-    audio.set_group_volume(kSelectorGroups[selector],
+    set_known_group_volume(audio, kSelectorGroups[selector],
                            percent_to_raw(percent, !is_enabled(state, selector)));
   }
 }
@@ -59,7 +64,7 @@ void apply_persisted_audio_levels(const SoundState& state, AudioBackend& audio, 
   apply_group_volumes(state, audio);
   // Last, or the effects would come back at another volume than the player left them at.
   if (!dialect && !state.se_volume_percents.empty()) {
-    audio.set_group_volume(sound_group::kSe, loudest_se_raw(state));
+    set_known_group_volume(audio, sound_group::kSe, loudest_se_raw(state));
   }
 }
 

@@ -19,7 +19,8 @@ void pan_to_speaker(const SoundContext& context, const VoiceAutopanBinding& bind
   const i32 pan = std::clamp(pan_for_position(*x, kStageWidth, context.state.autopan_limit),
                              -kFullRaw, kFullRaw);
   if (context.audio.slot_pan(binding.handle) != pan) {
-    context.audio.set_slot_pan(binding.handle, pan);
+    // A voice released since it was bound has nothing left to pan.
+    std::ignore = context.audio.set_slot_pan(binding.handle, pan);
   }
 }
 

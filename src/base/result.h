@@ -6,6 +6,7 @@
 #include <tl/expected.hpp>
 
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -29,8 +30,16 @@ class Error {
   std::vector<std::string> chain_;  // the root cause first
 };
 
+// A result cannot be dropped unseen: it is handled, logged, or dropped on purpose with
+// `std::ignore =`, where the reader can see that it was meant.
 template <typename T = void, typename E = Error>
-using Result = tl::expected<T, E>;
+class [[nodiscard]] Result : public tl::expected<T, E> {
+ public:
+  using tl::expected<T, E>::expected;
+  Result() = default;
+  // What the monadic members of the base (`map`, `and_then`) give back.
+  Result(tl::expected<T, E> other) : tl::expected<T, E>(std::move(other)) {}  // NOLINT
+};
 
 // return fail("unknown version {}", version);
 template <typename... Args>
@@ -53,6 +62,10 @@ T take_value(Result<T, E>& result) {
 }  // namespace detail
 
 }  // namespace tova
+
+// So that `and_then` takes a function that gives a `Result`, as it takes one that gives the base.
+template <typename T, typename E>
+struct tl::detail::is_expected_impl<tova::Result<T, E>> : std::true_type {};
 
 // Gives the value of a `Result`, or returns its error from the enclosing function:
 //   const Bytes bytes = TOVA_TRY(read_whole_file(path));

@@ -55,11 +55,11 @@ struct Backend : testing::Test {
 TEST_F(Backend, LevelsMultiplyAndPanSparesTheNearSide) {
   const AudioHandle original = load(kSe, full_scale());
   const AudioHandle sound = audio.duplicate_into_free_slot(original, kButton).value();
-  audio.set_group_volume(kSe, 8000);  // a duplicate follows its original's group
-  audio.play_slot(sound, true);
-  audio.set_channel_volume(sound, 5000);
+  ASSERT_TRUE(audio.set_group_volume(kSe, 8000));  // a duplicate follows its original's group
+  ASSERT_TRUE(audio.play_slot(sound, true));
+  ASSERT_TRUE(audio.set_channel_volume(sound, 5000));
   audio.set_primary_volume(9000);
-  audio.set_slot_pan(sound, 1000);
+  ASSERT_TRUE(audio.set_slot_pan(sound, 1000));
   const StereoFrame frame = render(1)[0];
   EXPECT_NEAR(frame.right, 0.36, 5e-4);
   EXPECT_NEAR(frame.left, 0.36 * 0.31623, 5e-4);
@@ -72,8 +72,9 @@ TEST_F(Backend, MusicStartsLoopsAndEndsAtItsByteRange) {
     audio.release_group_slots(kBgm);
     const AudioHandle music = load(kBgm, ramp(8));
     // As a mono Ogg file reports itself: half the bytes that its positions count.
-    audio.set_slot_pcm_metadata(music, {.data_bytes = 16, .native_block_align = 4, .kind = {}});
-    audio.apply_native_range(music, range);
+    EXPECT_TRUE(audio.set_slot_pcm_metadata(
+        music, {.data_bytes = 16, .native_block_align = 4, .kind = {}}));
+    EXPECT_TRUE(audio.apply_native_range(music, range));
     return error_of(audio.play_handle(music, loop, 0));
   };
   play({true, 4, 14, 24}, true);
@@ -92,41 +93,41 @@ TEST_F(Backend, MusicStartsLoopsAndEndsAtItsByteRange) {
 
 TEST_F(Backend, ResamplingInterpolatesAcrossTheSeam) {
   const AudioHandle sound = load(kSe, ramp(4));
-  audio.set_slot_loop_frames(sound, {2, 1000});
-  audio.set_slot_frequency(sound, kWaveRate / 2);
-  audio.play_slot(sound, true);
+  ASSERT_TRUE(audio.set_slot_loop_frames(sound, {2, 1000}));
+  ASSERT_TRUE(audio.set_slot_frequency(sound, kWaveRate / 2));
+  ASSERT_TRUE(audio.play_slot(sound, true));
   EXPECT_THAT(ramp_positions(10), ElementsAre(0, 0.5, 1, 1.5, 2, 2.5, 3, 2.5, 2, 2.5));
   EXPECT_EQ(error_of(audio.set_slot_frequency(sound, 99)), "invalid sound frequency");
 }
 
 TEST_F(Backend, FadesFollowTheClockAndAPauseKeepsThePlace) {
   const AudioHandle voice = load(kVoice, full_scale());
-  audio.play_handle(voice, true, 100);
+  ASSERT_TRUE(audio.play_handle(voice, true, 100));
   EXPECT_EQ(level_at(25), 0.25F);
   EXPECT_EQ(level_at(100), 1);
-  audio.set_slot_paused(voice, true, 100);
+  ASSERT_TRUE(audio.set_slot_paused(voice, true, 100));
   EXPECT_EQ(level_at(175), 0.25F);
   EXPECT_EQ(level_at(200), 0);
   EXPECT_FALSE(audio.slot_playback_state(voice).value());
-  audio.set_slot_paused(voice, false, 100);
+  ASSERT_TRUE(audio.set_slot_paused(voice, false, 100));
   EXPECT_EQ(level_at(299), 0);
   EXPECT_EQ(level_at(300), 1);
-  audio.set_slot_pcm_metadata(
-      voice, {.sample_rate = kWaveRate, .block_align = 4, .native_block_align = 4, .kind = {}});
+  ASSERT_TRUE(audio.set_slot_pcm_metadata(
+      voice, {.sample_rate = kWaveRate, .block_align = 4, .native_block_align = 4, .kind = {}}));
   EXPECT_EQ(audio.query_native_sound(voice, 6).value(), 4 * 4);  // only the frames that were heard
-  audio.stop_slot_faded(voice, 100);
+  ASSERT_TRUE(audio.stop_slot_faded(voice, 100));
   EXPECT_EQ(level_at(350), 0.5F);
-  audio.stop_slot_faded(voice, 5000);  // too late
+  ASSERT_TRUE(audio.stop_slot_faded(voice, 5000));  // too late
   EXPECT_EQ(level_at(400), 0);
   audio.update_audio_frame();
-  audio.play_slot(voice, false);
+  ASSERT_TRUE(audio.play_slot(voice, false));
   EXPECT_EQ(level_at(400), 1);
 }
 
 TEST_F(Backend, QueriesFollowMusicThroughItsFades) {
   const AudioHandle music = load(kBgm, full_scale());
-  audio.set_slot_pcm_metadata(
-      music, {.sample_rate = kWaveRate, .block_align = 4, .native_block_align = 4, .kind = {}});
+  ASSERT_TRUE(audio.set_slot_pcm_metadata(
+      music, {.sample_rate = kWaveRate, .block_align = 4, .native_block_align = 4, .kind = {}}));
   // Time since the last action, playing, status, fade direction, fade time, in use.
   const auto answers = [&] {
     std::vector<i32> values;
@@ -136,12 +137,12 @@ TEST_F(Backend, QueriesFollowMusicThroughItsFades) {
     return values;
   };
   EXPECT_THAT(answers(), ElementsAre(-1, 0, 0, 0, 0, 1));
-  audio.play_slot(music, true);
+  ASSERT_TRUE(audio.play_slot(music, true));
   level_at(4);
   EXPECT_THAT(answers(), ElementsAre(4, 1, 5, 1, 10, 1));
   level_at(20);
   EXPECT_EQ(audio.query_native_sound(music, 23).value(), 2 * 4);
-  audio.stop_slot_faded(music, 500);
+  ASSERT_TRUE(audio.stop_slot_faded(music, 500));
   EXPECT_THAT(answers(), ElementsAre(0, 1, 7, 0, 500, 1));
   level_at(120);
   EXPECT_THAT(answers(), ElementsAre(100, 1, 3, 2, 500, 1));
@@ -152,17 +153,17 @@ TEST_F(Backend, QueriesFollowMusicThroughItsFades) {
 
 TEST_F(Backend, QueriesAnswerInPcmBytesOrSayWhatTheyLack) {
   const AudioHandle effect = load(kSe, full_scale());
-  audio.set_slot_pcm_metadata(effect, {.sample_rate = kWaveRate,
-                                       .data_bytes = 4 * kWaveRate,
-                                       .block_align = 4,
-                                       .native_block_align = 4,
-                                       .kind = SourceKind::Ogg});
-  audio.set_slot_loop_frames(effect, {100, 30000});
+  ASSERT_TRUE(audio.set_slot_pcm_metadata(effect, {.sample_rate = kWaveRate,
+                                                   .data_bytes = 4 * kWaveRate,
+                                                   .block_align = 4,
+                                                   .native_block_align = 4,
+                                                   .kind = SourceKind::Ogg}));
+  ASSERT_TRUE(audio.set_slot_loop_frames(effect, {100, 30000}));
   const AudioHandle copy = audio.duplicate_into_free_slot(effect, kButton).value();
   const AudioHandle list = load(kBgm, full_scale());  // which has no PCM layout
   const AudioHandle empty{kVoice, 0};
-  audio.play_slot(effect, true);
-  audio.play_slot(list, false);
+  ASSERT_TRUE(audio.play_slot(effect, true));
+  ASSERT_TRUE(audio.play_slot(list, false));
   render(kWaveRate / 2);
 
   constexpr std::optional<i32> kFails;
@@ -193,7 +194,7 @@ TEST_F(Backend, SlotsRunOutButRestartsNeverDo) {
   EXPECT_EQ(
       error_of(audio.play_slot({kBgm, 2}, false)),
       "audio handle AudioHandle { group: QelSoundGroup(3), index: 2 } points outside its group");
-  audio.set_channel_volume(music, 1000);
+  ASSERT_TRUE(audio.set_channel_volume(music, 1000));
   for (size_t i = 0; i < 3 * Mixer::kMaxSounds; ++i) ASSERT_TRUE(audio.play_handle(music, true, 0));
   EXPECT_FLOAT_EQ(level_at(0), 0.1F);
 }
@@ -201,8 +202,8 @@ TEST_F(Backend, SlotsRunOutButRestartsNeverDo) {
 TEST_F(Backend, StreamsLoopExactlyAndReportTheirErrors) {
   const auto file = std::make_shared<const Bytes>(wave_file(100, 1, ramp_level));
   const AudioHandle looping = load(kSe, StreamSource{file, 100, kWaveRate});
-  audio.set_slot_loop_frames(looping, {10, 50});
-  audio.play_slot(looping, true);
+  ASSERT_TRUE(audio.set_slot_loop_frames(looping, {10, 50}));
+  ASSERT_TRUE(audio.play_slot(looping, true));
   for (int heard = 1; heard < 40000;) {
     for (const float position : ramp_positions(64)) {
       if (position == 0) continue;  // frame 0, or the decoder is behind
@@ -210,11 +211,11 @@ TEST_F(Backend, StreamsLoopExactlyAndReportTheirErrors) {
       ++heard;
     }
   }
-  audio.release_slot(looping);
+  ASSERT_TRUE(audio.release_slot(looping));
 
   const LogCapture log("error");
   const AudioHandle overstated = load(kSe, StreamSource{file, 101, kWaveRate});
-  audio.play_slot(overstated, false);
+  ASSERT_TRUE(audio.play_slot(overstated, false));
   while (audio.slot_playback_state(overstated).value()) render(64);
   audio.update_audio_frame();
   EXPECT_EQ(log.count("streaming audio decode failed"), 1);
@@ -228,13 +229,13 @@ TEST_F(Backend, IsSteeredWhileAnotherThreadRenders) {
   });
   for (u32 i = 0; i < 20000; ++i) {
     const AudioHandle slot{kSe, i % 16};
-    audio.release_slot(slot);
+    std::ignore = audio.release_slot(slot);
     audio.set_sound_clock(i);
     ASSERT_TRUE(audio.play_handle(load(kSe, sound), i % 2, i % 3));
     const AudioHandle other{kSe, i * 7 % 16};
-    audio.set_slot_pan(other, static_cast<i32>(i));
-    audio.set_slot_paused(other, i % 5 == 0, i % 4);
-    if (i % 3 == 0) audio.stop_slot_faded(other, i % 7);
+    std::ignore = audio.set_slot_pan(other, static_cast<i32>(i));
+    std::ignore = audio.set_slot_paused(other, i % 5 == 0, i % 4);
+    if (i % 3 == 0) std::ignore = audio.stop_slot_faded(other, i % 7);
     if (i % 8 == 0) audio.update_audio_frame();
   }
 }

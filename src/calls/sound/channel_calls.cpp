@@ -25,14 +25,16 @@ RegisteredChannel* find_channel(CallContext& call, i32 channel) {
 void apply_channel_volume(AudioBackend& audio, const RegisteredChannel& channel,
                           AudioHandle sound) {
   if (!channel.enabled) return;
-  audio.set_channel_volume(
+  // The back end's errors of a channel's settings are dropped, as those of every sound call are
+  // unless a warning names them: a sound that is gone or was never loaded has nothing to set.
+  std::ignore = audio.set_channel_volume(
       sound, static_cast<i32>(std::min<u32>(wrapping_mul(channel.volume, 100), kFullRaw)));
 }
 
 void apply_registered_channel(AudioBackend& audio, const RegisteredChannel& channel,
                               AudioHandle sound) {
   apply_channel_volume(audio, channel, sound);
-  if (channel.frequency_set) audio.set_slot_frequency(sound, channel.frequency);
+  if (channel.frequency_set) std::ignore = audio.set_slot_frequency(sound, channel.frequency);
 }
 
 std::optional<i32> prefix_volume(const SoundState& state, std::string_view name) {
@@ -52,7 +54,7 @@ std::optional<AudioHandle> load_channel(CallContext& call, i32 channel, i32 file
       sounds(call), {channel_key(channel), kSelectorGroups[selector], *name, flags});
   if (!sound) return std::nullopt;
   if (const auto raw = prefix_volume(call.runtime.sound, *name)) {
-    call.world.audio.set_channel_volume(*sound, *raw);
+    std::ignore = call.world.audio.set_channel_volume(*sound, *raw);
   } else {
     apply_registered_channel(call.world.audio, *find_channel(call, channel), *sound);
   }
@@ -77,9 +79,11 @@ bool is_skipped(const CallContext& call, u32 flags) {
 void start(CallContext& call, AudioHandle sound, u32 flags, i32 fade_ms) {
   AudioBackend& audio = call.world.audio;
   if (flags & kPendingPan) {
-    audio.set_slot_pan(sound, std::exchange(call.runtime.sound.pending_pan, 0));
+    std::ignore = audio.set_slot_pan(sound, std::exchange(call.runtime.sound.pending_pan, 0));
   }
-  audio.play_handle(sound, flags & kLoop, flags & kFadeIn ? saturate<u32>(fade_ms) : 0);
+  // A sound that cannot start has been warned of by its load, and the call goes on without it.
+  std::ignore =
+      audio.play_handle(sound, flags & kLoop, flags & kFadeIn ? saturate<u32>(fade_ms) : 0);
 }
 
 ExtcallOutcome wait_for_channel(CallContext& call, i32 channel, i32 value) {
@@ -95,7 +99,7 @@ ExtcallOutcome settle_wait(CallContext& call, i32 channel) {
     const bool clicked =
         masked_view(call.world).triggered(key_bit::kAdvance, call.runtime.buttons.release_mode);
     if (call.world.skip_word() == 0 && !clicked) return wait_for_channel(call, channel, channel);
-    context.audio.stop_slot_faded(*context.sound_of(key), kCutOffMs);
+    std::ignore = context.audio.stop_slot_faded(*context.sound_of(key), kCutOffMs);
   } else if (!(find_channel(call, channel)->flags & kPreloaded)) {
     context.remove(key);
   }
@@ -173,9 +177,9 @@ void end_channels(CallContext& call, i32 which, std::optional<u32> fade_ms) {
     if (fade_ms) record.enabled = record.frequency_set = false;
     const auto sound = context.sound_of(channel_key(channel));
     if (sound && fade_ms > 0U) {
-      context.audio.stop_slot_faded(*sound, *fade_ms);
+      std::ignore = context.audio.stop_slot_faded(*sound, *fade_ms);
     } else if (sound && fade_ms && record.flags & kPreloaded) {
-      context.audio.stop_slot(*sound);
+      std::ignore = context.audio.stop_slot(*sound);
     } else {
       context.remove(channel_key(channel));
       record.flags = 0;
@@ -240,7 +244,8 @@ ExtcallOutcome se_set_freq(CallContext& call, std::array<i32, 3> args) {
   record->frequency_set = frequency > 0;
   record->frequency = frequency;
   const auto sound = sounds(call).sound_of(channel_key(channel));
-  if (sound && apply_now != 0) call.world.audio.set_slot_frequency(*sound, frequency);
+  // A frequency the back end refuses leaves the sound as it was; the channel keeps it for later.
+  if (sound && apply_now != 0) std::ignore = call.world.audio.set_slot_frequency(*sound, frequency);
   return Continue{};
 }
 

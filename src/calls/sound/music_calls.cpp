@@ -47,7 +47,7 @@ void make_room(const SoundContext& context) {
     const AudioHandle handle{sound_group::kBgm, index};
     const bool named = context.sound_of(music(0)) == handle || context.sound_of(music(1)) == handle;
     if (!named && context.audio.free_slot_count(sound_group::kBgm) == 0) {
-      context.audio.release_slot(handle);
+      std::ignore = context.audio.release_slot(handle);  // an empty slot is already free
     }
   }
 }
@@ -188,7 +188,7 @@ ExtcallOutcome bgm_stop(CallContext& call) {
     if (which != slot && which != kAnySlot) continue;
     if (const auto handle = context.sound_of(music(slot))) {
       if (call.world.assets.dialect) context.audio.set_bgm_reservation(*handle, false);
-      context.audio.stop_slot_faded(*handle, fade_time(call, fade_ms));
+      std::ignore = context.audio.stop_slot_faded(*handle, fade_time(call, fade_ms));
     }
     context.state.bgm_tracks.erase(slot);
   }

@@ -50,7 +50,7 @@ ExtcallOutcome se_play(CallContext& call) {
   if (!args) return Block{};
   const auto [slot, unused, loop] = *args;
   if (const auto handle = sounds(call).sound_of(effect(slot))) {
-    call.world.audio.play_slot(*handle, loop != 0);
+    std::ignore = call.world.audio.play_slot(*handle, loop != 0);  // its load has warned
   }
   return Value{1};
 }
@@ -65,7 +65,7 @@ ExtcallOutcome se_set_volume(CallContext& call) {
   state.se_volume_percents[selector] = clamp_percent(percent);
   state.se_enabled[selector] = true;
   const i32 raw = loudest_se_raw(state);
-  call.world.audio.set_group_volume(sound_group::kSe, raw);
+  std::ignore = call.world.audio.set_group_volume(sound_group::kSe, raw);
   TOVA_TRACE("[trace-audio] se_set_volume slot={} volume_percent={} effective_group_raw={}",
              selector, clamp_percent(percent), raw);
   return Value{1};
@@ -83,7 +83,7 @@ ExtcallOutcome se_mute(CallContext& call) {
   // Unmuting before any volume was set must not silence the effects.
   const i32 raw =
       state.se_volume_percents.empty() ? percent_to_raw(100, muted != 0) : loudest_se_raw(state);
-  call.world.audio.set_group_volume(sound_group::kSe, raw);
+  std::ignore = call.world.audio.set_group_volume(sound_group::kSe, raw);
   TOVA_TRACE(
       "[trace-audio] se_mute raw_flag={} slot={} enabled={} cached_percent={} "
       "effective_group_raw={}",

@@ -40,7 +40,7 @@ ExtcallOutcome voice_wait(CallContext& call) {
 ExtcallOutcome voice_set_volume(CallContext& call) {
   i32& percent = call.runtime.sound.voice_volume_percent;
   percent = clamp_percent(call.pop_one().value_or(100));
-  call.world.audio.set_group_volume(sound_group::kVoice, percent_to_raw(percent));
+  std::ignore = call.world.audio.set_group_volume(sound_group::kVoice, percent_to_raw(percent));
   return Value{1};
 }
 
