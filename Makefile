@@ -6,7 +6,9 @@
 # make races      the audio tests under ThreadSanitizer
 # make fuzz       run each fuzz target (for FUZZ_SECONDS, 15 unless given)
 # make tidy       clang-tidy over all but the tests
-# make windows    compile the engine and the sample for Windows, without linking
+# make windows    tova.exe, the sample and the tests for Windows in build-windows (the libraries are
+#                 cross-built once, into the cache folder)
+# make windows-test  those tests under Wine, and the sample's frames against the Linux build's
 # make format     rewrite the sources in the project's style (check-format only reports)
 
 GAME ?= build/sample
@@ -22,7 +24,8 @@ CHECKED = -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS
 SKIPPED = awk '/^\[  SKIPPED \] [0-9]+ tests?\.$$/ { n += $$4 } END { if (n) print n " tests were \
   skipped, for want of TOVA_MEDIA_DIR" }' build/Testing/Temporary/LastTest.log
 
-.PHONY: all run test benchmarks bench sanitize races fuzz tidy windows format check-format clean
+.PHONY: all run test benchmarks bench sanitize races fuzz tidy windows windows-test format \
+  check-format clean
 
 all:
 	@scripts/install-packages.sh build
@@ -74,9 +77,20 @@ tidy:
 	@find src tools examples -name '*.cpp' | xargs -P$(JOBS) -n1 clang-tidy -p build-tidy --quiet \
 	  --extra-arg=-fno-caret-diagnostics
 
-windows: all
-	@scripts/install-packages.sh dev
-	@JOBS=$(JOBS) scripts/compile-for-windows.sh
+windows:
+	@scripts/install-packages.sh build windows
+	@prefix=$$(JOBS=$(JOBS) scripts/windows-libraries.sh) && \
+	  $(CONFIGURE) -B build-windows -DCMAKE_TOOLCHAIN_FILE=$$prefix/toolchain.cmake -DTOVA_TESTS=ON
+	@$(BUILD) build-windows
+
+windows-test: windows
+	@scripts/install-packages.sh build test
+	@$(CTEST) --test-dir build-windows
+	@$(CONFIGURE) -B build -DTOVA_TESTS=ON
+	@$(BUILD) build --target tova sample sample_test
+	@TOVA_WINDOWS_PROGRAM="env WINEPREFIX=$(CURDIR)/build-windows/wine WINEDEBUG=-all \
+	  /usr/lib/wine/wine64 $(CURDIR)/build-windows/tova.exe" \
+	  build/tests/sample_test --gtest_brief=1 --gtest_filter='*WindowsBuild'
 
 format:
 	@clang-format -i $(SOURCES)

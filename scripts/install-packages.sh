@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs whichever Debian packages of the named sets are missing: build (the default), test, dev.
+# Installs whichever Debian packages of the named sets are missing: build (the default), test, dev,
+# windows.
 set -euo pipefail
 
 build=(
@@ -18,6 +19,12 @@ dev=(
   ccache clang clang-format clang-tidy libclang-rt-14-dev
   libbenchmark-dev libpixman-1-dev
   g++-mingw-w64-x86-64-posix
+)
+# The Windows build: its libraries are cross-built from Debian's sources, its tests run under Wine.
+windows=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools
+  cmake ninja-build meson nasm pkg-config autoconf automake libtool dpkg-dev
+  wine64
 )
 
 if ! command -v dpkg-query >/dev/null; then

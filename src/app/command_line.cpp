@@ -175,6 +175,8 @@ Result<std::variant<LaunchOptions, NothingToRun>> parse_command_line(int argc,
                "tova");
   app.set_version_flag("--version", "tova " TOVA_VERSION);
   app.footer(kEnvironmentHelp);
+  // On Windows the parser would take "/games/x" for an option named so, and a game root lost.
+  app.allow_windows_style_options(false);
   add_game_options(app, options.config);
   add_diagnostic_options(app, options);
   add_trace_options(app, options.config.trace);

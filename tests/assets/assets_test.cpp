@@ -27,19 +27,34 @@ class GameFiles : public testing::Test {
 };
 
 TEST_F(GameFiles, MatchInAnyCaseWithEitherSlashButNeverOutsideTheRoot) {
-  const Path secret = temp.write("secret.txt", "secret");
+  const std::string secret = path_to_utf8(temp.write("secret.txt", "secret"));
   write("Bg/Room.TGA", "room");
-  write("\x94\x77\x8C\x69.tga", "named in Shift-JIS");
-  std::filesystem::create_directory_symlink(temp / "game", temp / "game/loop");
+#ifdef _WIN32
+  // Windows names its files in UTF-16, whatever the code page of the game's own names.
+  temp.write(path_from_utf8("game/背景.tga"), "named in Japanese");
+#else
+  write("\x94\x77\x8C\x69.tga", "named in Japanese");
+#endif
   const AssetResolver resolver = open();
   for (const char* name : {"bg/room.tga", "BG\\ROOM.tga", "./bg//Room.TGA"}) {
     EXPECT_EQ(text(resolver.read_asset(name)), "room") << name;
   }
-  EXPECT_EQ(text(resolver.read_asset("背景.tga")), "named in Shift-JIS");
+  EXPECT_EQ(text(resolver.read_asset("背景.tga")), "named in Japanese");
   for (const char* name : {"../secret.txt", "bg\\..\\..\\secret.txt", secret.c_str(),
                            "/bg/room.tga", "C:bg/room.tga", "bg", ""}) {
     EXPECT_FALSE(resolver.has_asset(name)) << name;
   }
+}
+
+TEST_F(GameFiles, AreFoundThroughAFolderThatLinksBackToTheRoot) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a directory link needs a privilege on Windows, and Wine cannot make one";
+#endif
+  write("Bg/Room.TGA", "room");
+  std::filesystem::create_directory_symlink(temp / "game", temp / "game/loop");
+  const AssetResolver resolver = open();
+  EXPECT_EQ(text(resolver.read_asset("bg/room.tga")), "room");
+  EXPECT_FALSE(resolver.has_asset("missing.tga"));
 }
 
 TEST_F(GameFiles, AreSearchedInRootThenDataThenLanguageThenListedFolders) {

@@ -1,5 +1,11 @@
+#ifdef _WIN32
+#include <windows.h>
+// This one needs the types of the one above.
+#include <tlhelp32.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <csignal>
@@ -80,7 +86,11 @@ TEST(Environment, ReadsDecimalAndHexadecimalNumbers) {
   const std::pair<const char*, std::optional<u32>> cases[] = {
       {" 0x1A0 ", 416}, {"0x+10", 16}, {"+7", 7}, {"+0x10", {}}, {"4294967296", {}}, {"-0", {}}};
   for (const auto& [text, number] : cases) {
+#ifdef _WIN32
+    _putenv_s("TOVA_TEST_NUMBER", text);
+#else
     setenv("TOVA_TEST_NUMBER", text, 1);
+#endif
     EXPECT_EQ(env_u32("TOVA_TEST_NUMBER"), number) << text;
   }
 }
@@ -119,6 +129,9 @@ TEST(SharedPixels, AWriteNeverShowsInACopy) {
 }
 
 TEST(Files, AWriteThatFailsPartWayLeavesTheOldFileAndNothingElse) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on a file's size to make a write fail part way";
+#else
   const TempFolder folder;
   const Path path = folder / "save/slot.dat";
   ASSERT_OK(replace_file(path, from_hex("01 02")));
@@ -135,6 +148,29 @@ TEST(Files, AWriteThatFailsPartWayLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(read_whole_file(path).value(), from_hex("01 02"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "save"), {}), 1);
   EXPECT_FALSE(read_file_range(path, 1, 2));
+#endif
+}
+
+// Another process than this one, that runs as long as the test does.
+unsigned long running_process() {
+#ifdef _WIN32
+  // Whatever starts a test under Wine is a Unix process, which Windows' calls cannot see: the first
+  // process of the system's own, then.
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  unsigned long found = 0;
+  for (bool more = Process32FirstW(snapshot, &entry); more && found == 0;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID != 0 && entry.th32ProcessID != GetCurrentProcessId()) {
+      found = entry.th32ProcessID;
+    }
+  }
+  CloseHandle(snapshot);
+  return found;
+#else
+  return static_cast<unsigned long>(getppid());
+#endif
 }
 
 TEST(Files, AWriteRemovesWhatAKilledWriteOfTheSameFileLeft) {
@@ -146,7 +182,9 @@ TEST(Files, AWriteRemovesWhatAKilledWriteOfTheSameFileLeft) {
   };
   constexpr unsigned long kEnded = 999999999;  // above any process number
   const Path stale = left_by("slot.dat", kEnded);
-  const Path running = left_by("slot.dat", static_cast<unsigned long>(getppid()));
+  const unsigned long runs = running_process();
+  ASSERT_NE(runs, 0U);
+  const Path running = left_by("slot.dat", runs);
   const Path other = left_by("other.dat", kEnded);
   const Path unlike = folder / "slot.dat.+1.tmp";
   ASSERT_OK(replace_file(unlike, from_hex("07")));

@@ -1,6 +1,10 @@
 #include "harness/test_game.h"
 
+#ifdef _WIN32
+#include "harness/windows_process.h"
+#else
 #include <sys/wait.h>
+#endif
 
 #include <stdexcept>
 
@@ -33,11 +37,27 @@ Rgba rgba_at(const RgbaImage& image, u32 x, u32 y) {
 
 ProgramRun run_tova(const std::string& arguments, const std::string& environment) {
   const TempFolder streams;
+#ifdef _WIN32
+  const int exit_code =
+      run_windows_program(TOVA_PROGRAM, shell_words(arguments), shell_words(environment),
+                          streams / "out", streams / "log");
+#else
   const std::string command = fmt::format("{0} '{1}' {2} >'{3}/out' 2>'{3}/log'", environment,
                                           TOVA_PROGRAM, arguments, streams.path().string());
   const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(streams / "out"),
-          read_text(streams / "log")};
+  const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+#ifdef _WIN32
+  // What a Windows program writes as text ends its lines with CR LF.
+  const auto text_of = [&](const char* name) {
+    std::string text = read_text(streams / name);
+    std::erase(text, '\r');
+    return text;
+  };
+  return {exit_code, text_of("out"), text_of("log")};
+#else
+  return {exit_code, read_text(streams / "out"), read_text(streams / "log")};
+#endif
 }
 
 TestGame::TestGame(gamekit::ScriptOptions options) : script(options) {

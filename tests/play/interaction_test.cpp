@@ -3,15 +3,14 @@
 
 #include "harness/script_reports.h"
 #include "harness/short_story.h"
+#include "support/patterns.h"
 
 namespace tova::test {
 namespace {
 
 using gamekit::Point;
 using gamekit::ScriptBuilder;
-using testing::ContainsRegex;
 using testing::HasSubstr;
-using testing::MatchesRegex;
 
 constexpr u32 kNoName = 0x0FFFFFFF;
 constexpr Rgba kWhite{255, 255, 255, 255};
@@ -47,10 +46,10 @@ TEST(Interaction, AButtonRunsItsPointAndReturnsToTheWaitItInterrupted) {
   EXPECT_THAT(run.log,
               HasSubstr("[trace-button] btn_set group=1 index=3 name=bk_white "
                         "asset=bk_white size=288x96 solid entry_flag=1 gosub_point=Some(1)"));
-  EXPECT_THAT(run.log,
-              ContainsRegex("pending group=1 index=3 release=false pos=.120,60.\n"
-                            "[^\n]*frame=3 .*queued gosub for group=1 index=3 -> point.1.\n"
-                            "[^\n]*frame=4 "));
+  EXPECT_THAT(run.log, ContainsPattern(
+                           "pending group=1 index=3 release=false pos=.120,60.\n"
+                           "[^\n]*frame=3 [\\s\\S]*queued gosub for group=1 index=3 -> point.1.\n"
+                           "[^\n]*frame=4 "));
   const RgbaImage frame = game.dumped(2);
   EXPECT_EQ(rgba_at(frame, 100, 50), kWhite);
   EXPECT_EQ(rgba_at(frame, 387, 145), kWhite);
@@ -77,7 +76,7 @@ TEST(Interaction, AShortcutFiresUntilItsKeyIsMasked) {
   s.ret();
 
   const ProgramRun run = game.play("--frames 40 --wheel 3:1 --key 10:F5" + held("F5", 20, 30));
-  EXPECT_THAT(reports(run), MatchesRegex("1 8( 116)+"));
+  EXPECT_THAT(reports(run), MatchesPattern("1 8( 116)+"));
   EXPECT_THAT(
       run.log,
       HasSubstr("[trace-system-button] shortcut slot=8 -> queued gosub point[2] pos=(0,0)"));

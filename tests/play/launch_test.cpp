@@ -1,18 +1,18 @@
 #include <gmock/gmock.h>
 
 #include "harness/test_game.h"
+#include "support/patterns.h"
 
 namespace tova::test {
 namespace {
 
-using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
 void expect_error(const ProgramRun& run, const std::string& cause) {
   EXPECT_EQ(run.exit_code, 1) << cause;
-  EXPECT_THAT(run.log, ContainsRegex("Error: .*" + cause));
+  EXPECT_THAT(run.log, ContainsPattern("Error: [\\s\\S]*" + cause));
 }
 
 TEST(Launch, RunsTheFramesAskedFor) {
@@ -94,7 +94,7 @@ TEST(Launch, InjectedInputLastsOneFrame) {
               "--frames 5 --trace-input --click 2:1279,0 --key 2:Space --wheel 5:-1 "
               "--click-when-hit 1:5,5")
           .out;
-  EXPECT_THAT(out, ContainsRegex("frame=2 key_push=0x00800002 [^\n]*mouse=.1279,0."));
+  EXPECT_THAT(out, ContainsPattern("frame=2 key_push=0x00800002 [^\n]*mouse=.1279,0."));
   EXPECT_THAT(out, HasSubstr("frame=3 key_push=0x00000000 key_on=0x00000000 key_pull=0x00800002"));
   EXPECT_THAT(out, HasSubstr("frame=5 wheel=-1"));
   EXPECT_THAT(out, HasSubstr("5,5 found no button"));
@@ -112,7 +112,7 @@ TEST(Launch, DescribesFramesOnlyWhenAsked) {
   const std::string dump =
       run_tova(game.folder.root().string() + " --headless", "QEL_DEBUG_FRAME=1").log;
   EXPECT_THAT(dump, StartsWith("[QEL_DEBUG] frame=1 "));
-  EXPECT_THAT(dump, ContainsRegex("wait pc=.*sprite.0. tex=[0-9]+ dst=.100,50,"));
+  EXPECT_THAT(dump, ContainsPattern("wait pc=[\\s\\S]*sprite.0. tex=[0-9]+ dst=.100,50,"));
   EXPECT_THAT(dump, Not(HasSubstr("frame=2")));
 }
 

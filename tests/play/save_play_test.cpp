@@ -206,17 +206,20 @@ TEST(SavePlay, CopiesAndLocksReachOnlyTheSlotsInTheGamesFolder) {
   EXPECT_THAT(run.log, HasSubstr("load slot=2 file=false snapshot=false"));
 }
 
-size_t files_in(const Path& folder) {
-  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
-}
-
 // A limit on the size of files stops a write at a known byte: its signal kills the program there,
 // and with the signal ignored the write fails as on a full disk. Either way `path` keeps what it
 // held, or stays absent, and the next run that writes it leaves nothing else behind.
-void expect_cut_writes_change_nothing(const TestGame& game, const Path& path,
-                                      std::string_view failure,
-                                      std::initializer_list<size_t> limits) {
+void expect_cut_writes_change_nothing([[maybe_unused]] const TestGame& game,
+                                      [[maybe_unused]] const Path& path,
+                                      [[maybe_unused]] std::string_view failure,
+                                      [[maybe_unused]] std::initializer_list<size_t> limits) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of a file to cut a write short with";
+#else
   std::signal(SIGXFSZ, SIG_DFL);  // whatever started the tests may have it ignored
+  const auto files_in = [](const Path& folder) {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+  };
   const auto old_file = read_whole_file(path);
   const auto unchanged = [&] {
     const auto file = read_whole_file(path);
@@ -249,6 +252,7 @@ void expect_cut_writes_change_nothing(const TestGame& game, const Path& path,
   EXPECT_GT(files_in(folder), files_at_first);
   EXPECT_EQ(run_after("").exit_code, 0);
   EXPECT_EQ(files_in(folder), files_at_first + (old_file ? 0 : 1));
+#endif
 }
 
 TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
@@ -264,6 +268,7 @@ TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
   // In the thumbnail, in the memories and in the last block.
   expect_cut_writes_change_nothing(game, path, "save slot=3 file failed",
                                    {8192, size / 2, size - 1});
+  if (IsSkipped()) return;
   EXPECT_EQ(game.value("load", {3}), 1);
   EXPECT_EQ(game.runtime().vm.user_mem[5], 0U);
 }
@@ -279,6 +284,7 @@ TEST(SavePlay, TheSystemMemoryAndACheckpointAreWrittenWholeOrNotAtAll) {
   const size_t size = files::file_size(memory).value();
   expect_cut_writes_change_nothing(game, memory, "savesystemdata system_mem failed",
                                    {8192, size / 2, size - 1});
+  if (IsSkipped()) return;
   game.restart();
   EXPECT_EQ(game.runtime().vm.system_mem[0], 2U);
   EXPECT_EQ(game.runtime().vm.system_mem.back(), 1U);

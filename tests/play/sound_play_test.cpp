@@ -25,6 +25,7 @@ struct SoundPlay : testing::Test {
 };
 
 TEST_F(SoundPlay, ReachesTheDevice) {
+  if (kNoSoundEncoders) GTEST_SKIP() << kNoSoundEncoders;
   const ProgramRun played = run(game.recorder());
   ASSERT_EQ(played.exit_code, 0) << played.log;
   EXPECT_THAT(played.log, HasSubstr("[trace-audio] decode category=5 slot=0"));

@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 
 #include "harness/sample_game.h"
+#ifndef _WIN32
 #include "harness/virtual_display.h"
+#endif
 
 namespace tova::test {
 namespace {
@@ -57,11 +59,16 @@ class SampleInAWindow : public testing::TestWithParam<std::string> {};
 INSTANTIATE_TEST_SUITE_P(Presenters, SampleInAWindow, testing::Values("", "QEL_RENDERER=software"));
 
 TEST_P(SampleInAWindow, PlaysToBothEndings) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "the window's X server is a Unix program, which a Windows program cannot wait for";
+#else
   const VirtualDisplay display({640, 360});
   SampleGame game;
   const ProgramRun run = play_in_window(display, game, "--width 640 " + both_endings(), GetParam());
   expect_both_endings(run);
   EXPECT_EQ(told(run, "drawing with"), GetParam().empty());
+#endif
 }
 
 TEST(Sample, ReadsOnByItselfToTheChoiceOnAutoAndOnSkip) {
@@ -187,6 +194,27 @@ TEST(Sample, ContinuesInANewRunWhereItWasSavedAndLeavesTheBacklogAsItWas) {
   EXPECT_FALSE(same(450, 600));
   EXPECT_TRUE(same(700, 600));
   EXPECT_TRUE(told(run, "Ending 2 of 2"));
+}
+
+// The Windows build is run through the command that the variable gives, such as Wine's.
+TEST(Sample, DrawsTheSamePixelsInTheWindowsBuild) {
+  const char* const windows_program = std::getenv("TOVA_WINDOWS_PROGRAM");
+  if (windows_program == nullptr) {
+    GTEST_SKIP() << "TOVA_WINDOWS_PROGRAM names no command that runs the Windows build";
+  }
+  const std::string options = "--frames 301 --click-when-hit 60:640,496";
+  SampleGame here;
+  expect_clean(here.play(options + here.dump(300)));
+  SampleGame there;
+  const std::string command = fmt::format("{} '{}' --headless {} {} >'{}' 2>&1", windows_program,
+                                          there.folder.root().string(), options, there.dump(300),
+                                          (there.temp / "log").string());
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const RgbaImage linux_frame = here.dumped(300);
+  const RgbaImage windows_frame = there.dumped(300);
+  EXPECT_EQ(windows_frame.width, linux_frame.width);
+  EXPECT_EQ(windows_frame.height, linux_frame.height);
+  EXPECT_TRUE(std::ranges::equal(windows_frame.pixels.view(), linux_frame.pixels.view()));
 }
 
 }  // namespace

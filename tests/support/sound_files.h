@@ -43,8 +43,17 @@ inline constexpr std::string_view kFlacEncoder = R"(flac -s "{}" -o "{}")";
 inline constexpr std::string_view kMp3Encoder =
     R"(lame --quiet -b 192 --tt x --add-id3v2 "{}" "{}")";
 
+// Why a test that needs them cannot have them here, or null. They are Unix programs, which a
+// Windows build's tests cannot run.
+#ifdef _WIN32
+inline constexpr const char* kNoSoundEncoders = "the sound encoders are Unix programs";
+#else
+inline constexpr const char* kNoSoundEncoders = nullptr;
+#endif
+
 // Empty when the encoder fails.
 inline Bytes encoded(std::string_view encoder, ByteSpan wave) {
+  if (kNoSoundEncoders) return {};
   const TempFolder temp;
   if (!replace_file(temp / "in.wav", wave)) return {};
   const std::string command =

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "base/files.h"
 
@@ -12,9 +13,20 @@ namespace tova::test {
 class TempFolder {
  public:
   TempFolder() {
+#ifdef _WIN32
+    // Windows has no mkdtemp: random names until one is new.
+    std::random_device random;
+    for (int tries = 0; tries < 100; ++tries) {
+      std::error_code error;
+      path_ = std::filesystem::temp_directory_path() / fmt::format("tova-{:08x}", random());
+      if (std::filesystem::create_directory(path_, error)) return;
+    }
+    std::abort();
+#else
     std::string name = std::filesystem::temp_directory_path() / "tova-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) std::abort();
     path_ = name;
+#endif
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -27,6 +27,7 @@ TEST(SoundDecoding, EveryFormatKeepsItsLengthTimingAndChannels) {
   for (const Case& test :
        {Case{"", 2e-5}, {kFlacEncoder, 2e-5}, {kOggEncoder, 0.03}, {kMp3Encoder, 0.03}}) {
     for (const u16 channels : {1, 2}) {
+      if (!test.encoder.empty() && kNoSoundEncoders) GTEST_SKIP() << kNoSoundEncoders;
       SCOPED_TRACE(fmt::format("{}, {} channels", test.encoder, channels));
       Bytes file = wave_file(kFrames, channels, two_tones);
       if (!test.encoder.empty()) file = encoded(test.encoder, file);
