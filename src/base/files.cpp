@@ -238,6 +238,8 @@ Result<> replace_file_with_copy(const Path& path, const Path& source, u64 max_by
       }
       left -= static_cast<u64>(length);
     }
+    // The copy may replace its own source, and Windows renames nothing onto a file that is open.
+    in.close();
     return true;
   });
 }

@@ -127,6 +127,9 @@ Bytes blank_face() {
 // Of the well-known names of system faces, those of another platform are no absolute paths here,
 // and must not be read from the folder that the program was started in.
 TEST(PlayMessage, TheSystemFaceIsNeverTakenFromTheWorkingFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows these names are the system's own faces, which no test may replace";
+#endif
   TestGame game;
   game.folder.write("SYSTEM.INI", "[font]\ndef_font_type=4\n");
   game.script.call("set_font_color", {0xE02060, 0xFFFFFF});

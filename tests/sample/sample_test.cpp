@@ -12,6 +12,11 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
+#ifdef _WIN32
+constexpr const char* kNoWindow =
+    "the window's X server is a Unix program, which a Windows program cannot wait for";
+#endif
+
 std::string click(int frame, Vec2i at) {
   return fmt::format(" --click {}:{},{}", frame, at.x, at.y);
 }
@@ -60,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Presenters, SampleInAWindow, testing::Values("", "QEL_R
 
 TEST_P(SampleInAWindow, PlaysToBothEndings) {
 #ifdef _WIN32
-  GTEST_SKIP()
-      << "the window's X server is a Unix program, which a Windows program cannot wait for";
+  GTEST_SKIP() << kNoWindow;
 #else
   const VirtualDisplay display({640, 360});
   SampleGame game;
@@ -85,10 +89,20 @@ TEST(Sample, ReadsOnByItselfToTheChoiceOnAutoAndOnSkip) {
 // Headless, or in a window with the presenter that the environment chooses.
 class SampleShown : public testing::TestWithParam<std::string> {
  protected:
+#ifdef _WIN32
+  void SetUp() override {
+    if (GetParam() != "headless") GTEST_SKIP() << kNoWindow;
+  }
+#endif
+
   ProgramRun play(const std::string& options) {
     if (GetParam() == "headless") return game.play(options);
+#ifdef _WIN32
+    return {};
+#else
     const VirtualDisplay display;
     return play_in_window(display, game, options, GetParam());
+#endif
   }
 
   SampleGame game;
