@@ -33,7 +33,7 @@ i16 dequantise(i32 magnitude, bool negative, i32 step) {
 BlockReader::BlockReader(const Headers& headers)
     : headers_(headers), scan_(headers.picture.alternate_scan ? kAlternateScan : kZigzagScan) {
   const size_t intra_codes = headers.sequence.mpeg2 && headers.picture.intra_vlc_format;
-  kinds_ = {Kind{&codes_.coefficients[0], &codes_.short_coefficients[0],
+  kinds_ = {Kind{codes_.coefficients.data(), codes_.short_coefficients.data(),
                  &headers.sequence.non_intra_matrix},
             Kind{&codes_.coefficients[intra_codes], &codes_.short_coefficients[intra_codes],
                  &headers.sequence.intra_matrix}};

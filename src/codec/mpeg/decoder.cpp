@@ -106,7 +106,8 @@ void Mpeg2Decoder::begin_picture() {
     const int size = current_->plane_width(plane) * current_->plane_height(plane);
     current_->planes[plane].resize(static_cast<size_t>(size));
   }
-  covered_.assign(static_cast<size_t>(current_->mb_width * current_->mb_height), 0);
+  covered_.assign(
+      static_cast<size_t>(current_->mb_width) * static_cast<size_t>(current_->mb_height), 0);
 }
 
 // The two fields of a frame are drawn apart, the second maybe from the first, so all of it begins

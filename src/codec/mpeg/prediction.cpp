@@ -102,7 +102,8 @@ HWY_INLINE void predict_block(const Lines<u8>& target, const Lines<const u8>& so
   const int half_x = vector.x & 1;
   const int half_y = vector.y & 1;
   const auto& interpolators = area.width == 16 ? kInterpolators<16> : kInterpolators<8>;
-  const Interpolator draw = interpolators[static_cast<size_t>(half_x + 2 * half_y + 4 * average)];
+  const int form = half_x + 2 * half_y + 4 * average;
+  const Interpolator draw = interpolators[static_cast<size_t>(form)];
   u8* const out = target.at(area.x, area.y);
   if (x >= 0 && y >= 0 && x + area.width + half_x <= source.width &&
       y + area.height + half_y <= source.height) [[likely]] {

@@ -193,7 +193,10 @@ class SliceDecoder {
   void cover() {
     if (!covered_.empty()) covered_[covered_index()] = 1;
   }
-  size_t covered_index() const { return static_cast<size_t>(mb_y_ * target_.mb_width + mb_x_); }
+  size_t covered_index() const {
+    return static_cast<size_t>(mb_y_) * static_cast<size_t>(target_.mb_width) +
+           static_cast<size_t>(mb_x_);
+  }
 
   void clear_macroblock() {
     mpeg::clear_macroblock(target_, mb_x_, mb_y_);
