@@ -158,23 +158,34 @@ HWY_INLINE Ints cut_pair(Ints low, Ints high) {
 }
 
 // Each half of a column's sum fits 32 bits, but the whole may not, so it is halved on the way.
-HWY_INLINE Ints samples_of(Ints even, Ints odd) {
-  const Ints half_sum = hn::Add(hn::And(even, odd), hn::ShiftRight<1>(hn::Xor(even, odd)));
-  return hn::ShiftRight<19>(half_sum);
+HWY_INLINE Ints halved_sum(Ints even, Ints odd) {
+  return hn::Add(hn::And(even, odd), hn::ShiftRight<1>(hn::Xor(even, odd)));
 }
 
-// Puts two lines of samples, each within 16 bits, in one vector of 16-bit lanes, so that adding
-// and clamping take half the instructions.
+// How the bytes of two lines that alternate are taken apart.
+constexpr std::array<u8, 16> kLinesApart = {0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15};
+constexpr std::array<u8, 8> kHalfLinesApart = {0, 2, 4, 6, 1, 3, 5, 7};
+
+// Puts two lines of samples in one vector of 16-bit lanes, alternating, so that adding and clamping
+// take half the instructions. Each sample is the top half of its lane in `upper` or `lower`,
+// shifted right by `Shift`; it is within 13 bits, and taking the halves costs less than narrowing.
+template <int Shift>
 HWY_INLINE void put_lines(Ints upper, Ints lower, u8* upper_out, u8* lower_out, bool add) {
-  constexpr hn::Half<decltype(kWords)> kHalfWords;
+  constexpr hn::Repartition<u32, decltype(kInts)> kHalves;
   constexpr hn::Rebind<u8, decltype(kWords)> kLineBytes;
-  auto both = hn::Combine(kWords, hn::DemoteTo(kHalfWords, lower), hn::DemoteTo(kHalfWords, upper));
+  const auto tops = hn::Or(hn::ShiftRight<16>(hn::BitCast(kHalves, upper)),
+                           hn::And(hn::BitCast(kHalves, lower), hn::Set(kHalves, 0xFFFF0000U)));
+  auto both = hn::ShiftRight<Shift>(hn::BitCast(kWords, tops));
   if (add) {
-    const auto before =
-        hn::Combine(kLineBytes, hn::LoadU(kBytes, lower_out), hn::LoadU(kBytes, upper_out));
+    const auto before = hn::InterleaveLower(
+        kLineBytes, hn::ZeroExtendVector(kLineBytes, hn::LoadU(kBytes, upper_out)),
+        hn::ZeroExtendVector(kLineBytes, hn::LoadU(kBytes, lower_out)));
     both = hn::Add(both, hn::PromoteTo(kWords, before));
   }
-  const auto samples = hn::DemoteTo(kLineBytes, both);
+  const u8* const apart =
+      hn::MaxLanes(kLineBytes) == kLinesApart.size() ? kLinesApart.data() : kHalfLinesApart.data();
+  const auto samples =
+      hn::TableLookupBytes(hn::DemoteTo(kLineBytes, both), hn::LoadU(kLineBytes, apart));
   hn::StoreU(hn::LowerHalf(kBytes, samples), kBytes, upper_out);
   hn::StoreU(hn::UpperHalf(kBytes, samples), kBytes, lower_out);
 }
@@ -205,8 +216,8 @@ HWY_INLINE void transform_corner(const Coefficients& block, u8* out, ptrdiff_t s
     for (ptrdiff_t y = 0; y < 4; ++y) {
       const Ints odd =
           add_products(hn::Zero(kInts), others, all(kCornerOddPairs[static_cast<size_t>(y)]));
-      put_lines(hn::ShiftRight<20>(hn::Add(even, odd)), hn::ShiftRight<20>(hn::Sub(even, odd)),
-                out + y * stride + x, out + (7 - y) * stride + x, add);
+      put_lines<4>(hn::Add(even, odd), hn::Sub(even, odd), out + y * stride + x,
+                   out + (7 - y) * stride + x, add);
     }
   }
 }
@@ -226,8 +237,8 @@ HWY_INLINE void transform_whole(const Coefficients& block, u8* out, ptrdiff_t st
                                      pairs[1], factors(1));
       const Ints odd =
           add_products(add_products(hn::Zero(kInts), pairs[2], factors(2)), pairs[3], factors(3));
-      put_lines(samples_of(even, odd), samples_of(even, hn::Neg(odd)), out + y * stride + x,
-                out + (7 - y) * stride + x, add);
+      put_lines<3>(halved_sum(even, odd), halved_sum(even, hn::Neg(odd)), out + y * stride + x,
+                   out + (7 - y) * stride + x, add);
     }
   }
 }
