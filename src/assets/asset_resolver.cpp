@@ -25,6 +25,18 @@ std::vector<std::string> parse_archive_list(std::string text) {
   return roots;
 }
 
+Result<Bytes> read_bounded_file(const Path& path, FileBound bound) {
+  const u64 size = TOVA_TRY(files::file_size(path));
+  u64 most = kMaxFileBytes;
+  if (bound && size > kFileHeadBytes)
+    most = std::min(most, bound(TOVA_TRY(read_file_range(path, 0, kFileHeadBytes))));
+  if (size > most) {
+    return fail("{} is too large: {} bytes, where a file of its kind holds at most {}",
+                path_to_utf8(path), size, most);
+  }
+  return read_file_range(path, 0, size);
+}
+
 }  // namespace
 
 Result<AssetResolver> AssetResolver::open(const Path& game_root, TextEncoding encoding,
@@ -68,10 +80,10 @@ const Path::string_type* AssetResolver::find(std::string_view name) const {
 
 bool AssetResolver::has_asset(std::string_view name) const { return find(name) != nullptr; }
 
-Result<Asset, AssetError> AssetResolver::read_asset(std::string_view name) const {
+Result<Asset, AssetError> AssetResolver::read_asset(std::string_view name, FileBound bound) const {
   const auto* file = find(name);
   if (file == nullptr) return not_found();
-  auto bytes = read_whole_file(game_root_ / *file);
+  auto bytes = read_bounded_file(game_root_ / *file, bound);
   if (!bytes) return tl::unexpected(AssetError{AssetError::Kind::Io, bytes.error().with_causes()});
   return Asset{std::string(name), std::move(*bytes)};
 }
@@ -87,7 +99,7 @@ std::vector<std::string> AssetResolver::files_ending_in(std::string_view extensi
 }
 
 Result<Asset, AssetError> AssetResolver::resolve_asset_name(
-    std::string_view name, std::span<const std::string_view> suffixes) const {
+    std::string_view name, std::span<const std::string_view> suffixes, FileBound bound) const {
   if (!asset_key(name)) return not_found();
   const std::string_view file = last_path_component(name);
   static constexpr std::string_view kUnchanged[] = {""};
@@ -95,7 +107,7 @@ Result<Asset, AssetError> AssetResolver::resolve_asset_name(
   for (const std::string_view stem : {name, file}) {
     for (const std::string_view suffix : suffixes) {
       const std::string candidate = std::string(stem).append(suffix);
-      if (has_asset(candidate)) return read_asset(candidate);
+      if (has_asset(candidate)) return read_asset(candidate, bound);
     }
   }
   return not_found();
@@ -106,7 +118,8 @@ Result<DecodedImage> decode_image_resource(const Asset& asset, const AssetResolv
 }
 
 Result<ImageAsset> load_image_asset(const AssetResolver& resolver, std::string_view name) {
-  const Asset asset = TOVA_TRY(resolver.resolve_asset_name(name, kImageSuffixes));
+  const Asset asset =
+      TOVA_TRY(resolver.resolve_asset_name(name, kImageSuffixes, largest_image_file));
   DecodedImage image = TOVA_TRY(decode_image_resource(asset, resolver));
   return ImageAsset{asset.name, std::move(image)};
 }

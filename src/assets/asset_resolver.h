@@ -14,6 +14,7 @@
 #include "base/image.h"
 #include "base/result.h"
 #include "base/text_encoding.h"
+#include "codec/image/decode_image.h"
 
 namespace tova {
 
@@ -31,6 +32,12 @@ struct Asset {
   Bytes bytes;
 };
 
+// The most bytes that a file of some kind can hold, told from its first `kFileHeadBytes`. A larger
+// file is refused as too large before it is read. With none, any file up to `kMaxFileBytes` is
+// read.
+using FileBound = u64 (*)(ByteSpan head);
+inline constexpr size_t kFileHeadBytes = 256;
+
 class AssetResolver {
  public:
   static Result<AssetResolver> open(const Path& game_root, TextEncoding encoding,
@@ -43,7 +50,7 @@ class AssetResolver {
   Result<void, AssetError> mount_game_root(i32 profile);
 
   bool has_asset(std::string_view name) const;
-  Result<Asset, AssetError> read_asset(std::string_view name) const;
+  Result<Asset, AssetError> read_asset(std::string_view name, FileBound bound = nullptr) const;
 
   // The sorted keys of all files with this lower-case extension, mounted or not.
   std::vector<std::string> files_ending_in(std::string_view extension) const;
@@ -51,7 +58,8 @@ class AssetResolver {
   // Looks up a script's name: unchanged when its last component holds a dot, else with each of
   // `suffixes` in turn; first with its folders, then without. One spelling of a suffix is enough.
   Result<Asset, AssetError> resolve_asset_name(std::string_view name,
-                                               std::span<const std::string_view> suffixes) const;
+                                               std::span<const std::string_view> suffixes,
+                                               FileBound bound = nullptr) const;
 
  private:
   const Path::string_type* find(std::string_view name) const;

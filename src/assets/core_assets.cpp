@@ -31,10 +31,15 @@ Result<Bytes> read_script(const AssetResolver& resolver) {
   return script;
 }
 
-Result<Bytes> read_table(const AssetResolver& resolver, std::string_view name) {
+Result<Bytes> read_table(const AssetResolver& resolver, std::string_view name,
+                         FileBound bound = nullptr) {
   if (!resolver.has_asset(name)) return Bytes();
-  return TOVA_TRY(resolver.read_asset(name)).bytes;
+  return TOVA_TRY(resolver.read_asset(name, bound)).bytes;
 }
+
+// Texts are named by offsets below 0x0FFFFFFF, the empty text's operand. After the last of them
+// there is room for one more text, as long as the script's strings can be.
+u64 largest_text_table(ByteSpan /*head*/) { return (u64{1} << 28) + (u64{1} << 20); }
 
 Result<std::vector<u32>> read_points(const AssetResolver& resolver) {
   const Bytes table = TOVA_TRY(read_table(resolver, "Point.dat"));
@@ -112,7 +117,7 @@ Result<CoreAssets> load_core_assets(const AssetResolver& resolver) {
   CoreAssets assets;
   assets.script = TOVA_TRY(read_script(resolver));
   assets.points = TOVA_TRY(read_points(resolver));
-  assets.text_dat = TOVA_TRY(read_table(resolver, kTextTableName));
+  assets.text_dat = TOVA_TRY(read_table(resolver, kTextTableName, largest_text_table));
   assets.file_dat = TOVA_TRY(read_table(resolver, "File.dat"));
   assets.mem_dat = TOVA_TRY(read_table(resolver, "Mem.dat"));
   assets.graphics = read_graphic_index(resolver);

@@ -32,8 +32,8 @@ constexpr u32 kRuleEdgeStep = 8;
 
 std::optional<Bytes> load_rule(const AssetResolver& resolver, u32 number) {
   const std::string name = fmt::format("Mask{:02}.bmp", number);
-  auto asset = resolver.read_asset("Mask\\" + name);
-  if (!asset) asset = resolver.read_asset(name);
+  auto asset = resolver.read_asset("Mask\\" + name, largest_image_file);
+  if (!asset) asset = resolver.read_asset(name, largest_image_file);
   if (!asset) return std::nullopt;
   const Result<DecodedImage> image = decode_image(asset->bytes);
   if (!image) {

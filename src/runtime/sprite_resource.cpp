@@ -30,10 +30,15 @@ Result<SpriteResource> find_sprite_resource(World& world, std::string_view name)
   std::optional<Error> last_error;
   for (const SpriteFormat& format : kFormats) {
     if (format.newer_games_only && !newer_game) continue;
-    auto asset = world.resolver.read_asset(fmt::format("{}{}", name, format.extension));
-    if (!asset) continue;
-    auto resource = format.extension == kMovieExtension ? open_movie(world, std::move(*asset))
-                                                        : open_image(world, *asset);
+    const bool is_movie = format.extension == kMovieExtension;
+    auto asset = world.resolver.read_asset(fmt::format("{}{}", name, format.extension),
+                                           is_movie ? nullptr : largest_image_file);
+    if (!asset && asset.error().kind == AssetError::Kind::AssetNotFound) continue;
+    if (!asset) {
+      last_error = Error(asset.error());
+      continue;
+    }
+    auto resource = is_movie ? open_movie(world, std::move(*asset)) : open_image(world, *asset);
     if (resource) return resource;
     last_error = resource.error();
   }

@@ -32,6 +32,10 @@ TEST(Launch, SaysWhyAGameCannotBeLoaded) {
   expect_error(load(root.path()), "archives are not supported");
   root.write("Script.src", "Sv20.");
   expect_error(load(root.path()), "5 bytes long");
+  // Sparse: it costs no disk, and must cost no memory either.
+  root.write("Script.src", "Sv20checkpc..");
+  std::filesystem::resize_file(root.write("Text.dat", ""), kMaxFileBytes - 1);
+  expect_error(load(root.path()), "Text.dat is too large");
 }
 
 // The links of a game folder may lead anywhere: out of it to the whole machine, or round within it

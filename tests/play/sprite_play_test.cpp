@@ -2,7 +2,9 @@
 // and a frame lasts 16 ms.
 #include <gmock/gmock.h>
 
+#include "base/byte_io.h"
 #include "harness/test_game.h"
+#include "support/bytes.h"
 
 namespace tova::test {
 namespace {
@@ -95,6 +97,29 @@ TEST(SpritePlay, ASlotCrossfadesWhateverTheTransitionId) {
     EXPECT_EQ(rgba_at(game.dumped(6), 200, 200), (Rgba{128, 0, 127, 255}));
     EXPECT_EQ(rgba_at(game.dumped(11), 200, 200), (Rgba{0, 0, 255, 255}));
   }
+}
+
+// A game's file may seem as large as a file can be, and cost no disk while it is sparse: reading
+// it must not cost the memory that it seems to hold, once for each time it is named.
+TEST(SpritePlay, AnImageLargerThanItsFormatCanBeIsRefusedUnread) {
+  TestGame game;
+  ByteWriter red;  // one pixel, padded as some writers do and without a file size
+  red.append("BM").zeros(8).write<u32>(54).write<u32>(40).write<i32>(1).write<i32>(1);
+  red.write<u16>(1).write<u16>(24).zeros(24).append(from_hex("0000FF00 0000"));
+  game.folder.write("red.bmp", red.bytes());
+  game.folder.write("padded.bmp", red.bytes());
+  std::filesystem::resize_file(game.folder.root() / "padded.bmp", 64 << 20);
+  game.folder.write("sparse.bmp", "");
+  std::filesystem::resize_file(game.folder.root() / "sparse.bmp", kMaxFileBytes - 1);
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("sp_set_ex", {0, 0, 0, 1, "red"});
+  for (const char* name : {"padded", "sparse"}) s.call("sp_set_ex", {0, 0, 100, 2, name});
+  s.idle();
+  const ProgramRun run = game.play("--frames 3" + game.dump(3));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(rgba_at(game.dumped(3), 0, 0), kRed);
+  for (const char* name : {"padded.bmp is too large", "sparse.bmp is too large"})
+    EXPECT_THAT(run.log, HasSubstr(name));
 }
 
 // A script may park sprites far off the screen on either side, frame after frame.

@@ -69,7 +69,7 @@ ExtcallOutcome thumbnail_renew(CallContext& call) {
 
 Result<DecodedImage> read_thumbnail_image(const AssetResolver& resolver, std::string_view name) {
   constexpr std::string_view kSuffixes[] = {"", ".vrx"};
-  const auto asset = resolver.resolve_asset_name(name, kSuffixes);
+  const auto asset = resolver.resolve_asset_name(name, kSuffixes, largest_image_file);
   if (!asset) return fail("open failed: {}", asset.error());
   auto image = decode_image_resource(*asset, resolver);
   if (!image) return fail("decode failed: {}", image.error());

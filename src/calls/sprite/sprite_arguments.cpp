@@ -23,7 +23,7 @@ std::optional<std::string> sprite_resource_name(const CallContext& call, i32 ope
 std::optional<ImageAsset> load_call_image(const CallContext& call, std::string_view subject,
                                           std::string_view name,
                                           std::span<const std::string_view> suffixes) {
-  const auto asset = call.world.resolver.resolve_asset_name(name, suffixes);
+  const auto asset = call.world.resolver.resolve_asset_name(name, suffixes, largest_image_file);
   if (!asset) {
     TOVA_WARN(log::kRuntime, "[trace-sprite] {} name={} open failed: {}", subject, name,
               asset.error());

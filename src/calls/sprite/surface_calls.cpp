@@ -54,7 +54,8 @@ ExtcallOutcome surface_image(CallContext& call) {
   const auto name = sprite_resource_name(call, args->resource);
   if (!sprite || !name) return Value{0};
 
-  const auto asset = call.world.resolver.resolve_asset_name(*name, kImageSuffixes);
+  const auto asset =
+      call.world.resolver.resolve_asset_name(*name, kImageSuffixes, largest_image_file);
   const auto image = asset ? decode_image_resource(*asset, call.world.resolver)
                            : tl::unexpected(Error(asset.error()));
   if (!image) {

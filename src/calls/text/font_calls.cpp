@@ -18,7 +18,8 @@ Result<> load_extended(World& world, const std::string& name) {
   text.wait_mark_sheet.reset();
   text.wait_mark_attempted = true;
   clear_extended_font(world.runtime.fonts);
-  const Asset asset = TOVA_TRY(world.resolver.resolve_asset_name(name, kExtendedFontSuffixes));
+  const Asset asset =
+      TOVA_TRY(world.resolver.resolve_asset_name(name, kExtendedFontSuffixes, largest_image_file));
   TOVA_TRY(parse_extended_font(world.runtime.fonts, asset.bytes));
   text.wait_mark_sheet = TOVA_TRY(decode_image(asset.bytes));
   return {};

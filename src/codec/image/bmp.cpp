@@ -97,6 +97,21 @@ void make_opaque_if_alpha_unused(Bytes& rgba) {
 
 }  // namespace
 
+// Writers may pad a file beyond its pixels, a little, and do not always count that in its size
+// field.
+std::optional<u64> bmp_file_bytes(ByteSpan head) {
+  constexpr size_t kFileSizeAt = 2;
+  constexpr u64 kPadding = 4096;
+  const auto header = read_header(head);
+  if (!as_chars(head).starts_with("BM") || !header) return std::nullopt;
+  const i64 height = std::abs(header->height);
+  if (!is_valid_image_size(header->width, height)) return std::nullopt;
+  const u64 stride = (static_cast<u64>(header->width) * header->bits + 31) / 32 * 4;
+  const u64 pixels_end = header->pixel_offset + stride * static_cast<u64>(height);
+  const u64 palette_end = kFileHeaderBytes + header->info_bytes + kMaxPaletteEntries * 4;
+  return std::max({pixels_end, palette_end, u64{load_le<u32>(&head[kFileSizeAt])}}) + kPadding;
+}
+
 Result<RgbaImage> decode_bmp(ByteSpan bytes) {
   const BmpHeader header = TOVA_TRY(read_header(bytes));
   if (!is_supported(header)) {

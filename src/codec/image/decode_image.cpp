@@ -1,5 +1,7 @@
 #include "codec/image/decode_image.h"
 
+#include <algorithm>
+
 #include "codec/image/image_formats.h"
 
 namespace tova {
@@ -23,6 +25,11 @@ Result<> check_image_size(std::string_view format, i64 width, i64 height) {
 
 Result<DecodedImage> decode_image(ByteSpan bytes) {
   return DecodedImage(TOVA_TRY(decode_by_signature(bytes)));
+}
+
+u64 largest_image_file(ByteSpan head) {
+  constexpr u64 kLargest = 2 * kMaxImagePixels * kBytesPerPixel;
+  return std::min(bmp_file_bytes(head).value_or(kLargest), kLargest);
 }
 
 }  // namespace tova

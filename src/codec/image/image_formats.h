@@ -1,12 +1,17 @@
 // The decoders behind `decode_image`, one for each file format.
 #pragma once
 
+#include <optional>
+
 #include "base/image.h"
 #include "base/result.h"
 
 namespace tova {
 
 Result<RgbaImage> decode_bmp(ByteSpan bytes);
+
+// How large the file is that the header says, when its signature and header are whole.
+std::optional<u64> bmp_file_bytes(ByteSpan head);
 Result<RgbaImage> decode_png(ByteSpan bytes);
 Result<RgbaImage> decode_jpeg(ByteSpan bytes);
 

@@ -39,7 +39,7 @@ Result<ButtonLook> load_look(const std::string& name, const AssetResolver& resol
     if (!asset) return fail("name={} animation open failed: {}", name, asset.error());
     return ButtonLook{Animation, asset->name, plain_image(0), std::move(asset->bytes)};
   }
-  auto asset = resolver.resolve_asset_name(name, kImageSuffixes);
+  auto asset = resolver.resolve_asset_name(name, kImageSuffixes, largest_image_file);
   if (!asset) return fail("name={} open failed: {}", name, asset.error());
   std::string asset_name = asset->name;
   auto image = memo.decode(std::move(*asset), resolver);

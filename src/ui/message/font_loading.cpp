@@ -41,7 +41,7 @@ void load_extended_font(FontRegistry& fonts, TextLayer& text, const AssetResolve
                         const IniDocument& ini) {
   if (text.wait_mark_sheet || std::exchange(text.wait_mark_attempted, true)) return;
   const std::string name = ini_get_str(ini, "ex_fontname").value_or("font_ex");
-  const auto asset = resolver.resolve_asset_name(name, kExtendedFontSuffixes);
+  const auto asset = resolver.resolve_asset_name(name, kExtendedFontSuffixes, largest_image_file);
   if (!asset) {
     return TOVA_TRACE("[trace-text] wait mark sheet {} open failed: {}", name, asset.error());
   }

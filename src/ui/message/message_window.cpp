@@ -66,7 +66,7 @@ std::optional<RgbaImage> load_base_image(const MessageContext& context, u32 oper
     TOVA_TRACE("[trace-text] text_set_base unresolved value={}", static_cast<i32>(operand));
     return std::nullopt;
   }
-  const auto asset = context.resolver.resolve_asset_name(*name, kImageSuffixes);
+  const auto asset = context.resolver.resolve_asset_name(*name, kImageSuffixes, largest_image_file);
   if (!asset) {
     TOVA_TRACE("[trace-text] text_set_base name={} image open failed: {}", *name, asset.error());
     return std::nullopt;

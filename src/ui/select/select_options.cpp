@@ -25,7 +25,8 @@ void set_size(PixelRect& rect, u32 width, u32 height) {
 
 Result<void> add_background(SelectItem& item, const OptionContext& context, const std::string& name,
                             u32 color) {
-  Asset asset = TOVA_TRY(context.resolver.resolve_asset_name(name, kImageSuffixes));
+  Asset asset =
+      TOVA_TRY(context.resolver.resolve_asset_name(name, kImageSuffixes, largest_image_file));
   const DecodedImage image = TOVA_TRY(context.images.decode(std::move(asset), context.resolver));
   SpriteInit init = TOVA_TRY(prepare_sprite(context.sprites, image));
   init.source_name = "select-background:" + name;
