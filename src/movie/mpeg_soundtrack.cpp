@@ -3,7 +3,6 @@
 #include "codec/mpeg/audio_frames.h"
 #include "codec/mpeg/demuxer.h"
 #include "codec/mpeg/pes_header.h"
-#include "codec/mpeg/start_code.h"
 #include "movie/movie_pcm.h"
 #include "movie/soundtrack_decoding.h"
 
@@ -11,43 +10,6 @@ namespace tova {
 namespace {
 
 using namespace mpeg;
-
-constexpr size_t kMpeg1PackSize = 12;
-constexpr size_t kMpeg2PackSize = 14;
-
-Result<size_t> pack_size(ByteSpan pack) {
-  if (pack.size() <= kStartCodeSize) return fail("truncated MPEG pack");
-  if (pack[kStartCodeSize] < 0x40) return kMpeg1PackSize;
-  if (pack.size() < kMpeg2PackSize) return fail("truncated MPEG-2 pack");
-  return kMpeg2PackSize + (pack[kMpeg2PackSize - 1] & 7u);
-}
-
-Result<size_t> unit_size(ByteSpan unit) {
-  if (!has_start_prefix(unit)) return fail("invalid MPEG program stream boundary");
-  if (unit.size() < kStartCodeSize) return fail("truncated MPEG start code");
-  if (unit[3] == kProgramEndCode) return kStartCodeSize;
-  if (unit[3] == kPackCode) return pack_size(unit);
-  if (unit.size() < kPacketPrefixSize) return fail("truncated MPEG packet length");
-  if (packet_length(unit) != 0) return kPacketPrefixSize + packet_length(unit);
-  if (!is_video_stream(unit[3])) return fail("unbounded non-video MPEG packet");
-  return find_container_code(unit, kPacketPrefixSize).value_or(unit.size());
-}
-
-// The demultiplexer passes over what it cannot use and tells no two audio streams apart; either
-// would be heard as noise.
-Result<> check_structure(ByteSpan rest) {
-  std::optional<u8> audio_id;
-  while (!rest.empty()) {
-    const size_t size = TOVA_TRY(unit_size(rest));
-    const u8 id = rest[3];
-    if (is_audio_stream(id) && std::exchange(audio_id, id).value_or(id) != id) {
-      return fail("multiple MPEG movie audio streams are unsupported");
-    }
-    if (size > rest.size()) return fail("truncated MPEG program-stream packet");
-    rest = rest.subspan(size);
-  }
-  return {};
-}
 
 struct AudioStream {
   struct Mark {
@@ -118,7 +80,7 @@ Result<DecodedSound> decode_frames(const AudioStream& audio) {
 }  // namespace
 
 DecodedSoundtrack decode_mpeg_soundtrack(ByteSpan program_stream) {
-  TOVA_TRY(check_structure(program_stream));
+  TOVA_TRY(check_program_stream(program_stream));
   const AudioStream audio = TOVA_TRY(extract_audio(program_stream));
   if (audio.bytes.empty()) return std::nullopt;
   return TOVA_TRY(decode_frames(audio));

@@ -50,7 +50,7 @@ void update_button_sounds(World& world) {
 ButtonPassResult update_buttons(World& world) {
   const Runtime& runtime = world.runtime;
   // Buttons under a movie would still sound at the cursor, and heap up points for the held script.
-  if (runtime.movies.full_screen) return {};
+  if (runtime.movies.holds_script()) return {};
   const bool skipping =
       runtime.vm.history_skip_armed || runtime.skip.scene_skip ||
       skip_bits_of_input(runtime.skip, world.input, runtime.buttons.release_mode) != 0;

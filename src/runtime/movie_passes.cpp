@@ -91,7 +91,7 @@ Result<> start_full_screen_movie(World& world, Asset file, bool skipped_by_advan
 void update_movies(World& world, u32 elapsed_ms) {
   MoviePlayback& movies = world.runtime.movies;
   advance_movies(world, elapsed_ms);
-  if (movies.full_screen) {
+  if (movies.holds_script()) {
     run_full_screen_movie(world);
     consume_frame_input(world.input);
     world.input.wheel = 0;

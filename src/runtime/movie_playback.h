@@ -6,7 +6,6 @@
 
 namespace tova {
 
-// While there is one, the script is held.
 struct FullScreenMovie {
   SpriteHandle sprite;
   MSpriteHandle movie;
@@ -15,6 +14,10 @@ struct FullScreenMovie {
 };
 
 struct MoviePlayback {
+  // While a movie covers the screen the script is held: no instruction runs, and the player's
+  // input goes to the movie alone, not to the buttons beneath it or to the script's next wait.
+  bool holds_script() const { return full_screen.has_value(); }
+
   MovieSpriteStore store;
   std::optional<FullScreenMovie> full_screen;
   u32 volume_type = 0;

@@ -37,7 +37,7 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
   Vm& vm = world.runtime.vm;
   MoviePlayback& movies = world.runtime.movies;
   SliceResult slice;
-  while (slice.steps < budget && !slice.wait && !movies.full_screen) {
+  while (slice.steps < budget && !slice.wait && !movies.holds_script()) {
     // While a wait is parked, any instruction may be the one that comes back to it.
     const bool parked = !world.runtime.waits.modal_wait_stack.empty();
     const StepResult step =
@@ -79,7 +79,7 @@ Result<SliceResult, VmFault> run_scripts(World& world, ScriptHost& host, u64 bud
 Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budget) {
   Runtime& runtime = world.runtime;
   Vm& vm = runtime.vm;
-  if (runtime.movies.full_screen) return SliceResult{};
+  if (runtime.movies.holds_script()) return SliceResult{};
   begin_slice_input(world);
   update_script_sounds(world);
 

@@ -13,6 +13,32 @@ using namespace mpeg;
 constexpr size_t kTransportPacketSize = 188;
 constexpr u8 kSyncByte = 0x47;
 constexpr size_t kPackSearchRange = 4096;
+constexpr size_t kMpeg1PackSize = 12;
+constexpr size_t kMpeg2PackSize = 14;
+
+// A packet's size from its length field; nothing when the field is 0, as only video may leave it.
+std::optional<size_t> bounded_packet_size(ByteSpan packet) {
+  const size_t length = packet_length(packet);
+  return length != 0 ? std::optional(kPacketPrefixSize + length) : std::nullopt;
+}
+
+Result<size_t> pack_size(ByteSpan pack) {
+  if (pack.size() <= kStartCodeSize) return fail("truncated MPEG pack");
+  if (pack[kStartCodeSize] < 0x40) return kMpeg1PackSize;
+  if (pack.size() < kMpeg2PackSize) return fail("truncated MPEG-2 pack");
+  return kMpeg2PackSize + (pack[kMpeg2PackSize - 1] & 7u);
+}
+
+Result<size_t> unit_size(ByteSpan unit) {
+  if (!has_start_prefix(unit)) return fail("invalid MPEG program stream boundary");
+  if (unit.size() < kStartCodeSize) return fail("truncated MPEG start code");
+  if (unit[3] == kProgramEndCode) return kStartCodeSize;
+  if (unit[3] == kPackCode) return pack_size(unit);
+  if (unit.size() < kPacketPrefixSize) return fail("truncated MPEG packet length");
+  if (const auto size = bounded_packet_size(unit)) return *size;
+  if (!is_video_stream(unit[3])) return fail("unbounded non-video MPEG packet");
+  return find_container_code(unit, kPacketPrefixSize).value_or(unit.size());
+}
 
 std::optional<PacketKind> kind_of_stream(u8 code) {
   if (is_video_stream(code)) return PacketKind::Video;
@@ -84,9 +110,8 @@ std::optional<DemuxPacket> PsDemuxer::next_program_packet() {
 std::optional<size_t> PsDemuxer::program_packet_size() {
   const ByteSpan bytes = unread();
   if (bytes.size() < kPacketPrefixSize) return std::nullopt;
-  if (const size_t length = packet_length(bytes)) {
-    const size_t size = kPacketPrefixSize + length;
-    return size <= bytes.size() ? std::optional(size) : std::nullopt;
+  if (const auto size = bounded_packet_size(bytes)) {
+    return *size <= bytes.size() ? size : std::nullopt;
   }
   const size_t from = std::max(searched_, kPacketPrefixSize);
   if (const auto end = find_container_code(bytes, from)) return end;
@@ -123,6 +148,20 @@ std::optional<DemuxPacket> PsDemuxer::open_transport_packet(ByteSpan packet) {
     return starts_unit ? payload_of(kind, payload, payload) : DemuxPacket{kind, payload};
   }
   return std::nullopt;
+}
+
+Result<> check_program_stream(ByteSpan stream) {
+  std::optional<u8> audio_id;
+  for (ByteSpan rest = stream; !rest.empty();) {
+    const size_t size = TOVA_TRY(unit_size(rest));
+    const u8 id = rest[3];
+    if (is_audio_stream(id) && std::exchange(audio_id, id).value_or(id) != id) {
+      return fail("multiple MPEG movie audio streams are unsupported");
+    }
+    if (size > rest.size()) return fail("truncated MPEG program-stream packet");
+    rest = rest.subspan(size);
+  }
+  return {};
 }
 
 }  // namespace tova

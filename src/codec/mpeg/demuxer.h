@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "base/result.h"
 #include "base/types.h"
 
 namespace tova {
@@ -50,5 +51,10 @@ class PsDemuxer {
   std::array<std::optional<u16>, 3> pids_;  // by `PacketKind`
   bool flushed_ = false;
 };
+
+// The strict reading of a whole program stream that a soundtrack needs before it trusts the
+// demultiplexer, which passes over what it cannot use and tells no two audio streams apart: every
+// byte lies in a pack or a packet, and there is one audio stream at the most.
+Result<> check_program_stream(ByteSpan stream);
 
 }  // namespace tova
