@@ -280,6 +280,32 @@ TEST(MpegSlice, SaysWhatIsWrongWithIt) {
 }
 
 // These are faults of a step or two in a sample, which no picture's likeness would show.
+// Every entry of the short codes against the prefix code and the sign bit after it.
+TEST(MpegBlocks, ShortCodesAreThePrefixCodesWithTheirSigns) {
+  const CodeTables& codes = code_tables();
+  const std::pair<const ShortCodes&, const PrefixCode&> tables[] = {
+      {codes.short_coefficients[0], codes.coefficients[0]},
+      {codes.short_coefficients[1], codes.coefficients[1]},
+      {codes.short_motion, codes.motion}};
+  for (const auto& [shorts, prefix] : tables) {
+    for (u32 bits = 0; bits < shorts.size(); ++bits) {
+      const Bytes bytes = {static_cast<u8>(bits >> 2), static_cast<u8>(bits << 6)};
+      BitReader stream(bytes);
+      const i32 symbol = prefix.read_or(stream, kNoCode);
+      const ShortCode& code = shorts[bits];
+      const bool has_sign = symbol > 0;
+      const auto length = stream.position() + has_sign;
+      if (code.length == 0) {
+        EXPECT_TRUE(symbol == kNoCode || symbol == kEscape || length > kShortCodeBits) << bits;
+        continue;
+      }
+      EXPECT_EQ(code.length, length) << bits;
+      EXPECT_EQ(code.run << 8 | code.level, has_sign ? symbol : 0) << bits;
+      EXPECT_EQ(code.negative, has_sign && stream.read_flag()) << bits;
+    }
+  }
+}
+
 TEST(MpegBlocks, AreDequantisedExactly) {
   const Headers mpeg1 = headers_of({}, false);
   const Headers mpeg2 = headers_of({});
