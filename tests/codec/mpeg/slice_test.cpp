@@ -279,7 +279,6 @@ TEST(MpegSlice, SaysWhatIsWrongWithIt) {
   EXPECT_EQ(decode(progressive, frame, reference, "1 001 11"), "MT_DMV in progressive");
 }
 
-// These are faults of a step or two in a sample, which no picture's likeness would show.
 // Every entry of the short codes against the prefix code and the sign bit after it.
 TEST(MpegBlocks, ShortCodesAreThePrefixCodesWithTheirSigns) {
   const CodeTables& codes = code_tables();
@@ -306,6 +305,7 @@ TEST(MpegBlocks, ShortCodesAreThePrefixCodesWithTheirSigns) {
   }
 }
 
+// These are faults of a step or two in a sample, which no picture's likeness would show.
 TEST(MpegBlocks, AreDequantisedExactly) {
   const Headers mpeg1 = headers_of({}, false);
   const Headers mpeg2 = headers_of({});
