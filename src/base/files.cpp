@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 #include "base/ascii.h"
@@ -201,7 +202,13 @@ Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
   if (offset > size || length > size - offset) {
     return fail("cannot read {}: the file ends too early", path_to_utf8(path));
   }
-  Bytes bytes(length);
+  Bytes bytes;
+  try {
+    bytes.resize(length);
+  } catch (const std::bad_alloc&) {
+    return fail("cannot read {}: there is not enough memory for its {} bytes", path_to_utf8(path),
+                length);
+  }
   errno = 0;
   std::ifstream file(path, std::ios::binary);
   file.seekg(static_cast<std::streamoff>(offset));

@@ -1,6 +1,7 @@
 #include "base/image.h"
 
 #include <algorithm>
+#include <new>
 
 namespace tova {
 
@@ -22,7 +23,12 @@ bool operator==(const SharedPixels& a, const SharedPixels& b) {
 
 std::optional<RgbaImage> RgbaImage::transparent(i64 width, i64 height) {
   if (!is_valid_image_size(width, height)) return std::nullopt;
-  Bytes bytes(static_cast<size_t>(width * height) * kBytesPerPixel);
+  Bytes bytes;
+  try {
+    bytes.resize(static_cast<size_t>(width * height) * kBytesPerPixel);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // as for a size that is out of range
+  }
   return RgbaImage{static_cast<u32>(width), static_cast<u32>(height),
                    SharedPixels(std::move(bytes))};
 }

@@ -58,7 +58,7 @@ struct RgbaImage {
   u32 height = 0;
   SharedPixels pixels;
 
-  // A transparent picture, or nothing when the size is not valid.
+  // A transparent picture, or nothing when the size is not valid or its memory cannot be had.
   static std::optional<RgbaImage> transparent(i64 width, i64 height);
 
   size_t stride() const { return size_t{width} * kBytesPerPixel; }

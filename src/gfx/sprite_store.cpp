@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "base/arithmetic.h"
 #include "base/log.h"
@@ -21,6 +22,31 @@ std::optional<SpriteInit> prepare_placed_sprite(SpriteStore& store, RgbaImage im
   init->priority_base = priority_base;
   init->source_name = std::move(name);
   return std::move(*init);
+}
+
+// Each buffer is counted once, however many surfaces share it. The plain sum of their sizes, which
+// costs no allocation, mostly settles it.
+Result<> check_surface_budget(const SpriteStore& store, const RgbaImage& image,
+                              std::optional<SpriteSurfaceId> replaced) {
+  u64 sum = image.pixels.size();
+  const auto each_surface = [&](auto visit) {
+    for (const auto& [id, surface] : store.surfaces) {
+      if (id != replaced) visit(surface.pixels);
+    }
+    for (const auto& [handle, surface] : store.unfiltered_surfaces) visit(surface.pixels);
+  };
+  each_surface([&](const SharedPixels& pixels) { sum += pixels.size(); });
+  if (sum <= kSurfaceBudgetBytes) return {};
+
+  std::set<const u8*> buffers;
+  u64 held = 0;
+  each_surface([&](const SharedPixels& pixels) {
+    if (buffers.insert(pixels.data()).second) held += pixels.size();
+  });
+  if (!buffers.contains(image.pixels.data())) held += image.pixels.size();
+  if (held <= kSurfaceBudgetBytes) return {};
+  return fail("a {}x{} picture does not fit in the {} MiB that the pictures of a scene may hold",
+              image.width, image.height, kSurfaceBudgetBytes >> 20);
 }
 
 }  // namespace
@@ -92,6 +118,7 @@ void insert_sprite_surface(SpriteStore& store, SpriteSurface surface) {
 }
 
 Result<SpriteInit> prepare_sprite(SpriteStore& store, RgbaImage image) {
+  TOVA_TRY(check_surface_budget(store, image, std::nullopt));
   SpriteSurface surface = TOVA_TRY(new_rgba_surface(store.surface_ids.take(), 1, std::move(image)));
   SpriteInit init;
   init.surface = surface.id;
@@ -131,8 +158,13 @@ bool replace_sprite_surface(SpriteStore& store, SpriteHandle handle, RgbaImage i
   Sprite* sprite = find_sprite(store, handle);
   if (!sprite) return false;
   const SpriteSurface* old = find_in(store.surfaces, sprite->surface);
+  image = with_nonzero_sides(std::move(image));
+  if (const auto fits = check_surface_budget(store, image, sprite->surface); !fits) {
+    TOVA_WARN(kSpriteLog, "sprite {} keeps its picture: {}", handle, fits.error());
+    return false;
+  }
   auto surface = new_rgba_surface(sprite->surface, old ? saturating_add<u64>(old->revision, 1) : 1,
-                                  with_nonzero_sides(std::move(image)));
+                                  std::move(image));
   if (!surface) return false;
   sprite->tex_size = sprite->cell_size = surface->size();
   sprite->src_rect = PixelRect::whole(surface->size());

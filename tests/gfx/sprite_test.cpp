@@ -32,6 +32,13 @@ TEST_F(Sprites, ASurfaceLivesAsLongAsItsLastSprite) {
   EXPECT_GT(insert_sprite(store, init), twin);
 }
 
+// A menu draws one picture in every row: what the scene holds is that picture once.
+TEST_F(Sprites, APictureThatManySurfacesShareCountsOnceInWhatTheSceneHolds) {
+  const RgbaImage row = *solid_image(2048, 1024, 0xFF00FF00);  // 8 MiB
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(prepare_sprite(store, row)) << i;
+  show(row);
+}
+
 TEST_F(Sprites, TweensRunAndAreCancelledApart) {
   move_sprite_over_time(store, handle, {100, 0, 10}, 1000);
   fade_sprite_alpha(store, handle, 0, 1000);

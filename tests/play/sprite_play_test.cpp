@@ -122,6 +122,45 @@ TEST(SpritePlay, AnImageLargerThanItsFormatCanBeIsRefusedUnread) {
     EXPECT_THAT(run.log, HasSubstr(name));
 }
 
+// Under AddressSanitizer no program runs in a bounded address space.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceCanBeBounded = false;
+#elif defined(__has_feature)
+constexpr bool kAddressSpaceCanBeBounded = !__has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSpaceCanBeBounded = true;
+#endif
+
+// Each picture has its bound, but a game may name as many as it likes, and a machine may have less
+// memory than the largest few take. What the scene cannot hold is refused, and the game goes on.
+TEST(SpritePlay, PicturesBeyondWhatTheSceneMayHoldAreRefusedAndTheGameGoesOn) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr int kPictures = 16;  // of 256 MiB each, 277 KiB on the disk
+  TestGame game({.dialect = true});
+  game.script.call("sp_set_ex", {0, 0, 0, kPictures + 1, "#FF0000"});  // above them all
+  game.folder.write_png("huge0.png", gamekit::flat_image(8192, 8192, 0xFF0000FF));
+  for (int i = 0; i < kPictures; ++i) {
+    if (i > 0) {
+      std::filesystem::copy_file(game.folder.root() / "huge0.png",
+                                 game.folder.root() / fmt::format("huge{}.png", i));
+    }
+    game.script.call("sp_set_ex", {0, 0, 0, i + 1, fmt::format("huge{}", i)});
+  }
+  game.script.idle();
+  game.write_script();
+  const ProgramRun run = run_tova(
+      fmt::format("'{}' --headless --frames 3 {}", game.folder.root().string(), game.dump(3)),
+      "ulimit -v 2500000; QEL_LOG=warn");
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  size_t refused = 0;
+  for (size_t at = run.log.find("MiB that the pictures of a scene may hold");
+       at != std::string::npos;
+       at = run.log.find("MiB that the pictures of a scene may hold", at + 1))
+    ++refused;
+  EXPECT_EQ(refused, kPictures - 3U) << "three fit in 1 GiB beside the solid";
+  EXPECT_EQ(rgba_at(game.dumped(3), 0, 0), kRed);
+}
+
 // A script may park sprites far off the screen on either side, frame after frame.
 TEST(SpritePlay, ASpriteFarOffTheScreenIsReportedOnce) {
   TestGame game;

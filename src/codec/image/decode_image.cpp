@@ -1,6 +1,7 @@
 #include "codec/image/decode_image.h"
 
 #include <algorithm>
+#include <new>
 
 #include "codec/image/image_formats.h"
 
@@ -23,8 +24,13 @@ Result<> check_image_size(std::string_view format, i64 width, i64 height) {
   return fail("{} image size {}x{} is out of range", format, width, height);
 }
 
+// Each picture is bounded, but the machine may still have less memory than the largest takes.
 Result<DecodedImage> decode_image(ByteSpan bytes) {
-  return DecodedImage(TOVA_TRY(decode_by_signature(bytes)));
+  try {
+    return DecodedImage(TOVA_TRY(decode_by_signature(bytes)));
+  } catch (const std::bad_alloc&) {
+    return fail("there is not enough memory to decode the picture");
+  }
 }
 
 u64 largest_image_file(ByteSpan head) {
