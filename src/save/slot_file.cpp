@@ -133,7 +133,9 @@ Result<SaveSnapshot> find_and_open_slot_save(const Path& game_root, i32 slot) {
 }
 
 Result<NativeSaveHeader> read_slot_header(const Path& game_root, i32 slot) {
-  const Path path = find_slot_file(game_root, slot).value_or(save_slot_path(game_root, slot));
+  const auto found = find_slot_file(game_root, slot);
+  if (!found) return fail("slot {} has no file", slot);
+  const Path& path = *found;
   const auto end =
       native_save_payload_offset(TOVA_TRY(read_file_range(path, 0, NativeSaveHeader::kBytes)));
   if (!end) return not_a_slot_file();

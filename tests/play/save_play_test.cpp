@@ -182,10 +182,13 @@ TEST(SavePlay, CopiesAndLocksReachOnlyTheSlotsInTheGamesFolder) {
   s.call("save_lock_not_open_savefileno", {0x55, 2});
   s.call("copy_file", {2, 4});
   s.call("load", {2});
+  s.call("thumbnail_set", {0, 0, 2, 10});
+  s.call("thumbnail_set", {100, 100, 3, 11});
   s.idle();
 
+  const NativeSaveHeader red{.thumbnail = Thumbnail::of(gamekit::flat_image(4, 4, 0xFFFF0000))};
   const Bytes slot_file =
-      write_portable_save({.resume_pc = 12}, build_native_save_header({})).value();
+      write_portable_save({.resume_pc = 12}, build_native_save_header(red)).value();
   game.folder.write("save/save003.dat", slot_file);
   // As large as a file can be read, but it holds nothing; it costs no disk until it is copied.
   const Path sparse = game.folder.root() / "save/save005.dat";
@@ -195,8 +198,10 @@ TEST(SavePlay, CopiesAndLocksReachOnlyTheSlotsInTheGamesFolder) {
   const Path outside = elsewhere.write("victim.dat", slot_file);
   std::filesystem::create_symlink(outside, game.folder.root() / "save/save002.dat");
 
-  const ProgramRun run = game.play("--frames 10");
+  const ProgramRun run = game.play("--frames 10" + game.dump(10));
   EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_EQ(rgba_at(game.dumped(10), 100, 100), (Rgba{255, 0, 0, 255}));
+  EXPECT_NE(rgba_at(game.dumped(10), 0, 0), (Rgba{255, 0, 0, 255}));
   EXPECT_THAT(slot_files_in(game.folder.root() / "save"),
               testing::ElementsAre("save002.dat", "save003.dat", "save005.dat", "save008.dat"));
   EXPECT_EQ(read_whole_file(game.folder.root() / "save/save008.dat").value(), slot_file);
