@@ -1,5 +1,12 @@
-// The script machine through `run_slice`, with the tracer off.
+// The script machine through `run_slice`, with the tracer off, and a counting loop beside the same
+// loop in Lua 5.4, the yardstick of the machine's speed.
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
 
 #include "allocations.h"
 #include "calls/dispatcher.h"
@@ -45,6 +52,125 @@ void trivial_calls(benchmark::State& state) {
   run_slices(state, game, kBudget * 15 / 16);
 }
 BENCHMARK(trivial_calls);
+
+// Five instructions a round: the test, a move, a mask, the count and the jump back.
+constexpr u32 kRounds = 10'000'000;
+// With the first move, and the last test that leaves for the end.
+constexpr u64 kLoopInstructions = 5 * u64{kRounds} + 3;
+
+constexpr const char* kLuaLoop = R"(
+function count(n)
+  local a, b = n, 0
+  while a ~= 0 do b = a; b = b & 0xFFFFFF; a = a - 1 end
+  return b
+end
+)";
+
+class ScriptLoop {
+ public:
+  ScriptLoop() {
+    auto& script = game_.script;
+    script.mov(var(1), kRounds);
+    const gamekit::Point done = script.point();
+    const gamekit::Point top = script.here();
+    script.jump_unless(var(1), done);
+    script.mov(var(2), var(1));
+    script.op(Opcode::BitAnd, var(2), 0xFFFFFF);
+    script.op(Opcode::Sub, var(1), 1);
+    script.jump(top);
+    script.place(done);
+    script.end();
+    entry_ = game_.world().runtime.vm.pc;
+    dispatcher_ = std::make_unique<Dispatcher>(game_.world());
+  }
+
+  // The whole loop in one slice, from the start to the end.
+  u64 run() {
+    Vm& vm = game_.world().runtime.vm;
+    vm.pc = entry_;
+    vm.status = RuntimeStatus{.kind = RuntimeStatus::Running, .pc = entry_};
+    const auto slice = run_slice(game_.world(), *dispatcher_, 2 * kLoopInstructions);
+    if (!slice || vm.status.kind != RuntimeStatus::Halted || vm.vars[2] != 1) return 0;
+    return slice->steps;
+  }
+
+ private:
+  test::TestGame game_;
+  std::unique_ptr<Dispatcher> dispatcher_;  // once the script is written
+  u32 entry_ = 0;
+};
+
+class LuaLoop {
+ public:
+  LuaLoop() : lua_(luaL_newstate(), lua_close) {
+    luaL_openlibs(lua_.get());
+    loaded_ = luaL_dostring(lua_.get(), kLuaLoop) == LUA_OK;
+  }
+
+  lua_Integer run() {
+    lua_State* lua = lua_.get();
+    if (!loaded_) return 0;
+    lua_getglobal(lua, "count");
+    lua_pushinteger(lua, kRounds);
+    if (lua_pcall(lua, 1, 1, 0) != LUA_OK) return 0;
+    const lua_Integer result = lua_tointeger(lua, -1);
+    lua_pop(lua, 1);
+    return result;
+  }
+
+ private:
+  std::unique_ptr<lua_State, decltype(&lua_close)> lua_;
+  bool loaded_ = false;
+};
+
+void counting_loop(benchmark::State& state) {
+  ScriptLoop loop;
+  for (auto _ : state) {
+    if (loop.run() != kLoopInstructions) state.SkipWithError("the loop did not run through");
+  }
+  state.SetItemsProcessed(static_cast<i64>(state.iterations() * kLoopInstructions));
+}
+BENCHMARK(counting_loop)->Unit(benchmark::kMillisecond);
+
+void counting_loop_lua(benchmark::State& state) {
+  LuaLoop loop;
+  for (auto _ : state) {
+    if (loop.run() != 1) state.SkipWithError("the Lua loop did not run through");
+  }
+  state.SetItemsProcessed(static_cast<i64>(state.iterations() * kLoopInstructions));
+}
+BENCHMARK(counting_loop_lua)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Each iteration runs the script's loop and then Lua's, so that both meet the same load of a
+// shared machine; the medians of the two and their ratio are the figures to read.
+void counting_loop_against_lua(benchmark::State& state) {
+  ScriptLoop script;
+  LuaLoop lua;
+  std::vector<double> script_ms;
+  std::vector<double> lua_ms;
+  const auto timed = [](auto&& run, std::vector<double>& into) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(run());
+    into.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  };
+  for (auto _ : state) {
+    timed([&] { return script.run(); }, script_ms);
+    timed([&] { return lua.run(); }, lua_ms);
+  }
+  const double ours = median(script_ms);
+  const double theirs = median(lua_ms);
+  state.counters["script_ms"] = ours;
+  state.counters["lua_ms"] = theirs;
+  state.counters["times_lua"] = theirs > 0 ? ours / theirs : 0;
+}
+BENCHMARK(counting_loop_against_lua)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 }  // namespace
 }  // namespace tova

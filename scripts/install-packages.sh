@@ -17,7 +17,7 @@ test=(
 )
 dev=(
   ccache clang clang-format clang-tidy libclang-rt-14-dev
-  libbenchmark-dev libpixman-1-dev
+  libbenchmark-dev libpixman-1-dev liblua5.4-dev
   g++-mingw-w64-x86-64-posix
 )
 # The Windows build: its libraries are cross-built from Debian's sources, its tests run under Wine.

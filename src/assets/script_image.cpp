@@ -32,16 +32,13 @@ Result<ScriptHeader, ScriptImageError> parse_script_header(ByteSpan script) {
 Result<std::optional<u32>, ScriptImageError> resolve_point(std::span<const u32> point_table,
                                                            u32 point_id) {
   if (point_id == 0) return std::optional<u32>();
+  if (const auto address = point_address(point_table, point_id)) return address;
   if (point_id > point_table.size()) {
     return image_error(Kind::PointOutOfRange,
                        fmt::format("point id {} is out of range for Point.dat entries={}", point_id,
                                    point_table.size()));
   }
-  const u32 body_offset = point_table[point_table.size() - point_id];
-  if (body_offset > UINT32_MAX - kScriptHeaderBytes) {
-    return image_error(Kind::ArithmeticOverflow, "arithmetic overflow");
-  }
-  return std::optional(body_offset + kScriptHeaderBytes);
+  return image_error(Kind::ArithmeticOverflow, "arithmetic overflow");
 }
 
 }  // namespace tova

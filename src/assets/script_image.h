@@ -33,6 +33,15 @@ Result<ScriptHeader, ScriptImageError> parse_script_header(ByteSpan script);
 Result<std::optional<u32>, ScriptImageError> resolve_point(std::span<const u32> point_table,
                                                            u32 point_id);
 
+// The same for a point that names an address, without a word on why another does not: none for
+// point 0 and for those that `resolve_point` refuses. Cheap enough for every jump of a loop.
+inline std::optional<u32> point_address(std::span<const u32> point_table, u32 point_id) {
+  if (point_id == 0 || point_id > point_table.size()) return std::nullopt;
+  const u32 body_offset = point_table[point_table.size() - point_id];
+  if (body_offset > UINT32_MAX - kScriptHeaderBytes) return std::nullopt;
+  return body_offset + kScriptHeaderBytes;
+}
+
 }  // namespace tova
 
 template <>

@@ -26,9 +26,14 @@ std::string stack_text(std::span<const u32> words) {
   return debug_text(std::vector<i32>(words.begin(), words.end()));
 }
 
+// Whether `eval_binary` faults with this right-hand side.
+constexpr bool binary_faults(Opcode opcode, i32 rhs) {
+  return (opcode == Opcode::Div || opcode == Opcode::Mod) && rhs == 0;
+}
+
 [[gnu::always_inline]] inline i32 eval_binary(Opcode opcode, i32 lhs, i32 rhs, u32 address) {
   using enum Opcode;
-  if ((opcode == Div || opcode == Mod) && rhs == 0) raise_fault(VmFault::DivideByZero, address);
+  if (binary_faults(opcode, rhs)) raise_fault(VmFault::DivideByZero, address);
   switch (opcode) {
     case Add: return wrapping_add(lhs, rhs);
     case Sub: return wrapping_sub(lhs, rhs);
@@ -52,14 +57,55 @@ std::string stack_text(std::span<const u32> words) {
   }
 }
 
-template <bool kTraced>
+// The top four bits of the operands that `Operand::kind` reads as constants: 0, and 10 to 15.
+constexpr u32 kConstantTops = 0b1111'1100'0000'0001;
+static_assert([] {
+  for (u32 top = 0; top < 16; ++top) {
+    const OperandKind kind = Operand{top << 28}.kind();
+    const bool constant = kind == OperandKind::Imm || kind == OperandKind::LiteralSlot;
+    if (constant != ((kConstantTops >> top & 1) != 0)) return false;
+  }
+  return true;
+}());
+
+// Reads an operand of a kind that no fault can stop, a variable or a constant; false, with
+// nothing read, for the kinds that address a memory or a stack.
+[[gnu::always_inline]] inline bool read_plain(Operand operand, const u32* vars, u32& value) {
+  const u32 top = operand.raw >> 28;
+  if (top == static_cast<u32>(OperandKind::Var)) {
+    value = vars[operand.lo16()];
+    return true;
+  }
+  value = operand.raw;
+  return (kConstantTops >> top & 1) != 0;
+}
+
+// The same test for a variable.
+constexpr bool is_var(Operand operand) {
+  return operand.raw >> 28 == static_cast<u32>(OperandKind::Var);
+}
+
+// Where `run_plain_instructions` gives up an instruction, in place of the address after it.
+constexpr u64 kNotPlain = UINT64_MAX;
+
+// Traced and OneByOne take each instruction through `step_instruction`; Quick runs the plain
+// ones, which are most, through `run_plain_instructions`.
+enum class Pace : u8 { Traced, OneByOne, Quick };
+
+template <Pace kPace>
 class Executor {
+  static constexpr bool kTraced = kPace == Pace::Traced;
+
  public:
   Executor(Vm& vm, const CoreAssets& assets, ScriptHost& host, StepResult& result)
       : vm_(vm), assets_(assets), script_(assets.script), host_(host), result_(result) {}
 
   void run(u64 max_steps) {
     while (result_.steps < max_steps) {
+      if constexpr (kPace == Pace::Quick) {
+        run_plain_instructions(max_steps);
+        if (result_.steps == max_steps) break;
+      }
       ++result_.steps;
       if (step_instruction() == Flow::Leave) return;
     }
@@ -68,6 +114,95 @@ class Executor {
 
  private:
   enum class Flow { Next, Leave };
+
+  // Most of a script's instructions move and count in variables and jump between points. These
+  // run here with the machine's registers held in locals, from the words as they stand, until an
+  // instruction comes that takes anything else or would fault; that one is left untouched to
+  // `step_instruction`, which does the same as this for the instructions that this takes.
+  void run_plain_instructions(u64 max_steps) {
+    const u64 length = script_.size();
+    if (vm_.history_skip_armed || length < 3 * kWordBytes) return;
+    const u64 last = length - 3 * kWordBytes;  // where the last instruction of three words begins
+    const u8* const bytes = script_.data();
+    const std::span<const u32> points = assets_.points;
+    u32* const vars = vm_.vars.data();
+    u32 pc = vm_.pc;
+    u64 left = max_steps - result_.steps;
+    while (left != 0 && pc <= last) {
+      const u32 word = load_le<u32>(&bytes[pc]);
+      const Operand first{load_le<u32>(&bytes[pc + kWordBytes])};
+      const Operand second{load_le<u32>(&bytes[pc + 2 * kWordBytes])};
+      // Wraps past them for a word that is no opcode. Shr has the highest opcode of the plain
+      // instructions.
+      const u32 opcode = word - kOpcodeMark;
+      if (opcode > static_cast<u32>(Opcode::Shr)) break;
+      u64 next = kNotPlain;
+      {
+        using enum Opcode;
+        switch (static_cast<Opcode>(opcode)) {
+          case Mov: next = mov_plain(vars, first, second, pc); break;
+          case Add: next = binary_plain<Add>(vars, first, second, pc); break;
+          case Sub: next = binary_plain<Sub>(vars, first, second, pc); break;
+          case Mul: next = binary_plain<Mul>(vars, first, second, pc); break;
+          case Div: next = binary_plain<Div>(vars, first, second, pc); break;
+          case Mod: next = binary_plain<Mod>(vars, first, second, pc); break;
+          case BitAnd: next = binary_plain<BitAnd>(vars, first, second, pc); break;
+          case BitOr: next = binary_plain<BitOr>(vars, first, second, pc); break;
+          case BitXor: next = binary_plain<BitXor>(vars, first, second, pc); break;
+          case Shl: next = binary_plain<Shl>(vars, first, second, pc); break;
+          case Shr: next = binary_plain<Shr>(vars, first, second, pc); break;
+          case Eq: next = binary_plain<Eq>(vars, first, second, pc); break;
+          case Ne: next = binary_plain<Ne>(vars, first, second, pc); break;
+          case Le: next = binary_plain<Le>(vars, first, second, pc); break;
+          case Ge: next = binary_plain<Ge>(vars, first, second, pc); break;
+          case Lt: next = binary_plain<Lt>(vars, first, second, pc); break;
+          case Gt: next = binary_plain<Gt>(vars, first, second, pc); break;
+          case Lor: next = binary_plain<Lor>(vars, first, second, pc); break;
+          case Land: next = binary_plain<Land>(vars, first, second, pc); break;
+          case JmpPoint: {
+            u32 point = 0;
+            if (read_plain(first, vars, point)) next = jump_plain(points, point);
+            break;
+          }
+          case JfPoint: {
+            u32 condition = 0;
+            if (!read_plain(second, vars, condition)) break;
+            next = condition != 0 ? pc + 3 * kWordBytes : jump_plain(points, first.raw);
+            break;
+          }
+          default: break;
+        }
+      }
+      if (next == kNotPlain) break;
+      pc = static_cast<u32>(next);
+      --left;
+    }
+    vm_.pc = pc;
+    result_.steps = max_steps - left;
+  }
+
+  static u64 mov_plain(u32* vars, Operand dst, Operand src, u32 pc) {
+    u32 value = 0;
+    if (!is_var(dst) || !read_plain(src, vars, value)) return kNotPlain;
+    vars[dst.lo16()] = value;
+    return pc + 3 * kWordBytes;
+  }
+
+  template <Opcode kOpcode>
+  static u64 binary_plain(u32* vars, Operand dst, Operand src, u32 pc) {
+    u32 rhs = 0;
+    if (!is_var(dst) || !read_plain(src, vars, rhs)) return kNotPlain;
+    if (binary_faults(kOpcode, static_cast<i32>(rhs))) return kNotPlain;
+    u32& lhs = vars[dst.lo16()];
+    lhs = static_cast<u32>(eval_binary(kOpcode, static_cast<i32>(lhs), static_cast<i32>(rhs), pc));
+    return pc + 3 * kWordBytes;
+  }
+
+  // Point 0, which jumps nowhere, is left to `jump_point` with the faults.
+  static u64 jump_plain(std::span<const u32> points, u32 point) {
+    const std::optional<u32> address = point_address(points, point);
+    return address ? *address : kNotPlain;
+  }
 
   [[gnu::always_inline]] Flow step_instruction() {
     if (vm_.history_skip_armed && vm_.pc - vm_.history_skip_target < kExtcallBytes) [[unlikely]] {
@@ -417,21 +552,31 @@ class Executor {
   u32 address_ = 0;  // of the instruction that is executing
 };
 
-}  // namespace
-
-StepResult run_instructions(Vm& vm, const CoreAssets& assets, ScriptHost& host, u64 max_steps) {
+template <Pace kPace>
+StepResult run(Vm& vm, const CoreAssets& assets, ScriptHost& host, u64 max_steps) {
   StepResult result;
   try {
     if (vm.tracer.is_on()) {
-      Executor<true>(vm, assets, host, result).run(max_steps);
+      Executor<Pace::Traced>(vm, assets, host, result).run(max_steps);
     } else {
-      Executor<false>(vm, assets, host, result).run(max_steps);
+      Executor<kPace>(vm, assets, host, result).run(max_steps);
     }
   } catch (VmFault& fault) {
     result.kind = StepResult::Fault;
     result.fault = std::move(fault);
   }
   return result;
+}
+
+}  // namespace
+
+StepResult run_instructions(Vm& vm, const CoreAssets& assets, ScriptHost& host, u64 max_steps) {
+  return run<Pace::Quick>(vm, assets, host, max_steps);
+}
+
+StepResult run_instructions_one_by_one(Vm& vm, const CoreAssets& assets, ScriptHost& host,
+                                       u64 max_steps) {
+  return run<Pace::OneByOne>(vm, assets, host, max_steps);
 }
 
 }  // namespace tova

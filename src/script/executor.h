@@ -45,4 +45,9 @@ struct StepResult {
 // of instruction that changes anything outside the VM.
 StepResult run_instructions(Vm& vm, const CoreAssets& assets, ScriptHost& host, u64 max_steps);
 
+// The same, decoding and checking every instruction on its own, as the tracer does. The quick
+// path of `run_instructions` must give what this gives, to the last word of the machine.
+StepResult run_instructions_one_by_one(Vm& vm, const CoreAssets& assets, ScriptHost& host,
+                                       u64 max_steps);
+
 }  // namespace tova

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <random>
+
 #include "base/byte_io.h"
 #include "script/instruction.h"
 #include "support/log_capture.h"
@@ -28,13 +30,14 @@ struct Machine : ScriptHost {
   void end_history_skip() override { ++arrivals; }
 
   // Runs these words from address 12 until they end, wait or make a system call.
-  StepResult run(const Words& words) {
+  StepResult run(const Words& words, u64 max_steps = 100, bool one_by_one = false) {
     ByteWriter script;
     script.zeros(12);
     for (const u32 word : words) script.write<u32>(word);
     assets.script = script.write<u32>(op(End)).take();
     vm.pc = 12;
-    return run_instructions(vm, assets, *this, 100);
+    return (one_by_one ? run_instructions_one_by_one : run_instructions)(vm, assets, *this,
+                                                                         max_steps);
   }
 
   u32 read(u32 operand) {
@@ -171,6 +174,149 @@ TEST(Executor, AHistorySkipEndsJustPastItsTarget) {
   EXPECT_EQ(m.vm.pc, 24U);
   EXPECT_EQ(m.arrivals, 1);
   EXPECT_FALSE(m.vm.history_skip_armed);
+}
+
+// What a run leaves that the quick path could get wrong.
+std::string state_after(const Machine& m, const StepResult& step) {
+  const Vm& vm = m.vm;
+  return fmt::format(
+      "kind={} steps={} fault={} status={} pc={} vars={} stack={} temp={} user={} events={}",
+      static_cast<int>(step.kind), step.steps, step.fault ? vm_fault_to_string(*step.fault) : "-",
+      to_string(vm.status), vm.pc, fmt::join(std::span(vm.vars).first(8), ","),
+      fmt::join(vm.value_stack, ","), fmt::join(std::span(vm.temp_mem).first(4), ","),
+      fmt::join(std::span(vm.user_mem).first(4), ","), vm.event_log.size());
+}
+
+// Runs the words both ways, from the same start and with each budget up to `max_steps`.
+void expect_as_one_by_one(
+    const Words& words, const std::vector<u32>& points, u64 max_steps,
+    const std::function<void(Vm&)>& prepare = [](Vm&) {}) {
+  for (u64 budget = 1; budget <= max_steps; ++budget) {
+    std::array<std::string, 2> states;
+    for (const bool one_by_one : {false, true}) {
+      Machine m;
+      m.assets.points = points;
+      prepare(m.vm);
+      const StepResult step = m.run(words, budget, one_by_one);
+      states[one_by_one] = state_after(m, step);
+    }
+    ASSERT_EQ(states[0], states[1]) << "budget " << budget;
+  }
+}
+
+TEST(QuickPath, GivesWhatTheOneByOneRunGives) {
+  // Points 1 to 4: address 12, address 48, an address inside an instruction, and one that
+  // overflows; 5 is out of range.
+  const std::vector<u32> points = {0xFFFFFFF4, 1, 36, 0};
+  constexpr u32 kLiteral = 0xA0000003;
+  const struct {
+    const char* what;
+    Words words;
+  } kCases[] = {
+      {"a counting loop",
+       {op(Mov), at(Var, 1), 3, op(JfPoint), 3, at(Var, 1), op(Mov), at(Var, 2), at(Var, 1),
+        op(BitAnd), at(Var, 2), 0xFFFFFF, op(Sub), at(Var, 1), 1, op(JmpPoint), 3}},
+      {"every binary operation on each kind of plain operand",
+       {op(Mov),    at(Var, 1), 0x0FFFFFFF, op(Mov),    at(Var, 2), kLiteral,   op(Mul),
+        at(Var, 2), at(Var, 2), op(Add),    at(Var, 1), kLiteral,   op(Div),    at(Var, 2),
+        kLiteral,   op(Mod),    at(Var, 1), 7,          op(Shl),    at(Var, 1), 33,
+        op(Shr),    at(Var, 2), 1,          op(BitOr),  at(Var, 3), at(Var, 2), op(BitXor),
+        at(Var, 3), 5,          op(Eq),     at(Var, 3), at(Var, 3), op(Ne),     at(Var, 4),
+        at(Var, 3), op(Le),     at(Var, 1), at(Var, 2), op(Ge),     at(Var, 1), at(Var, 2),
+        op(Lt),     at(Var, 5), kLiteral,   op(Gt),     at(Var, 6), kLiteral,   op(Lor),
+        at(Var, 7), at(Var, 3), op(Land),   at(Var, 7), 0}},
+      {"the lowest number divided by minus one",
+       {op(Mov), at(Var, 1), 0x80000000, op(Div), at(Var, 1), kMinusOne, op(Mod), at(Var, 1),
+        kMinusOne}},
+      {"a division by a variable that is zero", {op(Nop), op(Div), at(Var, 1), at(Var, 2)}},
+      {"a remainder of zero", {op(Mod), at(Var, 1), 0}},
+      {"operands of memories and stacks among plain ones",
+       {op(Mov),
+        at(Var, 1),
+        2,
+        op(Mov),
+        at(MemTemp, 1),
+        9,
+        op(Add),
+        at(Var, 3),
+        at(MemTemp, 1),
+        op(Mov),
+        at(MemUser, 1),
+        at(Var, 3),
+        op(Push),
+        at(Var, 3),
+        op(Mov),
+        at(Var, 4),
+        at(Stack, 0),
+        op(Mov),
+        at(Stack, 0),
+        4,
+        op(Mov),
+        5,
+        6,
+        op(Add),
+        kLiteral,
+        1}},
+      {"a jump to the point that overflows", {op(Mov), at(Var, 1), 1, op(JmpPoint), at(Var, 1)}},
+      {"a jump to point 0, which jumps nowhere", {op(JmpPoint), 0, op(Mov), at(Var, 1), 2}},
+      {"a jump through a point out of range", {op(JmpPoint), 5}},
+      {"a jump through a memory", {op(JmpPoint), at(MemTemp, 0)}},
+      {"a jump into an instruction", {op(Mov), at(Var, 1), 0x0001000C, op(JmpPoint), 3}},
+      {"tests of each kind of condition",
+       {op(JfPoint), 0, 0, op(JfPoint), 5, 1, op(JfPoint), 5, at(Stack, 0), op(JfPoint), 4,
+        kLiteral, op(JfPoint), 5, at(Var, 1)}},
+      {"a word that is no opcode", {op(Nop), op(Mov) + 0x10000, at(Var, 1), 1}},
+      {"an unknown opcode", {op(Mov), at(Var, 1), 1, kOpcodeMark, op(Mov), at(Var, 1), 2}},
+      {"an instruction cut short by the end", {op(Nop), op(Mov), at(Var, 1)}},
+      {"a jump cut short by the end", {op(JmpPoint)}},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    expect_as_one_by_one(row.words, points, 40);
+  }
+  SCOPED_TRACE("a history skip armed ahead");
+  expect_as_one_by_one(kCases[0].words, points, 40, [](Vm& vm) {
+    vm.history_skip_armed = true;
+    vm.history_skip_target = 44;
+  });
+}
+
+TEST(QuickPath, GivesWhatTheOneByOneRunGivesForRandomPrograms) {
+  // Small programs of plain and other instructions, over a few variables that hold small and
+  // extreme numbers, so that loops, faults and stops all come up.
+  std::mt19937 random(24);
+  const auto pick = [&](std::initializer_list<u32> choices) {
+    return *(choices.begin() +
+             std::uniform_int_distribution<size_t>(0, choices.size() - 1)(random));
+  };
+  const auto operand = [&] {
+    return pick({at(Var, 1), at(Var, 2), at(Var, 3), 0, 1, 2, 31, 0x0FFFFFFF, 0xA0000000, kMinusOne,
+                 at(MemTemp, 1), at(Stack, 0), at(MemUser, 2), at(ArgStack, 1)});
+  };
+  for (int program = 0; program < 300; ++program) {
+    Words words;
+    for (int i = 0; i < 12; ++i) {
+      const u32 opcode = pick(
+          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 22, 26, 27, 28, 30, 31});
+      words.push_back(kOpcodeMark | opcode);
+      const auto count = opcode_info(static_cast<u16>(opcode))->operand_count;
+      if (opcode == 9 || opcode == 10) words.push_back(pick({0, 1, 2, 3, 4, 5, 6}));
+      for (u8 k = opcode == 10 ? 1 : opcode == 9 ? count : 0; k < count; ++k) {
+        words.push_back(operand());
+      }
+    }
+    std::vector<u32> points;
+    for (int i = 0; i < 5; ++i) {
+      points.push_back(4 * std::uniform_int_distribution<u32>(0, 1 + words.size())(random));
+    }
+    SCOPED_TRACE(fmt::format("program {}: {}", program, fmt::join(words, " ")));
+    const u32 first = pick({0, 1, 7, 0x80000000});
+    const u32 second = pick({0, kMinusOne, 3});
+    expect_as_one_by_one(words, points, 30, [&](Vm& vm) {
+      vm.vars[1] = first;
+      vm.vars[2] = second;
+    });
+  }
 }
 
 TEST(Tracer, ShowsOnlyTheLinesInsideItsWindow) {
