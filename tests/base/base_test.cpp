@@ -151,6 +151,21 @@ TEST(Files, AWriteThatFailsPartWayLeavesTheOldFileAndNothingElse) {
 #endif
 }
 
+TEST(Files, KeepNamesBeyondAsciiAndReplaceAFileThatIsThere) {
+  const TempFolder folder;
+  const Path path = folder / path_from_utf8("セーブ😀/slot.dat");
+  ASSERT_OK(replace_file(path, from_hex("01")));
+  ASSERT_OK(replace_file(path, from_hex("02 03")));
+  EXPECT_EQ(read_whole_file(path).value(), from_hex("02 03"));
+  const auto entry = *std::filesystem::directory_iterator(folder.path());
+  EXPECT_EQ(path_to_utf8(entry.path().filename()), "セーブ😀");
+  EXPECT_EQ(path_to_utf8(path_from_utf8("a\xFF")), "a\uFFFD");
+#ifdef _WIN32
+  // A Windows name may hold half of a surrogate pair, which UTF-8 cannot.
+  EXPECT_EQ(path_to_utf8(Path(L"a\xD83D")), "a\uFFFD");
+#endif
+}
+
 // Another process than this one, that runs as long as the test does.
 unsigned long running_process() {
 #ifdef _WIN32

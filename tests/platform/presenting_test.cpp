@@ -61,5 +61,20 @@ TEST(Host, GivesConsistentFiguresAndNothingForNonsense) {
   EXPECT_FALSE(host.query_system_info(9));
 }
 
+// Scripts compare the answers with those of Windows, so every system gives them as Windows would.
+TEST(Host, AnswersAsAWindowsWorkstationWould) {
+  const Host host;
+  constexpr u32 kWindowsNt = 2, kWorkstation = 1, kLan = 1, kWan = 2;
+  EXPECT_GE(host.query_system_info(0).value(), 6U);
+  EXPECT_EQ(host.query_system_info(1).value(), host.query_system_info(5).value());
+  EXPECT_EQ(host.query_system_info(3), kWindowsNt);
+  EXPECT_EQ(host.query_system_info(7), kWorkstation);
+  EXPECT_TRUE(host.query_system_info(8));
+  EXPECT_LE(host.memory_status_query(0).value(), 100U);
+  EXPECT_GE(host.memory_status_query(3).value(), host.memory_status_query(1).value());
+  const u32 network = host.network_alive_query().value();
+  EXPECT_TRUE(network == 0 || network == kLan || network == kWan) << network;
+}
+
 }  // namespace
 }  // namespace tova::test

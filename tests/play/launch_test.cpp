@@ -38,6 +38,18 @@ TEST(Launch, SaysWhyAGameCannotBeLoaded) {
   expect_error(load(root.path()), "Text.dat is too large");
 }
 
+// Names reach the program, and come back in what it prints, in UTF-8 on every system.
+TEST(Launch, PlaysAGameInAFolderNamedBeyondAscii) {
+  TestGame game;
+  game.write_script();
+  const std::string renamed = path_to_utf8(game.temp / path_from_utf8("ゲーム"));
+  std::filesystem::rename(game.folder.root(), path_from_utf8(renamed));
+  const ProgramRun run = run_tova(fmt::format("'{}' --headless --frames 2", renamed));
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_THAT(run_tova(fmt::format("'{}x' --headless", renamed)).log,
+              HasSubstr("cannot open the game folder " + renamed + "x"));
+}
+
 // The links of a game folder may lead anywhere: out of it to the whole machine, or round within it
 // so that its few folders look endless.
 TEST(Launch, LinksNeitherLeadOutOfTheGameFolderNorListAFolderTwice) {
