@@ -10,7 +10,7 @@ namespace tova {
 namespace {
 
 void play(FuzzedDataProvider input) {
-  test::TestGame game({.dialect = input.ConsumeBool()});
+  test::TestGame game({.newer_dialect = input.ConsumeBool()});
   game.config.audio_enabled = true;  // mixed in this thread, so that sounds are decoded
   game.folder.write("SYSTEM.INI", "[graphics]\ndef_cg_width=96\ndef_cg_height=64\n");
   // A PNG, which is read by its content: the older dialect looks for no ".png".

@@ -38,7 +38,7 @@ void write_game(test::TestGame& game) {
 // The first byte picks the file, and whether it is also cut short at the second byte's share.
 void play_damaged(ByteSpan input) {
   if (input.size() < 2) return;
-  test::TestGame game({.dialect = (input[0] & 0x40) != 0});
+  test::TestGame game({.newer_dialect = (input[0] & 0x40) != 0});
   write_game(game);
   constexpr const char* kFiles[] = {"Script.src", "Point.dat", "Text.dat",
                                     "File.dat",   "Mem.dat",   "SYSTEM.INI"};

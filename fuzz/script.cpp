@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tova;
   if (size == 0) return 0;
   log::set_filter("off");
-  test::TestGame game({.dialect = (data[0] & 1) != 0});
+  test::TestGame game({.newer_dialect = (data[0] & 1) != 0});
   game.config.script_budget_per_frame = 512;
   game.script.text("%d <s12>text");
   game.script.here();

@@ -3,7 +3,7 @@
 
 #include <variant>
 
-#include "app/diagnostics.h"
+#include "app/frame_driver.h"
 #include "engine/engine_config.h"
 
 namespace tova {

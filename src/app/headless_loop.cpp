@@ -15,14 +15,14 @@ Result<> write_diagnostic_png(const Path& path, const FrameReport& frame) {
 }  // namespace
 
 Result<> run_headless(Engine& engine, const LaunchOptions& options) {
-  Diagnostics diagnostics(engine, options.plan, "[headless]");
+  FrameDriver frames(engine, options.plan, "[headless]");
   while (engine.frame().number < options.config.diagnostic_frames &&
          !engine.status().is_terminal()) {
-    for (const Path& path : diagnostics.run_frame()) {
+    for (const Path& path : frames.run_frame()) {
       TOVA_TRY(write_diagnostic_png(path, engine.frame()));
     }
   }
-  return diagnostics.finish();
+  return frames.finish();
 }
 
 }  // namespace tova

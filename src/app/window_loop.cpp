@@ -40,7 +40,7 @@ class WindowLoop {
       : engine_(engine),
         renderer_(renderer),
         options_(options),
-        diagnostics_(engine, options.plan, "[window-diagnostic]") {}
+        frames_(engine, options.plan, "[window-diagnostic]") {}
 
   Result<> run() {
     FramePacer pacer(milliseconds(options_.config.frame_interval_ms()), Clock::now());
@@ -52,7 +52,7 @@ class WindowLoop {
         std::this_thread::sleep_until(std::min(pacer.next_frame(), now + kLongestSleep));
       }
     }
-    return options_.frames_given || !options_.plan.empty() ? diagnostics_.finish() : Result<>();
+    return options_.frames_given || !options_.plan.empty() ? frames_.finish() : Result<>();
   }
 
  private:
@@ -74,7 +74,7 @@ class WindowLoop {
   }
 
   Result<> run_frame(bool draw) {
-    const std::vector<Path> dumps = diagnostics_.run_frame();
+    const std::vector<Path> dumps = frames_.run_frame();
     renderer_.window().apply(engine_.take_window_requests());
     if (!draw && dumps.empty()) return {};
     return renderer_.present_frame(engine_.frame().scene, dumps);
@@ -83,7 +83,7 @@ class WindowLoop {
   Engine& engine_;
   Renderer& renderer_;
   const LaunchOptions& options_;
-  Diagnostics diagnostics_;
+  FrameDriver frames_;
   WindowEvents events_;
 };
 

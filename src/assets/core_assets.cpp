@@ -125,7 +125,7 @@ Result<CoreAssets> load_core_assets(const AssetResolver& resolver) {
   assets.encoding = resolver.encoding();
   assets.text_utf16 = is_utf16_text_table(assets.text_dat);
   assets.file_names_utf16 = is_utf16_file_table(assets.file_dat);
-  assets.dialect = probe_newer_dialect(resolver);
+  assets.newer_dialect = probe_newer_dialect(resolver);
   assets.script_calls_time = calls_time(assets.script);
   assets.variant = identify_game_variant(resolver);
   check_points_lie_in_script(assets);

@@ -29,12 +29,12 @@ struct CoreAssets {
   u32 file_record_start = kTableHeaderBytes;
   u32 file_record_size = kFileRecordBytes;
 
-  bool dialect = false;            // the newer dialect of the system calls
+  bool newer_dialect = false;      // the system DLL says that the game speaks the newer calls
   bool script_calls_time = false;  // the script calls qel_time_ms, which the HD builds brought
   GameVariant variant = GameVariant::Unidentified;
 
-  bool modern_profile() const { return dialect || text_utf16; }
-  u32 available_effect_count() const { return dialect ? 99 : script_calls_time ? 49 : 29; }
+  bool modern_profile() const { return newer_dialect || text_utf16; }
+  u32 available_effect_count() const { return newer_dialect ? 99 : script_calls_time ? 49 : 29; }
 };
 
 // Script.src is required; a missing table is empty.

@@ -52,7 +52,8 @@ void apply_group_volumes(const SoundState& state, AudioBackend& audio) {
   }
 }
 
-void apply_persisted_audio_levels(const SoundState& state, AudioBackend& audio, bool dialect) {
+void apply_persisted_audio_levels(const SoundState& state, AudioBackend& audio,
+                                  bool newer_dialect) {
   TOVA_TRACE(
       "[trace-audio] apply persisted levels: master={}%(muted={}) bgm={}%(muted={}) "
       "voice={}%(muted={}) se_slots={}",
@@ -63,7 +64,7 @@ void apply_persisted_audio_levels(const SoundState& state, AudioBackend& audio, 
   apply_voice_volume(state, audio);
   apply_group_volumes(state, audio);
   // Last, or the effects would come back at another volume than the player left them at.
-  if (!dialect && !state.se_volume_percents.empty()) {
+  if (!newer_dialect && !state.se_volume_percents.empty()) {
     set_known_group_volume(audio, sound_group::kSe, loudest_se_raw(state));
   }
 }

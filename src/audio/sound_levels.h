@@ -28,6 +28,6 @@ i32 loudest_se_raw(const SoundState& state);
 void apply_group_volumes(const SoundState& state, AudioBackend& audio);
 
 // At the start, for the levels that were read from the settings file.
-void apply_persisted_audio_levels(const SoundState& state, AudioBackend& audio, bool dialect);
+void apply_persisted_audio_levels(const SoundState& state, AudioBackend& audio, bool newer_dialect);
 
 }  // namespace tova

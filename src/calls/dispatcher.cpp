@@ -7,7 +7,7 @@
 namespace tova {
 
 Dispatcher::Dispatcher(World& world)
-    : world_(world), routes_(CallRoutes::of_dialect(world.assets.dialect)) {}
+    : world_(world), routes_(CallRoutes::of_dialect(world.assets.newer_dialect)) {}
 
 ExtcallOutcome Dispatcher::dispatch_system_call(CallId id) {
   CallContext call(world_);

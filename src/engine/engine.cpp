@@ -37,7 +37,7 @@ Result<> boot_runtime(World& world, const EngineConfig& config) {
   runtime.vm.memdat = words_from_bytes(world.assets.mem_dat);
   runtime.random = RandomTable::from_clock();
   runtime.text_language = config.language;
-  set_profile_mode(world.sprites, world.assets.dialect);
+  set_profile_mode(world.sprites, world.assets.newer_dialect);
 
   apply_system_ini(world, open_system_ini(world.resolver));
   load_bitmap_fonts(world, config.font_file);
@@ -63,7 +63,7 @@ Result<std::unique_ptr<Engine>> Engine::load_engine(const EngineConfig& config,
                         path_to_utf8(config.game_root));
   }
   if (config.audio_enabled) world.audio.open_output(std::move(audio_output));
-  apply_persisted_audio_levels(world.runtime.sound, world.audio, world.assets.dialect);
+  apply_persisted_audio_levels(world.runtime.sound, world.audio, world.assets.newer_dialect);
   // Until a window says otherwise, the cursor moves in the game's own pixels.
   engine->dispatch_engine_input(ResizeEvent{world.logical_size.width, world.logical_size.height});
   update_frame_geometry(world.input, world.logical_size.width, world.logical_size.height);

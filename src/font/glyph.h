@@ -15,8 +15,8 @@ enum class FontMode : u8 {
   MultiSize,  // the newer dialect: one bitmap font for each size
 };
 
-constexpr FontMode font_mode_for(bool dialect, bool text_utf16) {
-  if (dialect) return FontMode::MultiSize;
+constexpr FontMode font_mode_for(bool newer_dialect, bool text_utf16) {
+  if (newer_dialect) return FontMode::MultiSize;
   return text_utf16 ? FontMode::Localized : FontMode::Standard;
 }
 

@@ -99,7 +99,7 @@ void update_history_icons(World& world) {
   Runtime& runtime = world.runtime;
   HistoryIconState& icons = runtime.history.icons;
   std::vector<HistoryIconSpec> wanted;
-  if (runtime.history.window.open && world.assets.dialect) {
+  if (runtime.history.window.open && world.assets.newer_dialect) {
     wanted = wanted_history_icons(icons, runtime.history.window, history_sources(world),
                                   runtime.buttons, runtime.stage.priority_cursor);
   }

@@ -29,7 +29,7 @@ void renew_skip_key_word(World& world) {
   if (world.runtime.vm.history_skip_armed) {
     skip.skip_key_word = ~skip_bit::kSceneSkip;
   } else if (skip.scene_skip) {
-    skip.skip_key_word = world.assets.dialect ? ~skip_bit::kHistorySkip : -1;
+    skip.skip_key_word = world.assets.newer_dialect ? ~skip_bit::kHistorySkip : -1;
   } else {
     // Without the missed input: a click that has cut one effect short must not cut the next too.
     const InputState input = masked_view(world.runtime.input_control, world.input);

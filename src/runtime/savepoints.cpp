@@ -109,7 +109,7 @@ void restore_snapshot(World& world, const SaveSnapshot& snapshot) {
 
 void record_history_checkpoint(World& world) {
   History& history = world.runtime.history;
-  if (!world.assets.dialect || !history.icons.secondary_enabled) return;
+  if (!world.assets.newer_dialect || !history.icons.secondary_enabled) return;
   HistoryCheckpoints& checkpoints = world.runtime.save.checkpoints;
   history.current_checkpoint_id = checkpoints.take_id(world.resolver.game_root());
   checkpoints.add(history.current_checkpoint_id, share(capture_with_title(world)));

@@ -26,7 +26,7 @@ Result<SpriteResource> open_image(const World& world, const Asset& file) {
 }  // namespace
 
 Result<SpriteResource> find_sprite_resource(World& world, std::string_view name) {
-  const bool newer_game = world.assets.dialect || world.assets.script_calls_time;
+  const bool newer_game = world.assets.newer_dialect || world.assets.script_calls_time;
   std::optional<Error> last_error;
   for (const SpriteFormat& format : kFormats) {
     if (format.newer_games_only && !newer_game) continue;

@@ -17,7 +17,7 @@ struct World {
   StringOperands strings() const { return {runtime.vm.string_bank, assets, runtime.text_language}; }
 
   i32 skip_word() const {
-    return skip_mode_flags(runtime.skip, runtime.vm.history_skip_armed, assets.dialect);
+    return skip_mode_flags(runtime.skip, runtime.vm.history_skip_armed, assets.newer_dialect);
   }
 
   AssetResolver resolver;

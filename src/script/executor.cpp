@@ -346,7 +346,7 @@ class Executor {
   }
 
   void gosub_point() {
-    const u32 point = assets_.dialect ? static_cast<u32>(read(fetch_operand())) : fetch_u32();
+    const u32 point = assets_.newer_dialect ? static_cast<u32>(read(fetch_operand())) : fetch_u32();
     VM_TRACE("  op gosub point={} return_pc=0x{:08X}", point, vm_.pc);
     require_room(vm_.return_stack, 1);
     vm_.return_stack.push_back(vm_.pc);
@@ -461,7 +461,7 @@ class Executor {
   }
 
   Flow direct_call(u16 opcode) {
-    if (const DirectCall* call = syscall_id_for_opcode(opcode, assets_.dialect)) {
+    if (const DirectCall* call = syscall_id_for_opcode(opcode, assets_.newer_dialect)) {
       if (vm_.value_stack.size() < call->required_arguments) {
         raise_fault(VmFault::StackUnderflow, address_);
       }

@@ -32,8 +32,9 @@ std::optional<OpcodeInfo> opcode_info(u16 opcode) {
   return kCoreOpcodes[opcode - 1];
 }
 
-const DirectCall* syscall_id_for_opcode(u16 opcode, bool dialect) {
-  const std::span<const DirectCall> table = dialect ? kNewerDirectCalls : kStandardDirectCalls;
+const DirectCall* syscall_id_for_opcode(u16 opcode, bool newer_dialect) {
+  const std::span<const DirectCall> table =
+      newer_dialect ? kNewerDirectCalls : kStandardDirectCalls;
   const auto found = std::ranges::find(table, opcode, &DirectCall::opcode);
   return found == table.end() ? nullptr : &*found;
 }

@@ -67,7 +67,7 @@ struct DirectCall {
 };
 
 // Null for an opcode that the dialect's table does not map.
-const DirectCall* syscall_id_for_opcode(u16 opcode, bool dialect);
+const DirectCall* syscall_id_for_opcode(u16 opcode, bool newer_dialect);
 
 enum class OperandKind : u8 {
   Imm,

@@ -77,7 +77,8 @@ class TaskPool {
   // True for the last pass of that time: the task has ended and is yet to be removed.
   bool is_finished(TaskHandle handle) const;
 
-  // Ends the task and all below it. False when the handle is not live.
+  // Ends the task and all below it, as the family's name for it does not say: nothing is looked up.
+  // False when the handle is not live.
   bool find_task(TaskHandle handle);
 
   // The timing of a live click-or-time wait.

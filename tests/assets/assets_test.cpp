@@ -82,9 +82,9 @@ TEST_F(GameFiles, CoreAssetsNeedOnlyAScript) {
   write("Script.src", "Sv20checkpc..");
   write("other/system.dll", "QelSystemPathInit QelGetChangeWindowModeTime");
   ASSERT_OK(load_core_assets(open()));
-  EXPECT_FALSE(load_core_assets(open())->dialect);
+  EXPECT_FALSE(load_core_assets(open())->newer_dialect);
   write("dll/system.dll", "QelSystemPathInit QelGetChangeWindowModeTime");
-  EXPECT_TRUE(load_core_assets(open())->dialect);
+  EXPECT_TRUE(load_core_assets(open())->newer_dialect);
   write("Point.dat", "12345");
   EXPECT_THAT(error_of(load_core_assets(open())), HasSubstr("Point.dat is damaged"));
 }

@@ -54,7 +54,7 @@ TEST(ButtonCalls, PatternsReachAcrossGroupsAndOnlyUninitRemovesOne) {
 }
 
 TEST(ButtonCalls, PositionsAreRoundedIntoTemporaryMemoryWithinItsLimit) {
-  InterfaceGame game({.dialect = true});
+  InterfaceGame game({.newer_dialect = true});
   game.add_button({1, 1}, {7, 9});
   const Words& temp = game.runtime().vm.temp_mem;
   EXPECT_EQ(game.answer("btn_get_info", {1, 1, 121}), 0);
@@ -105,7 +105,7 @@ TEST(ButtonCalls, ANamedAnimationMovesItsButtonsUntilItIsCleared) {
 }
 
 TEST(ButtonCalls, NewerScriptsCanAskWhyAButtonDoesNotReact) {
-  InterfaceGame game({.dialect = true});
+  InterfaceGame game({.newer_dialect = true});
   game.add_button({1, 1}, {0, 0});
   game.point_at(50, 5);
   EXPECT_EQ(game.answer("btn_get_onmouse_btn_no", {1}), -1);  // the group has no record yet
@@ -127,7 +127,7 @@ TEST(ButtonCalls, NewerScriptsCanAskWhyAButtonDoesNotReact) {
 }
 
 TEST(ButtonCalls, AChildFollowsItsParentsScale) {
-  InterfaceGame game({.dialect = true});
+  InterfaceGame game({.newer_dialect = true});
   game.add_button({1, 1}, {200, 100});
   game.add_button({1, 2}, {0, 0});
   game.ask("btn_set_child", {1, 1, 2, 10, -5});
@@ -165,7 +165,7 @@ TEST(Sliders, AKnobRunsAlongTheNearestTrack) {
 }
 
 TEST(Sliders, TheNewerFormSnapsWithinItsTravelAndAnswersUnsnapped) {
-  InterfaceGame game({.dialect = true});
+  InterfaceGame game({.newer_dialect = true});
   game.add_button({1, 1}, {30, 100});
   game.ask("btn_slider_set", {1, 1, 400, 1, 25});
   EXPECT_EQ(game.sprite({1, 1}).pos, (Vec3f{30, 200, 0}));
@@ -193,8 +193,8 @@ TEST(Sliders, ASlideEndsEvenWhenTheScriptSleepsThroughTheRelease) {
 // The sanitizers are the judges here.
 TEST(ButtonCalls, AnyNumbersFromAScriptAreSafe) {
   constexpr i32 kNumbers[] = {INT32_MIN, -1, 0, 1, 1, 1, 2, 3, 21, 5000, INT32_MAX};
-  for (const bool dialect : {false, true}) {
-    InterfaceGame game({.dialect = dialect});
+  for (const bool newer_dialect : {false, true}) {
+    InterfaceGame game({.newer_dialect = newer_dialect});
     game.folder.write("SYSTEM.INI", "[graphics]\ndef_cg_width=160\ndef_cg_height=90\n");
     std::mt19937 random(6);
     const auto number = [&] { return kNumbers[random() % std::size(kNumbers)]; };

@@ -110,7 +110,7 @@ TEST(ButtonPass, TouchGamesIgnoreTransparencyAndAlwaysShowTheTouch) {
 }
 
 TEST(ButtonPass, ATimedLockRunsOutUnlessThePassIsSuspended) {
-  InterfaceGame game({.dialect = true});
+  InterfaceGame game({.newer_dialect = true});
   game.ask("btn_init", {1, game.kNoName, game.kNoName});
   game.ask("btn_lock", {1, 100});
   game.add_button({1, 1}, {0, 0});
@@ -130,7 +130,7 @@ TEST(ButtonPass, ATimedLockRunsOutUnlessThePassIsSuspended) {
 }
 
 TEST(ButtonPass, AScriptCanPollInsteadOfThePass) {
-  InterfaceGame game({.dialect = true});
+  InterfaceGame game({.newer_dialect = true});
   game.ask("btn_run_skip", {1});
   game.add_button({1, 1}, {0, 0});
   game.step();
@@ -175,7 +175,7 @@ Bytes silent_wave(u32 ms) {
 }
 
 TEST(ButtonSounds, AClickWaitsForItsSoundAndQuickHoversOverlap) {
-  InterfaceGame game({.dialect = true});
+  InterfaceGame game({.newer_dialect = true});
   game.folder.write("beep.wav", silent_wave(300));
   game.add_button({1, 1}, {0, 0});
   game.add_button({1, 2}, {0, 20}, button_flag::kOnPush | button_flag::kSilent);
@@ -248,7 +248,7 @@ TEST(Shortcuts, GiveWayToButtonsHeldKeysAndEmptySlots) {
 }
 
 TEST(Shortcuts, NewerGamesUseTheReleaseAndRepeatTheCursorKeys) {
-  InterfaceGame game({.dialect = true});
+  InterfaceGame game({.newer_dialect = true});
   game.ask("btn_mode", {1});
   game.ask("system_btn_set", {0, 7, 0});
   game.ask("system_btn_set", {18, 18, key_bit::kDown});

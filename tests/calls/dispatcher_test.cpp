@@ -153,7 +153,7 @@ TEST(Services, SizesComeInMebibytesWithTheirHighHalfInTemporaryMemory) {
       return selector == 0 ? 37 : (u64{2} << 32 | 5) << 20;
     }
   };
-  TestGame game({.dialect = true});
+  TestGame game({.newer_dialect = true});
   game.world().host = std::make_unique<BigHost>();
   EXPECT_EQ(game.value("memory_status", {4, 1}), 5);
   EXPECT_EQ(game.runtime().vm.temp_mem[4], 2U);
@@ -163,7 +163,7 @@ TEST(Services, SizesComeInMebibytesWithTheirHighHalfInTemporaryMemory) {
 }
 
 TEST(Services, TextsReachTheScriptThroughTheBank) {
-  TestGame game({.dialect = true});
+  TestGame game({.newer_dialect = true});
   game.folder.write("SYSTEM.INI", "[Game]\nHero=Ada\n");
   game.runtime().system.open_files.push_back({.strings = {{8, "eight"}}});
   const auto text = [&](i32 handle) { return game.world().strings().resolve_string(handle); };

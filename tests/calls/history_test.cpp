@@ -44,7 +44,7 @@ class HistoryTest : public testing::Test {
   }
   History& state() { return game.runtime().history; }
 
-  TestGame game{{.dialect = true}};
+  TestGame game{{.newer_dialect = true}};
 };
 
 TEST_F(HistoryTest, KeepsTheNewestLinesWithTheTextsThatTheyHad) {

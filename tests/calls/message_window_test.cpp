@@ -319,7 +319,7 @@ TEST_F(MessageWindow, AFontThatFailsToLoadIsOnlyAWarning) {
 }
 
 struct AnimatedWindow : MessageWindow {
-  AnimatedWindow() : MessageWindow({.dialect = true}) {}
+  AnimatedWindow() : MessageWindow({.newer_dialect = true}) {}
 };
 
 TEST_F(AnimatedWindow, FadesTheTextIn) {

@@ -17,7 +17,7 @@ Bytes grey_movie() {
 }
 
 TEST(MovieCalls, ASlotsMovieLoopsUntilItIsWaitedFor) {
-  TestGame game({.dialect = true});
+  TestGame game({.newer_dialect = true});
   game.folder.write("fire.mpg", reddening_movie());
   game.script.call("msp_set_loop_sp_ep", {0, 0, 1, 0, 0, 0, 3, "fire"});
   game.script.idle();
@@ -81,7 +81,7 @@ TEST(MovieCalls, ARightClickFadesTheMovieOutAndNothingBeneathItReacts) {
 }
 
 TEST(MovieCalls, OnlyASceneSkipPassesOverAMovieAndNewerGamesMayNameItsExtension) {
-  InterfaceGame game({.dialect = true});
+  InterfaceGame game({.newer_dialect = true});
   game.folder.write("op.mpg", grey_movie());
   const MoviePlayback& movies = game.runtime().movies;
   game.runtime().skip.skip_gate = 1;
@@ -97,7 +97,7 @@ TEST(MovieCalls, OnlyASceneSkipPassesOverAMovieAndNewerGamesMayNameItsExtension)
 }
 
 TEST(MovieCalls, VolumeTypesAndMuting) {
-  TestGame game({.dialect = true});
+  TestGame game({.newer_dialect = true});
   AudioBackend& audio = game.world().audio;
   game.call("movie_mute", {1});
   EXPECT_EQ(audio.group_volume(sound_group::kMovie), 0);

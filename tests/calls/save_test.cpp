@@ -47,7 +47,7 @@ TEST(Saves, ALoadKeepsEveryLaneOfAParentAndTheEndOfALargeDataMemory) {
 }
 
 TEST(Saves, AGameThatUsesEveryLaneCanStillBeSaved) {
-  TestGame game({.dialect = true});
+  TestGame game({.newer_dialect = true});
   for (int parent = -1; parent <= 127; ++parent) {
     for (int lane = 0; lane < 8; ++lane) game.call("sp_target_render_run", {lane, parent});
   }
@@ -228,7 +228,7 @@ TEST(Saves, SystemFilesOutliveTheRunEachOnItsOwn) {
 }
 
 TEST(Saves, CheckpointsAreNumberedOnAndFoundAfterARestart) {
-  TestGame game({.dialect = true});
+  TestGame game({.newer_dialect = true});
   game.folder.write("save/tova_data/history/hist0000000A.dat", "of an earlier run");
   game.call("history_secondary_icon_enable", {0, 0, 1});
   game.runtime().vm.user_mem[0] = 5;

@@ -126,7 +126,7 @@ TEST_F(Select, TextIsCentredOnItsScaledBackground) {
 }
 
 TEST(SelectCheckpoint, AChoiceLeavesAWayBackToItsBranch) {
-  InterfaceGame game({.dialect = true});
+  InterfaceGame game({.newer_dialect = true});
   auto& s = game.script;
   const gamekit::Point branch = s.point();
   s.call("select", {0});

@@ -15,7 +15,7 @@ using namespace sound_flag;
 using testing::ElementsAre;
 
 struct SoundGame : TestGame {
-  explicit SoundGame(bool dialect = false) : TestGame({.dialect = dialect}) {
+  explicit SoundGame(bool newer_dialect = false) : TestGame({.newer_dialect = newer_dialect}) {
     config.audio_enabled = true;
     config.fixed_step_ms = 50;
     folder.write("half.wav", flat_wave(500, 0.5));
@@ -46,9 +46,9 @@ TEST(Music, FadesInLoopsAndFadesOutWithoutFurtherCalls) {
 }
 
 TEST(Music, NeverPlaysOnOutOfReach) {
-  for (const bool dialect : {false, true}) {
-    SCOPED_TRACE(dialect);
-    SoundGame game(dialect);
+  for (const bool newer_dialect : {false, true}) {
+    SCOPED_TRACE(newer_dialect);
+    SoundGame game(newer_dialect);
     for (const char* name : {"eighth", "quarter", "half"}) game.play_music(name, 0);
     EXPECT_EQ(game.after(50), 0.5F);
     game.play_music("quarter", -1);  // the old music moves to slot 1
@@ -170,12 +170,12 @@ TEST(Effects, LoadAndPlayByTheLayoutOfTheirGeneration) {
 }
 
 TEST(Effects, KeepTheirVolumeOverARestart) {
-  for (const bool dialect : {false, true}) {
-    SoundGame game(dialect);
+  for (const bool newer_dialect : {false, true}) {
+    SoundGame game(newer_dialect);
     game.call({kSe, 4}, {0, 30});
     game.call({kSe, 4}, {2, 20});
     const i32 before = game.world().audio.group_volume(sound_group::kSe);
-    EXPECT_EQ(before, dialect ? 10000 : 3000);
+    EXPECT_EQ(before, newer_dialect ? 10000 : 3000);
     game.call("savesystemdata");
     game.restart();
     EXPECT_EQ(game.world().audio.group_volume(sound_group::kSe), before);

@@ -13,7 +13,7 @@ using gamekit::Callee;
 using SpriteCalls = StageFixture;
 
 struct NewerSpriteCalls : StageFixture {
-  NewerSpriteCalls() : StageFixture({.dialect = true}) {}
+  NewerSpriteCalls() : StageFixture({.newer_dialect = true}) {}
 };
 
 TEST_F(SpriteCalls, TheGridCentresOnColumnsAndKnowsFourHeights) {

@@ -21,7 +21,7 @@ using enum Opcode;
 constexpr CallId kSuspendThread{call_group::kThread, 2};
 
 struct Frames : testing::Test, TestGame {
-  Frames() : TestGame({.dialect = true}) {
+  Frames() : TestGame({.newer_dialect = true}) {
     config.audio_enabled = true;
     folder.write("long.wav", flat_wave(5000, 0.5));
   }
@@ -83,7 +83,7 @@ TEST_F(Frames, APressDuringARevealOnlyCompletesTheLine) {
     for (const auto& [input, give] : inputs) {
       const std::string path = input + (after_effect ? " after an effect" : "");
       restart();
-      script = gamekit::ScriptBuilder({.dialect = true});
+      script = gamekit::ScriptBuilder({.newer_dialect = true});
       script.call("text_init", {0, 0, 0, 0, 500, 500, 100, 8});
       script.call("text_set_speed", {100});  // 300 ms a character at this size
       if (after_effect) {

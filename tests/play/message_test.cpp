@@ -65,10 +65,10 @@ TEST(PlayMessage, APageLooksLikeNoOtherAndTheSameHoweverItsTextIsStored) {
       {.text = "A<b>灯"},
       {.text = "A<b>灯", .bitmap_font = true},
       {.text = "A<b>", .bitmap_font = true},
-      {.script = {.dialect = true}, .text = "効果", .effect = 0},
-      {.script = {.dialect = true}, .text = "効果", .effect = 1},
-      {.script = {.dialect = true}, .text = "効果", .effect = 2},
-      {.script = {.dialect = true}, .text = "効果", .effect = 3},
+      {.script = {.newer_dialect = true}, .text = "効果", .effect = 0},
+      {.script = {.newer_dialect = true}, .text = "効果", .effect = 1},
+      {.script = {.newer_dialect = true}, .text = "効果", .effect = 2},
+      {.script = {.newer_dialect = true}, .text = "効果", .effect = 3},
   };
   std::set<std::string> seen{pixels_of(play_page({.text = "<b>"}))};
   for (const Page& page : pages) {

@@ -295,7 +295,7 @@ TEST(SavePlay, TheSystemMemoryAndACheckpointAreWrittenWholeOrNotAtAll) {
   EXPECT_EQ(game.runtime().vm.system_mem.back(), 1U);
 
   // Each run takes the next number, so the file of the first is left alone.
-  TestGame newer({.dialect = true});
+  TestGame newer({.newer_dialect = true});
   newer.script.call("history_secondary_icon_enable", {0, 0, 1});
   newer.script.call("history_save");
   newer.script.idle();

@@ -136,7 +136,7 @@ constexpr bool kAddressSpaceCanBeBounded = true;
 TEST(SpritePlay, PicturesBeyondWhatTheSceneMayHoldAreRefusedAndTheGameGoesOn) {
   if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
   constexpr int kPictures = 16;  // of 256 MiB each, 277 KiB on the disk
-  TestGame game({.dialect = true});
+  TestGame game({.newer_dialect = true});
   game.script.call("sp_set_ex", {0, 0, 0, kPictures + 1, "#FF0000"});  // above them all
   game.folder.write_png("huge0.png", gamekit::flat_image(8192, 8192, 0xFF0000FF));
   for (int i = 0; i < kPictures; ++i) {

@@ -98,14 +98,14 @@ TEST(Executor, PackedArgumentsCountDownFromTheFirstPushed) {
 }
 
 TEST(Executor, OnlyTheNewerDialectReadsAGosubsPointAsAnOperand) {
-  for (const bool dialect : {false, true}) {
+  for (const bool newer_dialect : {false, true}) {
     Machine m;
-    m.assets.dialect = dialect;
+    m.assets.newer_dialect = newer_dialect;
     m.assets.points = {12};
     m.vm.vars[3] = 1;
     const StepResult step = m.run({op(GosubPoint), at(Var, 3), op(End), op(Ret)});
-    EXPECT_EQ(step.fault.has_value(), !dialect);
-    EXPECT_EQ(step.steps, dialect ? 3U : 1U);
+    EXPECT_EQ(step.fault.has_value(), !newer_dialect);
+    EXPECT_EQ(step.steps, newer_dialect ? 3U : 1U);
   }
 }
 

@@ -11,7 +11,7 @@ void GameFolder::write_script(const ScriptBuilder& script) const {
   write("Script.src", script.script_src());
   write("Point.dat", script.point_dat());
   write("Text.dat", script.text_dat());
-  if (script.options().dialect) {
+  if (script.options().newer_dialect) {
     using namespace std::string_view_literals;
     write("dll/system.dll", "MZ\0QelSystemPathInit\0QelGetChangeWindowModeTime\0"sv);
   }

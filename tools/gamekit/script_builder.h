@@ -58,7 +58,7 @@ struct Callee {
 struct ScriptOptions {
   TextEncoding encoding = TextEncoding::ShiftJis;
   bool text_utf16 = false;
-  bool dialect = false;  // the newer one
+  bool newer_dialect = false;
 };
 
 class ScriptBuilder {

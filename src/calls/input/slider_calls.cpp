@@ -11,7 +11,7 @@ constexpr i32 kHorizontal = 0;
 constexpr i32 kVertical = 1;
 
 bool has_variant_sliders(const CoreAssets& assets) {
-  return assets.dialect || assets.variant == GameVariant::Brisane;
+  return assets.newer_dialect || assets.variant == GameVariant::Brisane;
 }
 
 ExtcallOutcome btn_slider_get(CallContext& call) {

@@ -41,7 +41,7 @@ ExtcallOutcome movie_play(CallContext& call) {
   if (skips_movies(call.world)) return Continue{};
   std::string name = call.resource_name(operand);
   if (name.empty()) return Continue{};
-  if (call.world.assets.dialect) name = without_extension(name);
+  if (call.world.assets.newer_dialect) name = without_extension(name);
 
   for (const char* extension : {".wmv", ".mpg", ".avi"}) {
     auto file = call.world.resolver.read_asset(name + extension);
@@ -69,7 +69,7 @@ ExtcallOutcome msp_set_loop_sp_ep(CallContext& call) {
     if (end_ms != 0) movie->loop.end_ms = end_ms;
     movie->play(mode);
   }
-  if (!call.world.assets.dialect) return Continue{};
+  if (!call.world.assets.newer_dialect) return Continue{};
   return Value{movie != nullptr};
 }
 

@@ -13,7 +13,7 @@ constexpr SoundKey music(i32 slot) { return {SoundCategory::Bgm, slot}; }
 constexpr bool is_music_slot(i32 slot) { return static_cast<u32>(slot) < kMusicSlots; }
 
 bool is_newer_game(const CallContext& call) {
-  return call.world.assets.dialect || call.world.assets.script_calls_time;
+  return call.world.assets.newer_dialect || call.world.assets.script_calls_time;
 }
 
 ExtcallOutcome slot_result(const CallContext& call, i32 slot) {
@@ -53,9 +53,9 @@ void make_room(const SoundContext& context) {
 }
 
 // Frees script slot 0 for new music. The old music goes on under slot 1 when there is room for it.
-void rotate_slots(const SoundContext& context, bool dialect) {
+void rotate_slots(const SoundContext& context, bool newer_dialect) {
   SoundState& state = context.state;
-  for (i32 slot = 0; dialect && is_music_slot(slot); ++slot) {
+  for (i32 slot = 0; newer_dialect && is_music_slot(slot); ++slot) {
     const BgmTrack* const track = find_in(state.bgm_tracks, slot);
     if (track && track->flags & sound_flag::kPreloaded) continue;
     // After a rotation a script slot's sound is not in the back-end slot of the same number.
@@ -70,7 +70,7 @@ void rotate_slots(const SoundContext& context, bool dialect) {
     forget(state, 0);
     forget(state, 1);
   } else if (free_slots == 1 && context.sound_of(music(0)) &&
-             !(dialect && state.category_sounds.contains(music(1)))) {
+             !(newer_dialect && state.category_sounds.contains(music(1)))) {
     state.category_sounds[music(1)] = *take_from(state.category_sounds, music(0));
     if (auto track = take_from(state.bgm_tracks, 0)) state.bgm_tracks[1] = std::move(*track);
   }
@@ -80,7 +80,7 @@ void rotate_slots(const SoundContext& context, bool dialect) {
 std::optional<AudioHandle> load_bgm_slot(CallContext& call, i32 slot, const std::string& name,
                                          u32 flags) {
   const SoundContext context = sounds(call);
-  const bool dialect = call.world.assets.dialect;
+  const bool newer_dialect = call.world.assets.newer_dialect;
   give_up(context, slot);
   make_room(context);
 
@@ -89,7 +89,8 @@ std::optional<AudioHandle> load_bgm_slot(CallContext& call, i32 slot, const std:
                                            : (call.world.skip_word() & skip_bit::kSceneSkip) != 0;
   if (!skipped) {
     loaded = load_and_play_category(context, {music(slot), sound_group::kBgm, name, flags});
-  } else if (const auto reserved = dialect ? context.audio.reserve_bgm_slot() : std::nullopt) {
+  } else if (const auto reserved =
+                 newer_dialect ? context.audio.reserve_bgm_slot() : std::nullopt) {
     context.record(music(slot), *reserved);
   }
   context.state.bgm_tracks[slot] = {
@@ -97,7 +98,8 @@ std::optional<AudioHandle> load_bgm_slot(CallContext& call, i32 slot, const std:
 
   const SoundEntry* const own = find_in(context.state.category_sounds, music(slot));
   const SoundEntry* const other = find_in(context.state.category_sounds, music(slot ^ 1));
-  if (dialect && own && other && own->handle == other->handle) forget(context.state, slot ^ 1);
+  if (newer_dialect && own && other && own->handle == other->handle)
+    forget(context.state, slot ^ 1);
   return loaded;
 }
 
@@ -116,7 +118,7 @@ ExtcallOutcome bgm_play(CallContext& call) {
   if (!is_music_slot(slot)) return Continue{};
   const auto name = call.world.strings().resolve_resource_name(filename);
   if (!name) return slot_result(call, slot);
-  if (given_slot == kAnySlot) rotate_slots(sounds(call), call.world.assets.dialect);
+  if (given_slot == kAnySlot) rotate_slots(sounds(call), call.world.assets.newer_dialect);
   const auto handle = load_bgm_slot(call, slot, *name, flags);
   if (!handle) return slot_result(call, slot);
 
@@ -187,7 +189,7 @@ ExtcallOutcome bgm_stop(CallContext& call) {
   for (i32 slot = 0; is_music_slot(slot); ++slot) {
     if (which != slot && which != kAnySlot) continue;
     if (const auto handle = context.sound_of(music(slot))) {
-      if (call.world.assets.dialect) context.audio.set_bgm_reservation(*handle, false);
+      if (call.world.assets.newer_dialect) context.audio.set_bgm_reservation(*handle, false);
       std::ignore = context.audio.stop_slot_faded(*handle, fade_time(call, fade_ms));
     }
     context.state.bgm_tracks.erase(slot);

@@ -34,7 +34,8 @@ ExtcallOutcome sp_set_pos_move(CallContext& call) {
   const auto args = call.pop<4>();
   if (!args) return Block{};
   const auto [slot, dx, dy, dz] = *args;
-  if (const auto button = SpriteTarget::button_in(slot); button && call.world.assets.dialect) {
+  if (const auto button = SpriteTarget::button_in(slot);
+      button && call.world.assets.newer_dialect) {
     move_button(call, *button, dx, dy, dz);
     return Continue{};
   }

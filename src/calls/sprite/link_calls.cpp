@@ -22,7 +22,7 @@ ExtcallOutcome sp_set_child(CallContext& call) {
   const auto args = call.pop<5>();
   if (!args) return Block{};
   const auto [parent_slot, child_slot, x, y, lane] = *args;
-  const auto in_range = call.world.assets.dialect ? is_newer_slot : is_checked_slot;
+  const auto in_range = call.world.assets.newer_dialect ? is_newer_slot : is_checked_slot;
   const Sprite* parent = slot_sprite(call, parent_slot);
   if (!parent || !in_range(parent_slot) || !in_range(child_slot) || !is_lane(lane))
     return Continue{};

@@ -107,7 +107,8 @@ ExtcallOutcome sp_set_vis_clip(CallContext& call) {
 ExtcallOutcome sp_is(CallContext& call) {
   const auto reference = call.pop_one();
   if (!reference) return Block{};
-  if (call.world.assets.dialect && *reference < 0) return Yield{*reference == kAllSlots ? 1 : 0};
+  if (call.world.assets.newer_dialect && *reference < 0)
+    return Yield{*reference == kAllSlots ? 1 : 0};
   return Value{referenced_sprite(call, *reference) != nullptr};
 }
 

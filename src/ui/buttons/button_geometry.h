@@ -27,7 +27,7 @@ std::optional<BaseBar> find_base_bar(const ButtonState& state, const SpriteStore
 // Games with UTF-16 texts but the older calls were made for a touch screen: in release mode their
 // buttons are whole rectangles and always show that they are touched.
 inline bool is_touch_style(const ButtonState& state, const CoreAssets& assets) {
-  return state.release_mode && assets.modern_profile() && !assets.dialect;
+  return state.release_mode && assets.modern_profile() && !assets.newer_dialect;
 }
 
 // The topmost button of a group, or of all for `kAnyButton`. A disabled one on top gives nothing:

@@ -41,7 +41,8 @@ std::pair<i32, i32> sound_names(const ButtonGroup& group) {
 // The sounds that this button makes, or null.
 const ButtonSounds* sounds_of(const ButtonContext& context, ButtonKey key) {
   const Button* button = find_in(context.state.buttons, key);
-  const bool silent = context.assets.dialect && button && button->entry_flag & button_flag::kSilent;
+  const bool silent =
+      context.assets.newer_dialect && button && button->entry_flag & button_flag::kSilent;
   return silent ? nullptr : find_in(context.state.button_sounds, key.group);
 }
 

@@ -15,9 +15,9 @@ enum Slot : i32 {
   kSlotCount = 32,
 };
 
-u32 slot_bits(i32 slot, bool dialect) {
+u32 slot_bits(i32 slot, bool newer_dialect) {
   if (slot == kRightButton) return key_bit::kMouseRight;
-  if (slot == kLeftButton) return key_bit::kMouseLeft | (dialect ? key_bit::kC : 0);
+  if (slot == kLeftButton) return key_bit::kMouseLeft | (newer_dialect ? key_bit::kC : 0);
   if (slot < kEscape) return key_bit::kF1 << (slot - kF1);
   return slot == kEscape ? key_bit::kEscape : key_bit::kUp << (slot - kCursorUp);
 }
@@ -32,7 +32,7 @@ bool has_input(const ButtonContext& context, const InputState& input, i32 slot, 
   if (slot == kWheelUp) return input.wheel_up();
   if (slot == kWheelDown) return input.wheel_down();
   if (slot >= kFirstUnbound) return true;
-  const u32 bits = slot_bits(slot, context.assets.dialect);
+  const u32 bits = slot_bits(slot, context.assets.newer_dialect);
   const bool on_release = trigger_of(context, slot) == FiredShortcut::Trigger::MouseRelease;
   return input.triggered(bits, on_release) || input.repeated(bits & repeat_bits);
 }
@@ -41,7 +41,7 @@ bool has_input(const ButtonContext& context, const InputState& input, i32 slot, 
 
 std::optional<FiredShortcut> find_shortcut_slot(const ButtonContext& context,
                                                 const InputState& input, bool pressed_on_button) {
-  if (input.is_on(context.assets.dialect ? ~key_bit::kCursorKeys : ~0U)) return std::nullopt;
+  if (input.is_on(context.assets.newer_dialect ? ~key_bit::kCursorKeys : ~0U)) return std::nullopt;
   for (const auto& [slot, binding] : context.state.system_buttons) {
     if (slot < 0 || slot >= kSlotCount || !binding.enabled) continue;
     if (slot == kLeftButton && pressed_on_button) continue;

@@ -27,10 +27,10 @@ struct SkipState {
   i32 skip_key_word = 0;  // the input's part of the skip word, renewed at every slice
 };
 
-// The skip word. `history_skip_armed` is the VM's mark, `dialect` the core assets' flag.
-constexpr i32 skip_mode_flags(const SkipState& skip, bool history_skip_armed, bool dialect) {
+// The skip word. `history_skip_armed` is the VM's mark, `newer_dialect` the core assets' flag.
+constexpr i32 skip_mode_flags(const SkipState& skip, bool history_skip_armed, bool newer_dialect) {
   if (history_skip_armed) return ~skip_bit::kSceneSkip;
-  if (skip.scene_skip && skip.may_skip_line()) return dialect ? ~skip_bit::kHistorySkip : -1;
+  if (skip.scene_skip && skip.may_skip_line()) return newer_dialect ? ~skip_bit::kHistorySkip : -1;
   return skip.skip_key_word |
          (skip.text_skip_enabled && skip.may_skip_line() ? skip_bit::kSkipMode : 0);
 }

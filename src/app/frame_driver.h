@@ -1,4 +1,5 @@
-// Scripted input and frame dumps: the same plan drives a headless run and a window.
+// Drives the engine's frames, a headless run's and a window's alike: each frame gets the input that
+// the diagnostic plan injects at it, and the paths that it is to be dumped to.
 #pragma once
 
 #include <string>
@@ -28,10 +29,10 @@ struct DiagnosticPlan {
   std::vector<AtFrame<Path>> dumps;
 };
 
-class Diagnostics {
+class FrameDriver {
  public:
   // `tag` opens each line on standard output, such as "[headless]".
-  Diagnostics(Engine& engine, DiagnosticPlan plan, std::string_view tag)
+  FrameDriver(Engine& engine, DiagnosticPlan plan, std::string_view tag)
       : engine_(engine), plan_(std::move(plan)), tag_(tag) {}
 
   // Injects the next frame's input, runs that frame, and gives the paths to dump it to. What goes

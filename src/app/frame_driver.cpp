@@ -1,4 +1,4 @@
-#include "app/diagnostics.h"
+#include "app/frame_driver.h"
 
 #include "ui/buttons/button_geometry.h"
 
@@ -12,7 +12,7 @@ double to_client(i32 logical, u32 logical_extent, u32 client_extent) {
 
 }  // namespace
 
-std::vector<Path> Diagnostics::run_frame() {
+std::vector<Path> FrameDriver::run_frame() {
   const u64 frame = engine_.frame().number + 1;
   inject(frame);
   engine_.update();
@@ -24,7 +24,7 @@ std::vector<Path> Diagnostics::run_frame() {
   return paths;
 }
 
-Result<> Diagnostics::finish() const {
+Result<> FrameDriver::finish() const {
   const u64 frames = engine_.frame().number;
   for (const auto& waiting : plan_.clicks_when_hit) {
     fmt::print("{} click-when-hit at {},{} found no button\n", tag_, waiting.what.x,
@@ -39,7 +39,7 @@ Result<> Diagnostics::finish() const {
   return {};
 }
 
-void Diagnostics::inject(u64 frame) {
+void FrameDriver::inject(u64 frame) {
   const std::vector<EngineInput> releases = std::exchange(releases_, {});
   for (const EngineInput& release : releases) {
     if (!stays_down(release, frame)) engine_.dispatch_engine_input(release);
@@ -62,7 +62,7 @@ void Diagnostics::inject(u64 frame) {
 }
 
 // Ctrl does nothing unless it is held, so it stays down through frames in a row that name it.
-bool Diagnostics::stays_down(const EngineInput& release, u64 frame) const {
+bool FrameDriver::stays_down(const EngineInput& release, u64 frame) const {
   const auto* released = std::get_if<KeyEvent>(&release);
   const auto code = released ? key_bit_for_name(released->name) : std::nullopt;
   if (!code || code->bit != key_bit::kCtrl) return false;
@@ -71,7 +71,7 @@ bool Diagnostics::stays_down(const EngineInput& release, u64 frame) const {
   });
 }
 
-void Diagnostics::inject_click_when_hit(u64 frame) {
+void FrameDriver::inject_click_when_hit(u64 frame) {
   const World& world = engine_.world();
   const auto due = std::ranges::find_if(plan_.clicks_when_hit, [&](const AtFrame<Vec2i>& point) {
     return point.frame <= frame && hit_test_buttons(world.runtime.buttons, world.sprites,
@@ -83,7 +83,7 @@ void Diagnostics::inject_click_when_hit(u64 frame) {
   plan_.clicks_when_hit.erase(due);
 }
 
-void Diagnostics::click(Vec2i point) {
+void FrameDriver::click(Vec2i point) {
   const PixelSize client = engine_.world().input.client_size;
   const LogicalSize logical = engine_.logical_size();
   engine_.dispatch_engine_input(CursorEvent{to_client(point.x, logical.width, client.width),
