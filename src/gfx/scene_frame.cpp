@@ -8,13 +8,6 @@
 namespace tova {
 namespace {
 
-// The clear colour pulses by tiny steps. Channels in the same half of a level give the same byte,
-// whether it is rounded or truncated.
-bool same_bytes(const ClearColor& a, const ClearColor& b) {
-  const auto same = [](double x, double y) { return std::floor(x * 510) == std::floor(y * 510); };
-  return same(a.r, b.r) && same(a.g, b.g) && same(a.b, b.b) && same(a.a, b.a);
-}
-
 // Pixels that a frame holds are never written to, so the same buffer means the same content.
 bool same_texture(const FrameTexture& a, const FrameTexture& b) {
   return a.id == b.id && a.image.width == b.image.width && a.image.height == b.image.height &&
@@ -27,13 +20,19 @@ bool ClearColor::is_finite() const {
   return std::isfinite(r) && std::isfinite(g) && std::isfinite(b) && std::isfinite(a);
 }
 
+// The clear colour pulses by tiny steps. Channels in the same half of a level give the same byte.
+bool ClearColor::gives_same_bytes(const ClearColor& other) const {
+  const auto same = [](double x, double y) { return std::floor(x * 510) == std::floor(y * 510); };
+  return same(r, other.r) && same(g, other.g) && same(b, other.b) && same(a, other.a);
+}
+
 const FrameTexture* SceneFrame::find_texture(SceneTextureId id) const {
   const auto found = std::ranges::find(textures, id, &FrameTexture::id);
   return found == textures.end() ? nullptr : &*found;
 }
 
 bool same_picture(const SceneFrame& a, const SceneFrame& b) {
-  return same_bytes(a.clear_color, b.clear_color) && same_drawing(a, b);
+  return a.clear_color.gives_same_bytes(b.clear_color) && same_drawing(a, b);
 }
 
 bool same_drawing(const SceneFrame& a, const SceneFrame& b) {

@@ -106,6 +106,9 @@ struct ClearColor {
   double a = 1;
 
   bool is_finite() const;
+
+  // Whether both are drawn as the same bytes, whether they are rounded or truncated.
+  bool gives_same_bytes(const ClearColor& other) const;
 };
 
 struct SceneFrame {

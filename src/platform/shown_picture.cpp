@@ -28,14 +28,14 @@ bool hides_all_below(const DrawCommand& command, const SceneFrame& frame) {
          (sprite->mode <= draw_mode::kNormal && sprite->color.a >= 1 && is_opaque(texture->image));
 }
 
+}  // namespace
+
 // A waving layer draws back from the screen's edges.
 bool hides_clear_color(const SceneFrame& frame) {
   return !frame.raster_layer && std::ranges::any_of(frame.commands, [&](const auto& command) {
     return hides_all_below(command, frame);
   });
 }
-
-}  // namespace
 
 // The clear colour never stops pulsing, but behind a background nobody sees it.
 bool ShownPicture::matches(const SceneFrame& frame, const Viewport& viewport) {

@@ -8,6 +8,10 @@
 
 namespace tova {
 
+// Whether a sprite covers all the picture with opaque pixels, so that its clear colour never shows.
+// It reads pixels.
+bool hides_clear_color(const SceneFrame& frame);
+
 class ShownPicture {
  public:
   // Whether drawing this would change no pixel.

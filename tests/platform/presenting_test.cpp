@@ -2,6 +2,7 @@
 
 #include "app/frame_pacer.h"
 #include "platform/gpu/draw_batches.h"
+#include "platform/gpu/frame_damage.h"
 #include "platform/host/host.h"
 #include "platform/shown_picture.h"
 
@@ -39,6 +40,76 @@ TEST(DrawBatches, FilterOnlyWhatIsClearlyMagnified) {
   const DrawBatches doubled = build_draw_batches(frame, {8, 4}, sizes);
   EXPECT_EQ(doubled.batches.at(0).kind, DrawBatch::Linear);
   EXPECT_EQ(doubled.vertices.at(0).uv, (Vec2f{0.125f, 0.125f}));
+}
+
+RgbaImage image_with_rows(u32 height, std::initializer_list<u32> marked_rows) {
+  RgbaImage image{2, height, SharedPixels(Bytes(size_t{8} * height, 0xFF))};
+  for (const u32 row : marked_rows) image.pixels.edit()[row * image.stride() + 1] = 7;
+  return image;
+}
+
+TEST(ChangedRows, AreTheBandBetweenTheFirstAndTheLastThatDiffer) {
+  const RgbaImage before = image_with_rows(6, {});
+  EXPECT_TRUE(changed_rows(before, image_with_rows(6, {})).empty());
+  EXPECT_EQ(changed_rows(before, image_with_rows(6, {3})), (ChangedRows{3, 4, 6}));
+  EXPECT_EQ(changed_rows(before, image_with_rows(6, {2, 4})), (ChangedRows{2, 5, 6}));
+  EXPECT_EQ(changed_rows(before, image_with_rows(6, {0, 5})), (ChangedRows{0, 6, 6}));
+}
+
+// A logical screen of 100 x 50 in a viewport of twice its size: a background, a message layer of
+// ten rows at (10, 20) drawn 40 x 20, and a box.
+SceneFrame damage_scene() {
+  SpriteDraw message = whole_texture_draw(2, {40, 10});
+  message.dst = {10, 20, 40, 20};
+  return {.textures = {{1, 1, {100, 50, SharedPixels(Bytes(20000, 0xFF))}},
+                       {2, 1, {40, 10, SharedPixels(Bytes(1600, 0x80))}}},
+          .commands = {whole_texture_draw(1, {100, 50}), message,
+                       SolidQuad{{70, 5, 10, 10}, {1, 0, 0, 1}}},
+          .width = 100,
+          .height = 50};
+}
+
+TEST(FrameDamage, CoversWhatChangedAndNoMore) {
+  constexpr PixelSize kViewport{200, 100};
+  const PixelRect whole = PixelRect::whole(kViewport);
+  using Change = std::function<void(SceneFrame&)>;
+  const Change unchanged = [](SceneFrame&) {};
+  const auto damage = [&](
+                          const Change& change, const TextureChanges& textures = {},
+                          const Change& in_both = [](SceneFrame&) {}) {
+    SceneFrame before = damage_scene();
+    in_both(before);
+    SceneFrame after = before;
+    change(after);
+    return frame_damage(before, after, textures, kViewport);
+  };
+  const auto message = [](SceneFrame& frame) -> SpriteDraw& {
+    return std::get<SpriteDraw>(frame.commands[1]);
+  };
+
+  EXPECT_TRUE(damage(unchanged).empty());
+  // Rows 4 and 5, and one on either side for filtering, are y 26 to 34 of the screen.
+  EXPECT_EQ(damage(unchanged, {{2, {4, 6, 10}}}), (PixelRect{19, 51, 101, 69}));
+  EXPECT_EQ(damage(unchanged, {{2, ChangedRows::all()}}), (PixelRect{19, 39, 101, 81}));
+  EXPECT_TRUE(damage(unchanged, {{3, ChangedRows::all()}}).empty());  // drawn by none
+  // Turned, the sprite may show those rows anywhere in its box.
+  const auto turned = [&](SceneFrame& f) { message(f).rotation.z = 128; };
+  EXPECT_EQ(damage(unchanged, {{2, {4, 6, 10}}}, turned), (PixelRect{39, 19, 81, 100}));
+  EXPECT_EQ(damage([&](SceneFrame& f) { message(f).fx = RasterWave{0, 1, 1}; }), whole);
+  // Moved: where it was and where it is.
+  EXPECT_EQ(damage([](SceneFrame& f) { std::get<SolidQuad>(f.commands[2]).dst.x = 80; }),
+            (PixelRect{139, 9, 181, 31}));
+  EXPECT_EQ(damage([](SceneFrame& f) { f.commands.pop_back(); }), whole);
+
+  // The clear colour counts only where it shows.
+  const auto recoloured = [](SceneFrame& f) { f.clear_color.g = 0.5; };
+  EXPECT_TRUE(damage(recoloured).empty());
+  EXPECT_EQ(damage([&](SceneFrame& f) {
+              recoloured(f);
+              std::get<SpriteDraw>(f.commands[0]).color.a = 0.5f;
+            }),
+            whole);
+  EXPECT_TRUE(damage([](SceneFrame& f) { f.clear_color.g = 0.001; }).empty());  // the same bytes
 }
 
 TEST(FramePacer, KeepsTimeThroughLateFramesButNotThroughAStall) {

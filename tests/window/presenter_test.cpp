@@ -129,6 +129,21 @@ TEST_P(Presenters, FollowChangesOfATextureAndSkipADamagedOne) {
   EXPECT_EQ(wide.contains("failed to upload scene texture 2: 65536x1 is above"), is_gpu());
 }
 
+// Much as when a line of text is revealed, so that what is kept from the frame before must fit.
+TEST_P(Presenters, FollowChangesOfPartsOfTheScene) {
+  SceneFrame frame = scene_with([](SpriteDraw&) {});
+  expect_drawn(frame);
+  RgbaImage figure_with_a_glyph = figure(200);
+  const std::span<u8> pixels = figure_with_a_glyph.pixels.edit();
+  std::fill(pixels.begin() + 20 * 64 * 4, pixels.begin() + 30 * 64 * 4 - 40, 0xFF);
+  frame.textures[1] = {kFigure, 2, figure_with_a_glyph};
+  expect_drawn(frame);
+  std::get<SolidQuad>(frame.commands[2]).dst.x = 20;
+  expect_drawn(frame);
+  frame.clear_color = {0.6, 0.4, 0.2};
+  expect_drawn(frame);
+}
+
 TEST_P(Presenters, KeepToTheViewport) {
   expect_drawn(scene_with([](SpriteDraw&) {}));
   const SceneFrame frame{.commands = {SolidQuad{{-5000, -5000, 5640, 9000}, {1, 0, 0, 1}}},

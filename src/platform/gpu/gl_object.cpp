@@ -35,6 +35,10 @@ GlObject GlObject::vertex_array() {
   return {generate(glGenVertexArrays), [](GLuint name) { glDeleteVertexArrays(1, &name); }};
 }
 
+GlObject GlObject::framebuffer() {
+  return {generate(glGenFramebuffers), [](GLuint name) { glDeleteFramebuffers(1, &name); }};
+}
+
 GlObject GlObject::texture() {
   GlObject object(generate(glGenTextures), [](GLuint name) { glDeleteTextures(1, &name); });
   glBindTexture(GL_TEXTURE_2D, object.name());

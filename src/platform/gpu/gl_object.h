@@ -14,6 +14,7 @@ class GlObject {
  public:
   static GlObject buffer();
   static GlObject vertex_array();
+  static GlObject framebuffer();
 
   // Bound on return, and still without pixels.
   static GlObject texture();

@@ -8,6 +8,7 @@
 #include "gfx/compositor.h"
 #include "platform/frame_dump.h"
 #include "platform/gpu/draw_batches.h"
+#include "platform/gpu/kept_picture.h"
 #include "platform/gpu/texture_cache.h"
 #include "platform/presenter.h"
 
@@ -56,22 +57,13 @@ void describe_vertices() {
   attribute(2, 4, offsetof(Vertex, color));
 }
 
-// Clears the window and confines drawing to the viewport. The window's alpha is 1 and stays so:
-// some desktops would show what lies behind it.
-void begin_drawing(const Viewport& viewport, const ClearColor& color) {
-  const auto width = static_cast<GLsizei>(viewport.area.width());
-  const auto height = static_cast<GLsizei>(viewport.area.height());
-  const GLint bottom = static_cast<GLint>(viewport.window.height) - viewport.area.bottom;
-  glViewport(viewport.area.left, bottom, width, height);
-  glScissor(viewport.area.left, bottom, width, height);
-
+// Clears the part of the picture that is drawn again, and confines drawing to it. The picture's
+// alpha is 1 and stays so, as the window's must.
+void begin_drawing(Vec2i origin, PixelSize picture, PixelRect part, const ClearColor& color) {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(origin.x + part.left, origin.y + static_cast<GLint>(picture.height) - part.bottom,
+            static_cast<GLsizei>(part.width()), static_cast<GLsizei>(part.height()));
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDisable(GL_SCISSOR_TEST);
-  if (viewport.has_bars()) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-  }
   glClearColor(static_cast<float>(color.r), static_cast<float>(color.g),
                static_cast<float>(color.b), 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -103,7 +95,9 @@ class GpuPresenter final : public Presenter {
 
   Result<> present(const SceneFrame& frame, const Viewport& viewport) override {
     if (viewport.area.empty()) return {};
-    draw_gpu_frame(capture_scene_texture(frame), viewport);
+    SceneFrame scene = capture_scene_texture(frame);
+    if (!scene.clear_color.is_finite()) scene.clear_color = fallback_;
+    draw_gpu_frame(std::move(scene), viewport);
     SDL_GL_SwapWindow(window_.handle());
     if (const Result<> drawn = check_for_error(); !drawn) {
       return fail("GPU renderer failed: {}", drawn.error());
@@ -145,17 +139,26 @@ class GpuPresenter final : public Presenter {
     return check_for_error();
   }
 
-  void draw_gpu_frame(const SceneFrame& scene, const Viewport& viewport) {
-    textures_.update(scene);
-    const DrawBatches list = build_draw_batches(
-        scene, viewport.size(), [&](SceneTextureId id) -> std::optional<PixelSize> {
-          const TextureCache::Entry* entry = textures_.find(id);
-          if (!entry) return std::nullopt;
-          return PixelSize{entry->image.width, entry->image.height};
-        });
-    upload_vertices(list.vertices);
-    begin_drawing(viewport, scene.clear_color.is_finite() ? scene.clear_color : fallback_);
-    for (const DrawBatch& batch : list.batches) draw_batch(batch);
+  // Draws only what changed since the frame before, unless the picture kept of that was lost.
+  void draw_gpu_frame(SceneFrame scene, const Viewport& viewport) {
+    const PixelSize size = viewport.size();
+    const bool kept = picture_.resize(size) && drawn_;
+    const TextureChanges changes = textures_.update(scene);
+    const PixelRect part =
+        kept ? frame_damage(*drawn_, scene, changes, size) : PixelRect::whole(size);
+    if (!part.empty()) {
+      const DrawBatches list =
+          build_draw_batches(scene, size, [&](SceneTextureId id) -> std::optional<PixelSize> {
+            const TextureCache::Entry* entry = textures_.find(id);
+            if (!entry) return std::nullopt;
+            return PixelSize{entry->image.width, entry->image.height};
+          });
+      upload_vertices(list.vertices);
+      begin_drawing(picture_.bind(viewport), size, part, scene.clear_color);
+      for (const DrawBatch& batch : list.batches) draw_batch(batch);
+    }
+    picture_.show(viewport);
+    drawn_ = picture_.is_kept() ? std::optional(std::move(scene)) : std::nullopt;
   }
 
   // Asking for the storage anew lets the driver keep the old while the last frame still reads it.
@@ -197,6 +200,8 @@ class GpuPresenter final : public Presenter {
   GlObject raster_uniforms_;
   size_t vertex_capacity_ = kFirstVertexCapacity;
   TextureCache textures_;
+  KeptPicture picture_;
+  std::optional<SceneFrame> drawn_;  // what the kept picture shows
 };
 
 }  // namespace

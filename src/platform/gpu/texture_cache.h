@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "gfx/scene_frame.h"
+#include "platform/gpu/frame_damage.h"
 #include "platform/gpu/gl_object.h"
 
 namespace tova {
@@ -15,14 +16,14 @@ class TextureCache {
     RgbaImage image;  // what it holds; the pixels are shared with the frame
   };
 
-  // Drops what the frame does not use and uploads what has changed. A texture that cannot be
-  // uploaded is logged and left out.
-  void update(const SceneFrame& frame);
+  // Drops what the frame does not use and uploads the rows that have changed, and tells which
+  // those were. A texture that cannot be uploaded is logged and left out.
+  TextureChanges update(const SceneFrame& frame);
 
   const Entry* find(SceneTextureId id) const;
 
  private:
-  Result<> upload(const FrameTexture& texture);
+  Result<ChangedRows> upload(const FrameTexture& texture);
 
   std::unordered_map<SceneTextureId, Entry> entries_;
 };

@@ -1,0 +1,39 @@
+// Which part of the picture a frame changes from the frame drawn before it. While a line of text is
+// revealed only a few glyphs change from one frame to the next, and a software rasteriser spends
+// nearly all of its time on pixels, so only this part is drawn again. No graphics library is
+// involved.
+#pragma once
+
+#include <unordered_map>
+
+#include "gfx/scene_frame.h"
+
+namespace tova {
+
+// Rows `first` up to `end` (exclusive) of a picture `height` rows high.
+struct ChangedRows {
+  static ChangedRows all() { return {0, 1, 1}; }
+
+  u32 first = 0;
+  u32 end = 0;
+  u32 height = 1;
+
+  bool empty() const { return first >= end; }
+  bool operator==(const ChangedRows&) const = default;
+};
+
+// The rows in which two pictures of the same size differ, found from the top and from the bottom,
+// so that a picture that changed all over costs a comparison of its first and last rows only.
+ChangedRows changed_rows(const RgbaImage& before, const RgbaImage& after);
+
+// By texture: what the GPU's copy changed by. A texture that came, went, or failed counts as
+// changed all over.
+using TextureChanges = std::unordered_map<SceneTextureId, ChangedRows>;
+
+// The pixels of a `viewport` that drawing `after` would change in a picture of `before`, with a
+// pixel to spare on each side. The frames' raster layers must have been composed already, and their
+// clear colours must be the ones drawn.
+PixelRect frame_damage(const SceneFrame& before, const SceneFrame& after,
+                       const TextureChanges& textures, PixelSize viewport);
+
+}  // namespace tova
