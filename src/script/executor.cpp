@@ -85,6 +85,17 @@ constexpr bool is_var(Operand operand) {
   return operand.raw >> 28 == static_cast<u32>(OperandKind::Var);
 }
 
+// The opcodes that `run_plain_instructions` takes, when their operands are plain too.
+constexpr u32 kPlainOpcodes = [] {
+  using enum Opcode;
+  u32 mask = 0;
+  for (const Opcode opcode : {Mov, Add, Sub, Mul, Div, Mod, BitAnd, BitOr, BitXor,   Shl,    Shr,
+                              Eq,  Ne,  Le,  Ge,  Lt,  Gt,  Lor,    Land,  JmpPoint, JfPoint}) {
+    mask |= 1U << static_cast<u32>(opcode);
+  }
+  return mask;
+}();
+
 // Where `run_plain_instructions` gives up an instruction, in place of the address after it.
 constexpr u64 kNotPlain = UINT64_MAX;
 
@@ -102,7 +113,8 @@ class Executor {
 
   void run(u64 max_steps) {
     while (result_.steps < max_steps) {
-      if constexpr (kPace == Pace::Quick) {
+      // A run begins after a system call, and as often as not with another: that costs one test.
+      if (kPace == Pace::Quick && begins_plain()) {
         run_plain_instructions(max_steps);
         if (result_.steps == max_steps) break;
       }
@@ -114,6 +126,13 @@ class Executor {
 
  private:
   enum class Flow { Next, Leave };
+
+  bool begins_plain() const {
+    const u32 pc = vm_.pc;
+    if (u64{pc} + 3 * kWordBytes > script_.size()) return false;
+    const u32 opcode = load_le<u32>(&script_[pc]) - kOpcodeMark;
+    return opcode < 32 && (kPlainOpcodes >> opcode & 1) != 0;
+  }
 
   // Most of a script's instructions move and count in variables and jump between points. These
   // run here with the machine's registers held in locals, from the words as they stand, until an
