@@ -12,34 +12,69 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace tova::HWY_NAMESPACE {
+#if HWY_TARGET == HWY_SCALAR
+// A vector of one lane cannot hold a pair of pixels: the plain loop converts them all.
+size_t convert_pixel_pairs(u8*, const u8*, const u8*, const u8*, size_t, u8) { return 0; }
+#else
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-constexpr hn::ScalableTag<i16> kWords;
-constexpr hn::Rebind<u8, decltype(kWords)> kBytes;
+constexpr hn::ScalableTag<u16> kWords;
+constexpr hn::Repartition<u8, decltype(kWords)> kBytes;
+constexpr hn::Rebind<u8, decltype(kWords)> kHalfBytes;
 using Words = hn::Vec<decltype(kWords)>;
+using Bytes8 = hn::Vec<decltype(kBytes)>;
 
-HWY_INLINE Words all(i16 value) { return hn::Set(kWords, value); }
+HWY_INLINE Words all(u16 value) { return hn::Set(kWords, value); }
 
+// A chroma sample times 256, which a high multiplication takes by a factor below 256 given in
+// 256ths.
 HWY_INLINE Words load_chroma(const u8* samples) {
-  return hn::Sub(hn::PromoteTo(kWords, hn::LoadU(kBytes, samples)), all(128));
+  return hn::ShiftLeft<8>(hn::PromoteTo(kWords, hn::LoadU(kHalfBytes, samples)));
 }
 
-// Each factor of `ycbcr_pixel` is split into a multiple of 256 and a rest (409 = 256 + 153), which
-// keeps the sums within 16 bits and changes no result.
-HWY_INLINE Words level(Words y, Words whole, Words rest) {
-  const Words fraction = hn::ShiftRight<8>(hn::Add(hn::Mul(y, all(42)), hn::Sub(rest, all(4640))));
-  return hn::Min(hn::Max(hn::Add(hn::Add(y, whole), fraction), all(0)), all(255));
+// What one colour's chroma takes from and adds to the luma term, one of the two being 0.
+struct Terms {
+  Words less;
+  Words more;
+};
+
+// The sum in `ycbcr_pixel` is 298 y - 4640 and the chroma term, the first part even, so a colour is
+// the floor over 128 of 149 y - 2320 and half the chroma term. 149 y fits 16 bits unsigned; the
+// rest is signed, and is split into what it takes away and what it adds, so that saturating
+// arithmetic clamps the colour to 0 and to 255 exactly.
+HWY_INLINE Terms around(Words term, u16 offset) {
+  return {hn::SaturatedSub(all(offset), term), hn::SaturatedSub(term, all(offset))};
 }
 
-HWY_INLINE Words red_green(Words y, Words cb, Words cr) {
-  const Words green = level(y, hn::Neg(cr), hn::Sub(hn::Mul(cr, all(48)), hn::Mul(cb, all(100))));
-  return hn::Or(level(y, cr, hn::Mul(cr, all(153))), hn::ShiftLeft<8>(green));
+// Half of 409 (cr - 128), less 2320, is half of 409 cr, a high product, less 28496.
+HWY_INLINE Terms red(Words cr) { return around(hn::MulHigh(cr, all(409 << 7)), 28496); }
+
+// Half of -100 (cb - 128) - 208 (cr - 128), less 2320, is 17392 less 50 cb and 104 cr.
+HWY_INLINE Terms green(Words cb, Words cr) {
+  const Terms terms =
+      around(hn::Add(hn::MulHigh(cb, all(50 << 8)), hn::MulHigh(cr, all(104 << 8))), 17392);
+  return {terms.more, terms.less};
 }
 
-HWY_INLINE Words blue_alpha(Words y, Words cb) {
-  return hn::Or(level(y, hn::Add(cb, cb), hn::ShiftLeft<2>(cb)), all(-256));
+// Half of 516 (cb - 128), less 2320, is twice 129 cb less 17672; doubling the parts, not the
+// difference, keeps it within 16 bits.
+HWY_INLINE Terms blue(Words cb) {
+  const Terms terms = around(hn::MulHigh(cb, all(129 << 8)), 17672);
+  return {hn::Add(terms.less, terms.less), hn::Add(terms.more, terms.more)};
+}
+
+// The colour, as 128ths clamped to 0 and doubled with saturation: its high byte is the colour
+// clamped to 255.
+HWY_INLINE Words level(Words luma, const Terms& terms) {
+  const Words sum = hn::SaturatedAdd(hn::SaturatedSub(luma, terms.less), terms.more);
+  return hn::SaturatedAdd(sum, sum);
+}
+
+// The colours of the even pixels and the odd ones, in the order of the pixels.
+HWY_INLINE Bytes8 in_order(Words even, Words odd) {
+  return hn::OddEven(hn::BitCast(kBytes, odd), hn::BitCast(kBytes, hn::ShiftRight<8>(even)));
 }
 
 }  // namespace
@@ -47,20 +82,27 @@ HWY_INLINE Words blue_alpha(Words y, Words cb) {
 // Converts the pixels that fill whole vectors, two to a chroma sample, and says how many.
 size_t convert_pixel_pairs(u8* out, const u8* y, const u8* cb, const u8* cr, size_t width,
                            u8 luma_floor) {
-  const size_t step = 2 * hn::Lanes(kWords);
+  const size_t step = hn::Lanes(kBytes);
+  const Words floor = all(static_cast<u16>(luma_floor << 8));
   size_t x = 0;
   for (; x + step <= width; x += step) {
-    const Words pairs = hn::LoadU(kWords, reinterpret_cast<const i16*>(y + x));
-    const Words left = hn::Max(hn::And(pairs, all(0xFF)), all(luma_floor));
-    const Words right = hn::Max(hn::And(hn::ShiftRight<8>(pairs), all(0xFF)), all(luma_floor));
+    // Each luma sample times 256, by which a high multiplication gives 149 times the sample.
+    const Words pairs = hn::LoadU(kWords, reinterpret_cast<const u16*>(y + x));
+    const Words even = hn::MulHigh(hn::Max(hn::ShiftLeft<8>(pairs), floor), all(149 << 8));
+    const Words odd = hn::MulHigh(hn::Max(hn::And(pairs, all(0xFF00)), floor), all(149 << 8));
     const Words u = load_chroma(cb + x / 2);
     const Words v = load_chroma(cr + x / 2);
-    hn::StoreInterleaved4(red_green(left, u, v), blue_alpha(left, u), red_green(right, u, v),
-                          blue_alpha(right, u), kWords,
-                          reinterpret_cast<i16*>(out + x * kBytesPerPixel));
+    const Terms r = red(v);
+    const Terms g = green(u, v);
+    const Terms b = blue(u);
+    hn::StoreInterleaved4(in_order(level(even, r), level(odd, r)),
+                          in_order(level(even, g), level(odd, g)),
+                          in_order(level(even, b), level(odd, b)), hn::Set(kBytes, 255), kBytes,
+                          out + x * kBytesPerPixel);
   }
   return x;
 }
+#endif
 
 }  // namespace tova::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
