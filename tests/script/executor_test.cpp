@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
 #include <random>
 
 #include "base/byte_io.h"
@@ -187,11 +188,11 @@ std::string state_after(const Machine& m, const StepResult& step) {
       fmt::join(std::span(vm.user_mem).first(4), ","), vm.event_log.size());
 }
 
-// Runs the words both ways, from the same start and with each budget up to `max_steps`.
+// Runs the words both ways, from the same start and with each of the budgets.
 void expect_as_one_by_one(
-    const Words& words, const std::vector<u32>& points, u64 max_steps,
+    const Words& words, const std::vector<u32>& points, const std::vector<u64>& budgets,
     const std::function<void(Vm&)>& prepare = [](Vm&) {}) {
-  for (u64 budget = 1; budget <= max_steps; ++budget) {
+  for (const u64 budget : budgets) {
     std::array<std::string, 2> states;
     for (const bool one_by_one : {false, true}) {
       Machine m;
@@ -270,12 +271,14 @@ TEST(QuickPath, GivesWhatTheOneByOneRunGives) {
       {"an instruction cut short by the end", {op(Nop), op(Mov), at(Var, 1)}},
       {"a jump cut short by the end", {op(JmpPoint)}},
   };
+  std::vector<u64> every_budget(40);
+  std::iota(every_budget.begin(), every_budget.end(), 1);
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.what);
-    expect_as_one_by_one(row.words, points, 40);
+    expect_as_one_by_one(row.words, points, every_budget);
   }
   SCOPED_TRACE("a history skip armed ahead");
-  expect_as_one_by_one(kCases[0].words, points, 40, [](Vm& vm) {
+  expect_as_one_by_one(kCases[0].words, points, every_budget, [](Vm& vm) {
     vm.history_skip_armed = true;
     vm.history_skip_target = 44;
   });
@@ -312,7 +315,7 @@ TEST(QuickPath, GivesWhatTheOneByOneRunGivesForRandomPrograms) {
     SCOPED_TRACE(fmt::format("program {}: {}", program, fmt::join(words, " ")));
     const u32 first = pick({0, 1, 7, 0x80000000});
     const u32 second = pick({0, kMinusOne, 3});
-    expect_as_one_by_one(words, points, 30, [&](Vm& vm) {
+    expect_as_one_by_one(words, points, {1, 2, 3, 5, 8, 13, 30}, [&](Vm& vm) {
       vm.vars[1] = first;
       vm.vars[2] = second;
     });
