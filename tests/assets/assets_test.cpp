@@ -47,9 +47,7 @@ TEST_F(GameFiles, MatchInAnyCaseWithEitherSlashButNeverOutsideTheRoot) {
 }
 
 TEST_F(GameFiles, AreFoundThroughAFolderThatLinksBackToTheRoot) {
-#ifdef _WIN32
-  GTEST_SKIP() << "a directory link needs a privilege on Windows, and Wine cannot make one";
-#endif
+  if (kNoLinks) GTEST_SKIP() << kNoLinks;
   write("Bg/Room.TGA", "room");
   std::filesystem::create_directory_symlink(temp / "game", temp / "game/loop");
   const AssetResolver resolver = open();

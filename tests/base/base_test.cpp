@@ -212,9 +212,7 @@ TEST(Files, AWriteRemovesWhatAKilledWriteOfTheSameFileLeft) {
 // A game may leave links under the names that a write uses, its temporary's or its own: the write
 // replaces them and never goes through them. A copy is checked and made in the same way.
 TEST(Files, AWriteGoesThroughNoLinkAndACopyIsBounded) {
-#ifdef _WIN32
-  GTEST_SKIP() << "a file link needs a privilege on Windows, and Wine cannot make one";
-#endif
+  if (kNoLinks) GTEST_SKIP() << kNoLinks;
   const TempFolder folder;
   const Path victim = folder.write("victim", "kept");
   const Path path = folder / "save/slot.dat";

@@ -53,6 +53,7 @@ TEST(Launch, PlaysAGameInAFolderNamedBeyondAscii) {
 // The links of a game folder may lead anywhere: out of it to the whole machine, or round within it
 // so that its few folders look endless.
 TEST(Launch, LinksNeitherLeadOutOfTheGameFolderNorListAFolderTwice) {
+  if (kNoLinks) GTEST_SKIP() << kNoLinks;
   TestGame game;
   const Path& root = game.folder.root();
   const TempFolder elsewhere;

@@ -172,6 +172,7 @@ std::vector<std::string> slot_files_in(const Path& folder) {
 // Slot numbers come from the script and links from the game: neither may reach a file that is not
 // one of the game's own slots, nor make a copy cost what the machine has.
 TEST(SavePlay, CopiesAndLocksReachOnlyTheSlotsInTheGamesFolder) {
+  if (kNoLinks) GTEST_SKIP() << kNoLinks;
   TestGame game;
   gamekit::ScriptBuilder& s = game.script;
   for (const i32 dest : {-5, 1000, INT32_MAX}) s.call("copy_file", {3, dest});

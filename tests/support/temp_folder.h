@@ -10,6 +10,14 @@
 
 namespace tova::test {
 
+// Why a test cannot make links to files and folders here, or null.
+#ifdef _WIN32
+inline constexpr const char* kNoLinks =
+    "a link needs a privilege on Windows, and Wine cannot make one";
+#else
+inline constexpr const char* kNoLinks = nullptr;
+#endif
+
 class TempFolder {
  public:
   TempFolder() {
