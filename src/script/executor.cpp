@@ -158,32 +158,35 @@ class Executor {
       u64 next = kNotPlain;
       {
         using enum Opcode;
-        switch (static_cast<Opcode>(opcode)) {
-          case Mov: next = mov_plain(vars, first, second, pc); break;
-          case Add: next = binary_plain<Add>(vars, first, second, pc); break;
-          case Sub: next = binary_plain<Sub>(vars, first, second, pc); break;
-          case Mul: next = binary_plain<Mul>(vars, first, second, pc); break;
-          case Div: next = binary_plain<Div>(vars, first, second, pc); break;
-          case Mod: next = binary_plain<Mod>(vars, first, second, pc); break;
-          case BitAnd: next = binary_plain<BitAnd>(vars, first, second, pc); break;
-          case BitOr: next = binary_plain<BitOr>(vars, first, second, pc); break;
-          case BitXor: next = binary_plain<BitXor>(vars, first, second, pc); break;
-          case Shl: next = binary_plain<Shl>(vars, first, second, pc); break;
-          case Shr: next = binary_plain<Shr>(vars, first, second, pc); break;
-          case Eq: next = binary_plain<Eq>(vars, first, second, pc); break;
-          case Ne: next = binary_plain<Ne>(vars, first, second, pc); break;
-          case Le: next = binary_plain<Le>(vars, first, second, pc); break;
-          case Ge: next = binary_plain<Ge>(vars, first, second, pc); break;
-          case Lt: next = binary_plain<Lt>(vars, first, second, pc); break;
-          case Gt: next = binary_plain<Gt>(vars, first, second, pc); break;
-          case Lor: next = binary_plain<Lor>(vars, first, second, pc); break;
-          case Land: next = binary_plain<Land>(vars, first, second, pc); break;
-          case JmpPoint: {
+        // On the word itself, which the test above has bounded, rather than on an Opcode, which
+        // would be bounded again.
+        constexpr auto code = [](Opcode plain) { return static_cast<u32>(plain); };
+        switch (opcode) {
+          case code(Mov): next = mov_plain(vars, first, second, pc); break;
+          case code(Add): next = binary_plain<Add>(vars, first, second, pc); break;
+          case code(Sub): next = binary_plain<Sub>(vars, first, second, pc); break;
+          case code(Mul): next = binary_plain<Mul>(vars, first, second, pc); break;
+          case code(Div): next = binary_plain<Div>(vars, first, second, pc); break;
+          case code(Mod): next = binary_plain<Mod>(vars, first, second, pc); break;
+          case code(BitAnd): next = binary_plain<BitAnd>(vars, first, second, pc); break;
+          case code(BitOr): next = binary_plain<BitOr>(vars, first, second, pc); break;
+          case code(BitXor): next = binary_plain<BitXor>(vars, first, second, pc); break;
+          case code(Shl): next = binary_plain<Shl>(vars, first, second, pc); break;
+          case code(Shr): next = binary_plain<Shr>(vars, first, second, pc); break;
+          case code(Eq): next = binary_plain<Eq>(vars, first, second, pc); break;
+          case code(Ne): next = binary_plain<Ne>(vars, first, second, pc); break;
+          case code(Le): next = binary_plain<Le>(vars, first, second, pc); break;
+          case code(Ge): next = binary_plain<Ge>(vars, first, second, pc); break;
+          case code(Lt): next = binary_plain<Lt>(vars, first, second, pc); break;
+          case code(Gt): next = binary_plain<Gt>(vars, first, second, pc); break;
+          case code(Lor): next = binary_plain<Lor>(vars, first, second, pc); break;
+          case code(Land): next = binary_plain<Land>(vars, first, second, pc); break;
+          case code(JmpPoint): {
             u32 point = 0;
             if (read_plain(first, vars, point)) next = jump_plain(points, point);
             break;
           }
-          case JfPoint: {
+          case code(JfPoint): {
             u32 condition = 0;
             if (!read_plain(second, vars, condition)) break;
             next = condition != 0 ? pc + 3 * kWordBytes : jump_plain(points, first.raw);
