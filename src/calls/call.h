@@ -69,12 +69,24 @@ using Handler = ExtcallOutcome (*)(CallContext&);
 // Which dialect a row serves. Under the newer dialect a `Newer` row wins over a `Both` row.
 enum class Dialect : u8 { Both, Newer };
 
+// Which pairs reach a row. The family's names form one flat list, in which a group's indexes run on
+// into the next group's names, and scripts of other generations of the engine call by those pairs:
+// a `ByName` row answers every pair that the list gives its name, besides its own.
+enum class Reach : u8 { OwnPair, ByName };
+
 struct Call {
   u16 index;
   std::string_view name;  // empty when the family's tables give the call none
   Handler handler;
   Dialect dialect = Dialect::Both;
+  Reach reach = Reach::OwnPair;
+  std::optional<CallId> same_as;  // instead of a handler: the pair whose call this one is
 };
+
+// The row of a call that its group answers as another group answers one of its own.
+constexpr Call same_as(u16 index, CallId other) {
+  return {.index = index, .name = {}, .handler = nullptr, .same_as = other};
+}
 
 // Some rows of one group. A group's rows can lie in several tables.
 struct CallTable {

@@ -1,6 +1,5 @@
 #include "calls/call_routes.h"
 
-#include "base/ascii.h"
 #include "calls/call_tables.h"
 #include "script/instruction.h"
 
@@ -10,19 +9,18 @@ namespace {
 using namespace call_group;
 using Route = CallRoutes::Route;
 
-// The family's names form one flat list, in which a group's indexes run on into the next group's
-// names. Scripts of other generations of the engine use those pairs.
+// Where the family's flat list of names runs a group's indexes on into another group's names. Those
+// pairs are named so, and reach the rows that are reached by name.
 struct RunOn {
   CallId from;
   CallId into;
   u16 count;
-  bool forwards_all = false;  // else only the names below reach their handlers
 };
 
 constexpr RunOn kRunOns[] = {
-    {{kSprite, 62}, {kHistory, 0}, 25},     {{kSelect, 12}, {kSystem, 0}, 6, true},
+    {{kSprite, 62}, {kHistory, 0}, 25},     {{kSelect, 12}, {kSystem, 0}, 6},
     {{kSystem, 63}, {kSystemButton, 0}, 3}, {{kMovie, 9}, {kThread, 0}, 4},
-    {{kVoice, 28}, {kWait, 0}, 5, true},    {{kVoice, 34}, {kWait, 6}, 3, true},
+    {{kVoice, 28}, {kWait, 0}, 5},          {{kVoice, 34}, {kWait, 6}, 3},
     {{kVoice, 37}, {kWait, 9}, 2},          {{kFx, 5}, {kRandom, 0}, 1},
     {{kRun, 9}, {kRandom, 0}, 1},           {{kMessage, 5}, {kSave, 0}, 37},
 };
@@ -30,37 +28,36 @@ constexpr RunOn kRunOns[] = {
 // After the thread calls, the movie group runs on into the names of the opcodes.
 constexpr CallId kOpcodeNames{kMovie, 14};
 
-// Of the names that a run-on can give, those that reach their own handler under any pair.
-constexpr std::string_view kRoutedByName =
-    "history_init_0x_0x historybegin_lpbyte_ptagdata_sztext history_end history_get_height "
-    "history_set_rect history_clear history_set history_get_text "
-    "create_thread exit_thread get_thread random "
-    "save load save_set_title save_data save_set_thumbnail_size save_set_font_size is_save "
-    "savepoint savetimedraw save_set_text_rect get_new_savefile save_set_font_type "
-    "set_load_after_process savesystemdata save_set_font_effect save_set_font_color_0x_0x "
-    "save_lock_not_open_savefileno is_save_lock is_prev_data save_point_clear save_point_lock";
+using Reached = std::array<std::array<bool, CallRoutes::kIndexesPerGroup>, call_group::kCount>;
 
-bool is_routed_by_name(std::string_view name) {
-  const auto names = split(kRoutedByName, ' ');
-  return std::ranges::find(names, name) != names.end();
-}
-
-void add_rows(CallRoutes& table, Dialect dialect) {
+void add_rows(CallRoutes& table, Dialect dialect, Reached& by_name) {
   for (const CallTable* rows : kCallTables) {
     for (const Call& call : rows->calls) {
-      if (call.dialect != dialect) continue;
+      if (call.dialect != dialect || call.same_as) continue;
       table.routes.at(rows->group).at(call.index) = {call.handler, call.name};
+      by_name.at(rows->group).at(call.index) = call.reach == Reach::ByName;
     }
   }
 }
 
-void add_run_ons(CallRoutes& table) {
-  for (const auto& [from, into, count, forwards_all] : kRunOns) {
+void add_same_as(CallRoutes& table, Dialect dialect) {
+  for (const CallTable* rows : kCallTables) {
+    for (const Call& call : rows->calls) {
+      if (call.dialect != dialect || !call.same_as) continue;
+      Route& route = table.routes.at(rows->group).at(call.index);
+      route.handler = table[*call.same_as].handler;
+      if (!call.name.empty()) route.name = call.name;
+    }
+  }
+}
+
+void add_run_ons(CallRoutes& table, const Reached& by_name) {
+  for (const auto& [from, into, count] : kRunOns) {
     for (u16 i = 0; i < count; ++i) {
       const Route& home = table.routes[into.group][into.index + i];
       Route& alias = table.routes[from.group][from.index + i];
       if (alias.name.empty()) alias.name = home.name;
-      if (forwards_all || is_routed_by_name(home.name)) alias.handler = home.handler;
+      if (by_name[into.group][into.index + i]) alias.handler = home.handler;
     }
   }
   for (u16 opcode = 1; const auto info = opcode_info(opcode); ++opcode) {
@@ -70,9 +67,14 @@ void add_run_ons(CallRoutes& table) {
 
 CallRoutes build_routes(bool newer) {
   CallRoutes table;
-  add_rows(table, Dialect::Both);
-  add_run_ons(table);
-  if (newer) add_rows(table, Dialect::Newer);
+  Reached by_name{};
+  add_rows(table, Dialect::Both, by_name);
+  add_same_as(table, Dialect::Both);
+  add_run_ons(table, by_name);
+  if (newer) {
+    add_rows(table, Dialect::Newer, by_name);
+    add_same_as(table, Dialect::Newer);
+  }
   return table;
 }
 

@@ -126,20 +126,23 @@ ExtcallOutcome history_get_text(CallContext& call) {
   return Value{backlog(call).records[*index].saved_pc};
 }
 
+using enum Dialect;
+using enum Reach;
+
 constexpr Call kRows[] = {
-    {0, "history_init_0x_0x", history_init_0x_0x},
-    {1, "historybegin_lpbyte_ptagdata_sztext", history_begin},
-    {2, "history_end", history_end},
+    {0, "history_init_0x_0x", history_init_0x_0x, Both, ByName},
+    {1, "historybegin_lpbyte_ptagdata_sztext", history_begin, Both, ByName},
+    {2, "history_end", history_end, Both, ByName},
     {3, "ext_000E_0003", history_scroll},
     {4, "ext_000E_0004", history_set_pos},
-    {5, "history_get_height", get<&HistoryLayoutCache::content_height>},
+    {5, "history_get_height", get<&HistoryLayoutCache::content_height>, Both, ByName},
     {6, "ext_000E_0006", history_update},
     {7, "ext_000E_0007", history_get_pos},
     {8, "ext_000E_0008", get<&HistoryLayoutCache::max_position>},
     {9, "ext_000E_0009", get<&HistoryLayoutCache::page_count>},
-    {10, "history_set_rect", history_set_rect},
-    {11, "history_clear", history_clear},
-    {20, "history_get_text", history_get_text},
+    {10, "history_set_rect", history_set_rect, Both, ByName},
+    {11, "history_clear", history_clear, Both, ByName},
+    {20, "history_get_text", history_get_text, Both, ByName},
 };
 
 }  // namespace

@@ -117,9 +117,10 @@ void secondary_enable(CallContext&, HistoryIconState& icons, std::array<i32, 3> 
 }
 
 using enum Dialect;
+using enum Reach;
 
 constexpr Call kRows[] = {
-    {12, "history_set", history_set},
+    {12, "history_set", history_set, Both, ByName},
     {13, "history_face_enable", icon_call<3, face_enable>, Newer},
     {14, "history_face_ctrl", icon_call<1, face_ctrl>, Newer},
     {15, "history_face_init", icon_call<3, face_init>, Newer},

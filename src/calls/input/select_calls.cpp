@@ -161,6 +161,13 @@ constexpr Call kRows[] = {
     {8, "get_select_on_key", get_option<&SelectState::hovered>},
     {9, "get_select_pull_key", get_option<&SelectState::hovered_before>},
     {10, "get_select_push_key", get_option<&SelectState::chosen>},
+    // The family's select group answers these as the system group answers its skip and auto calls.
+    same_as(12, {call_group::kSystem, 0}),
+    same_as(13, {call_group::kSystem, 1}),
+    same_as(14, {call_group::kSystem, 2}),
+    same_as(15, {call_group::kSystem, 3}),
+    same_as(16, {call_group::kSystem, 4}),
+    same_as(17, {call_group::kSystem, 5}),
 };
 
 }  // namespace

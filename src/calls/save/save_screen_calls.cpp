@@ -155,17 +155,20 @@ ExtcallOutcome save_set_font_size(CallContext& call) {
   return Value{1};
 }
 
+using enum Dialect;
+using enum Reach;
+
 constexpr Call kRows[] = {
     {5, "thumbnail_set", thumbnail_set},
     {6, "savetitledraw", answer<1, 1>},
-    {7, "save_set_font_size", save_set_font_size},
-    {13, "savetimedraw", savetimedraw},
+    {7, "save_set_font_size", save_set_font_size, Both, ByName},
+    {13, "savetimedraw", savetimedraw, Both, ByName},
     {14, "savedaydraw", savedaydraw},
-    {15, "save_set_text_rect", answer<1, 2>},
+    {15, "save_set_text_rect", answer<1, 2>, Both, ByName},
     {16, "savetextdraw", savetextdraw},
-    {23, "save_set_font_type", answer<1, 1>},
-    {26, "save_set_font_effect", answer<1, 1>},
-    {27, "save_set_font_color_0x_0x", answer<1, 2>},
+    {23, "save_set_font_type", answer<1, 1>, Both, ByName},
+    {26, "save_set_font_effect", answer<1, 1>, Both, ByName},
+    {27, "save_set_font_color_0x_0x", answer<1, 2>, Both, ByName},
 };
 
 }  // namespace

@@ -147,15 +147,18 @@ ExtcallOutcome history_exist(CallContext& call) {
   return Value{call.runtime.save.checkpoints.exists(call.world.resolver.game_root(), *id)};
 }
 
+using enum Dialect;
+using enum Reach;
+
 constexpr Call kRows[] = {
-    {2, "save_set_title", save_set_title},
-    {4, "save_set_thumbnail_size", save_set_thumbnail_size},
-    {11, "savepoint", savepoint},
+    {2, "save_set_title", save_set_title, Both, ByName},
+    {4, "save_set_thumbnail_size", save_set_thumbnail_size, Both, ByName},
+    {11, "savepoint", savepoint, Both, ByName},
     {12, "save_thumbnail_mosaic_set", save_thumbnail_mosaic_set},
     {22, "thumbnail_renew", thumbnail_renew},
     {31, "load_thumbnail", load_thumbnail},
-    {35, "save_point_clear", save_point_clear},
-    {36, "save_point_lock", save_point_lock},
+    {35, "save_point_clear", save_point_clear, Both, ByName},
+    {36, "save_point_lock", save_point_lock, Both, ByName},
     {37, "history_save", history_save, Dialect::Newer},
     {38, "history_load", history_load, Dialect::Newer},
     {39, "history_exist", history_exist, Dialect::Newer},

@@ -204,23 +204,26 @@ ExtcallOutcome is_save_lock(CallContext& call) {
   return Value{lock};
 }
 
+using enum Dialect;
+using enum Reach;
+
 constexpr Call kRows[] = {
-    {0, "save", save},
-    {1, "load", load},
-    {3, "save_data", answer<1, 1>},
+    {0, "save", save, Both, ByName},
+    {1, "load", load, Both, ByName},
+    {3, "save_data", answer<1, 1>, Both, ByName},
     {8, "getsaveday", answer<0, 1>},
-    {9, "is_save", is_save},
+    {9, "is_save", is_save, Both, ByName},
     {10, "getsaveusermemory", answer<0, 1>},
-    {17, "get_new_savefile", get_new_savefile},
+    {17, "get_new_savefile", get_new_savefile, Both, ByName},
     {21, "setsavetext", answer<1, 1>},
-    {24, "set_load_after_process", set_load_after_process},
-    {25, "savesystemdata", savesystemdata},
+    {24, "set_load_after_process", set_load_after_process, Both, ByName},
+    {25, "savesystemdata", savesystemdata, Both, ByName},
     {28, "delete_file", delete_file},
     {29, "save_tmp_dat", answer<1, 1>},
     {30, "copy_file", copy_file},
-    {32, "save_lock_not_open_savefileno", save_lock},
-    {33, "is_save_lock", is_save_lock},
-    {34, "is_prev_data", is_prev_data},
+    {32, "save_lock_not_open_savefileno", save_lock, Both, ByName},
+    {33, "is_save_lock", is_save_lock, Both, ByName},
+    {34, "is_prev_data", is_prev_data, Both, ByName},
 };
 
 }  // namespace

@@ -11,7 +11,10 @@ ExtcallOutcome random(CallContext& call) {
   return Value{call.runtime.random.next_between(a, b)};
 }
 
-constexpr Call kRows[] = {{0, "random", random}};
+using enum Dialect;
+using enum Reach;
+
+constexpr Call kRows[] = {{0, "random", random, Both, ByName}};
 
 }  // namespace
 

@@ -46,11 +46,14 @@ ExtcallOutcome suspend_thread(CallContext& call) {
 
 ExtcallOutcome get_thread(CallContext& call) { return Value{call.runtime.thread.point_id}; }
 
+using enum Dialect;
+using enum Reach;
+
 constexpr Call kRows[] = {
-    {0, "create_thread", create_thread},
-    {1, "exit_thread", exit_thread},
+    {0, "create_thread", create_thread, Both, ByName},
+    {1, "exit_thread", exit_thread, Both, ByName},
     {2, "", suspend_thread},
-    {3, "get_thread", get_thread},
+    {3, "get_thread", get_thread, Both, ByName},
 };
 
 }  // namespace

@@ -220,6 +220,15 @@ constexpr Call kVoiceRows[] = {
     {24, "voice_mute", voice_mute},
     {25, "voice_call", answer<1, 2>},
     {26, "voice_call_clear", answer<1>},
+    // The voice group passes these on to the wait calls.
+    same_as(28, {call_group::kWait, 0}),
+    same_as(29, {call_group::kWait, 1}),
+    same_as(30, {call_group::kWait, 2}),
+    same_as(31, {call_group::kWait, 3}),
+    same_as(32, {call_group::kWait, 4}),
+    same_as(34, {call_group::kWait, 6}),
+    same_as(35, {call_group::kWait, 7}),
+    same_as(36, {call_group::kWait, 8}),
 };
 
 constexpr Call kTextRows[] = {
