@@ -14,7 +14,9 @@ HWY_BEFORE_NAMESPACE();
 namespace tova::HWY_NAMESPACE {
 #if HWY_TARGET == HWY_SCALAR
 // A vector of one lane cannot hold a pair of pixels: the plain loop converts them all.
-size_t convert_pixel_pairs(u8*, const u8*, const u8*, const u8*, size_t, u8) { return 0; }
+size_t convert_pixel_pairs(u8*, u8*, const u8*, const u8*, const u8*, const u8*, size_t, u8) {
+  return 0;
+}
 #else
 namespace {
 
@@ -77,28 +79,36 @@ HWY_INLINE Bytes8 in_order(Words even, Words odd) {
   return hn::OddEven(hn::BitCast(kBytes, odd), hn::BitCast(kBytes, hn::ShiftRight<8>(even)));
 }
 
+// One row's pixels from `x` on, as many as a vector of bytes holds.
+HWY_INLINE void convert_pixels(u8* out, const u8* y, Words floor, const Terms& r, const Terms& g,
+                               const Terms& b) {
+  // Each luma sample times 256, by which a high multiplication gives 149 times the sample.
+  const Words pairs = hn::LoadU(kWords, reinterpret_cast<const u16*>(y));
+  const Words even = hn::MulHigh(hn::Max(hn::ShiftLeft<8>(pairs), floor), all(149 << 8));
+  const Words odd = hn::MulHigh(hn::Max(hn::And(pairs, all(0xFF00)), floor), all(149 << 8));
+  hn::StoreInterleaved4(in_order(level(even, r), level(odd, r)),
+                        in_order(level(even, g), level(odd, g)),
+                        in_order(level(even, b), level(odd, b)), hn::Set(kBytes, 255), kBytes, out);
+}
+
 }  // namespace
 
-// Converts the pixels that fill whole vectors, two to a chroma sample, and says how many.
-size_t convert_pixel_pairs(u8* out, const u8* y, const u8* cb, const u8* cr, size_t width,
-                           u8 luma_floor) {
+// Converts the pixels that fill whole vectors, two to a chroma sample, and says how many of a row.
+// A second row, where one is given, shares the chroma of the first, which is worked out once.
+size_t convert_pixel_pairs(u8* out, u8* out_below, const u8* y, const u8* y_below, const u8* cb,
+                           const u8* cr, size_t width, u8 luma_floor) {
   const size_t step = hn::Lanes(kBytes);
   const Words floor = all(static_cast<u16>(luma_floor << 8));
   size_t x = 0;
   for (; x + step <= width; x += step) {
-    // Each luma sample times 256, by which a high multiplication gives 149 times the sample.
-    const Words pairs = hn::LoadU(kWords, reinterpret_cast<const u16*>(y + x));
-    const Words even = hn::MulHigh(hn::Max(hn::ShiftLeft<8>(pairs), floor), all(149 << 8));
-    const Words odd = hn::MulHigh(hn::Max(hn::And(pairs, all(0xFF00)), floor), all(149 << 8));
     const Words u = load_chroma(cb + x / 2);
     const Words v = load_chroma(cr + x / 2);
     const Terms r = red(v);
     const Terms g = green(u, v);
     const Terms b = blue(u);
-    hn::StoreInterleaved4(in_order(level(even, r), level(odd, r)),
-                          in_order(level(even, g), level(odd, g)),
-                          in_order(level(even, b), level(odd, b)), hn::Set(kBytes, 255), kBytes,
-                          out + x * kBytesPerPixel);
+    convert_pixels(out + x * kBytesPerPixel, y + x, floor, r, g, b);
+    if (y_below != nullptr)
+      convert_pixels(out_below + x * kBytesPerPixel, y_below + x, floor, r, g, b);
   }
   return x;
 }
@@ -113,22 +123,30 @@ namespace tova {
 HWY_EXPORT(convert_pixel_pairs);
 
 void ycbcr_to_rgba(const YCbCrView& picture, std::span<u8> pixels) {
-  for (size_t row = 0; row < picture.height; ++row) {
+  const size_t row_bytes = picture.width * kBytesPerPixel;
+  for (size_t row = 0; row < picture.height;) {
+    const size_t rows = picture.chroma_shift_y == 1 && row + 1 < picture.height ? 2 : 1;
     const size_t chroma_row = (row >> picture.chroma_shift_y) * picture.chroma_stride;
     const u8* const y = picture.y + row * picture.luma_stride;
     const u8* const cb = picture.cb + chroma_row;
     const u8* const cr = picture.cr + chroma_row;
-    u8* const out = &pixels[row * picture.width * kBytesPerPixel];
-    size_t x = 0;
+    u8* const out = &pixels[row * row_bytes];
+    size_t done = 0;
     if (picture.chroma_shift_x == 1) {
-      x = HWY_DYNAMIC_DISPATCH(convert_pixel_pairs)(out, y, cb, cr, picture.width,
-                                                    picture.luma_floor);
+      done = HWY_DYNAMIC_DISPATCH(convert_pixel_pairs)(
+          out, rows == 2 ? out + row_bytes : nullptr, y,
+          rows == 2 ? y + picture.luma_stride : nullptr, cb, cr, picture.width, picture.luma_floor);
     }
-    for (; x < picture.width; ++x) {
-      const size_t column = x >> picture.chroma_shift_x;
-      const auto pixel = ycbcr_pixel(std::max(y[x], picture.luma_floor), cb[column], cr[column]);
-      std::memcpy(out + x * kBytesPerPixel, pixel.data(), kBytesPerPixel);
+    for (size_t line = 0; line < rows; ++line) {
+      for (size_t x = done; x < picture.width; ++x) {
+        const size_t column = x >> picture.chroma_shift_x;
+        const auto pixel =
+            ycbcr_pixel(std::max(y[line * picture.luma_stride + x], picture.luma_floor), cb[column],
+                        cr[column]);
+        std::memcpy(out + line * row_bytes + x * kBytesPerPixel, pixel.data(), kBytesPerPixel);
+      }
     }
+    row += rows;
   }
 }
 

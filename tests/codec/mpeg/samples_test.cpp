@@ -90,7 +90,8 @@ TEST(MpegSamples, ColoursAreExactAndPaddingIsCropped) {
 
 TEST(MpegSamples, ColoursAreExactForEverySampleWithAndWithoutAFloor) {
   on_every_target([] {
-    // A chroma sample for every pair of values, each meeting every luma value over the rounds.
+    // A chroma sample for every pair of values, its four pixels meeting every luma value over the
+    // rounds.
     constexpr u32 kWidth = 512;
     Bytes cb(256 * 256);
     Bytes cr(256 * 256);
@@ -98,24 +99,25 @@ TEST(MpegSamples, ColoursAreExactForEverySampleWithAndWithoutAFloor) {
       cb[i] = static_cast<u8>(i);
       cr[i] = static_cast<u8>(i / 256);
     }
-    Bytes luma(kWidth * 256);
+    Bytes luma(kWidth * kWidth);
     Bytes pixels(luma.size() * 4);
     for (const u8 floor : {0, 16}) {
-      for (int round = 0; round < 128; ++round) {
-        for (size_t i = 0; i < luma.size(); ++i)
-          luma[i] = static_cast<u8>(2 * round + i % 2 + i % kWidth / 2 + i / kWidth);
+      for (int round = 0; round < 64; ++round) {
+        for (size_t i = 0; i < luma.size(); ++i) {
+          const size_t row = i / kWidth;
+          luma[i] = static_cast<u8>(4 * round + i % 2 + row % 2 * 2 + i % kWidth / 2 + row / 2);
+        }
         ycbcr_to_rgba({.y = luma.data(),
                        .cb = cb.data(),
                        .cr = cr.data(),
                        .luma_stride = kWidth,
                        .chroma_stride = 256,
                        .width = kWidth,
-                       .height = 256,
-                       .chroma_shift_y = 0,
+                       .height = kWidth,
                        .luma_floor = floor},
                       pixels);
         for (size_t i = 0; i < luma.size(); ++i) {
-          const size_t chroma = i / kWidth * 256 + i % kWidth / 2;
+          const size_t chroma = i / kWidth / 2 * 256 + i % kWidth / 2;
           const auto plain = ycbcr_pixel(std::max(luma[i], floor), cb[chroma], cr[chroma]);
           ASSERT_TRUE(std::equal(plain.begin(), plain.end(), &pixels[4 * i]))
               << int{luma[i]} << "," << int{cb[chroma]} << "," << int{cr[chroma]} << " "
