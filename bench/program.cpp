@@ -1,6 +1,6 @@
 // The real program on the sample game, as a player meets it: started from nothing until its first
-// picture is shown, and then at rest in its window. A first frame is the median of several runs,
-// as the machine may be busy with other work.
+// picture is shown, then playing its opening, and at rest in its window. A figure is the median of
+// several runs, as the machine may be busy with other work.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "harness/sample_game.h"
@@ -35,24 +37,44 @@ struct Usage {
   double peak_mib = 0;
 };
 
-// The real program, with its output thrown away. The shell hands its process on to the program,
-// so the usage is the program's own.
+// The real program, with its log thrown away, and its standard output too unless it is `read`.
+// The shell hands its process on to the program, so the usage is the program's own.
 class Program {
  public:
-  Program(const std::string& environment, const SampleGame& game, const std::string& options)
-      : command_(fmt::format("exec env {} '{}' '{}' {} >/dev/null 2>&1", environment, TOVA_PROGRAM,
-                             game.folder.root().string(), options)),
-        pid_(fork()) {
+  enum Output { Discarded, Read };
+
+  Program(const std::string& environment, const SampleGame& game, const std::string& options,
+          Output output = Discarded)
+      : command_(fmt::format("exec env {} '{}' '{}' {} {} 2>/dev/null", environment, TOVA_PROGRAM,
+                             game.folder.root().string(), options,
+                             output == Discarded ? ">/dev/null" : "")) {
+    int ends[2] = {-1, -1};
+    if (output == Read && pipe(ends) != 0) throw std::runtime_error("cannot make a pipe");
+    pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("cannot start the program");
     if (pid_ == 0) {
+      if (output == Read) dup2(ends[1], STDOUT_FILENO);
       execl("/bin/sh", "sh", "-c", command_.c_str(), nullptr);
       _exit(EXIT_FAILURE);
+    }
+    if (output == Read) {
+      close(ends[1]);
+      output_.reset(fdopen(ends[0], "r"));
     }
   }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   Clock::time_point start() const { return start_; }
+
+  // Reads its output until a line that begins so; false when it ends first.
+  bool await_line(std::string_view start) {
+    std::array<char, 512> line{};
+    while (std::fgets(line.data(), line.size(), output_.get())) {
+      if (std::string_view(line.data()).starts_with(start)) return true;
+    }
+    return false;
+  }
 
   double cpu_seconds_so_far() const {
     std::ifstream stat(fmt::format("/proc/{}/stat", pid_));
@@ -77,7 +99,8 @@ class Program {
  private:
   std::string command_;
   Clock::time_point start_ = Clock::now();
-  pid_t pid_;
+  pid_t pid_ = -1;
+  std::unique_ptr<FILE, decltype(&std::fclose)> output_{nullptr, std::fclose};
 };
 
 double median(std::vector<double> values) {
@@ -154,6 +177,58 @@ void first_frame(benchmark::State& state, const Presenter& presenter) {
 BENCHMARK_CAPTURE(first_frame, headless, kHeadless)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(first_frame, software, kSoftware)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(first_frame, opengl, kOpenGl)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The opening of the story, clicked through, with the music playing: the title fading in from
+// black and a figure fading in over the scene, and three lines being revealed. The frames are
+// found in the program's trace of its input, which it writes as each frame begins, and a figure
+// is the CPU time that a part takes per second of play.
+void window_playing(benchmark::State& state, const Presenter& presenter) {
+  constexpr int kRuns = 5;
+  using Frames = std::pair<u64, u64>;  // from the first up to the second
+  const std::map<std::string, std::vector<Frames>> parts = {
+      {"crossfade_core_percent", {{10, 52}, {604, 632}}},
+      {"reveal_core_percent", {{126, 232}, {406, 520}, {640, 724}}}};
+  const VirtualDisplay display;
+  for (auto _ : state) {
+    std::map<std::string, std::vector<double>> figures;
+    for (int run = 0; run < kRuns; ++run) {
+      const SampleGame game;
+      Program program(window_environment(display, presenter), game,
+                      fmt::format("--frames 740 --trace-input --click-when-hit 1:{},{} "
+                                  "--click 400:640,300 --click 600:640,300",
+                                  SampleGame::kStart.x, SampleGame::kStart.y),
+                      Program::Read);
+      struct Moment {
+        double cpu_seconds = 0;
+        Clock::time_point when;
+      };
+      std::map<u64, Moment> moments;
+      for (const auto& [name, spans] : parts) {
+        for (const auto& [first, end] : spans) moments[first], moments[end];
+      }
+      for (auto& [frame, moment] : moments) {
+        if (!program.await_line(fmt::format("[trace-input] frame={} ", frame))) {
+          return state.SkipWithError("the program ended early");
+        }
+        moment = {program.cpu_seconds_so_far(), Clock::now()};
+      }
+      while (program.await_line("")) {
+      }
+      program.wait();
+      for (const auto& [name, spans] : parts) {
+        double cpu_seconds = 0, seconds = 0;
+        for (const auto& [first, end] : spans) {
+          cpu_seconds += moments[end].cpu_seconds - moments[first].cpu_seconds;
+          seconds += seconds_between(moments[first].when, moments[end].when);
+        }
+        figures[name].push_back(100 * cpu_seconds / seconds);
+      }
+    }
+    for (const auto& [name, values] : figures) state.counters[name] = median(values);
+  }
+}
+BENCHMARK_CAPTURE(window_playing, software, kSoftware)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_playing, opengl, kOpenGl)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Waiting for a click under the first line, with the music playing.
 void window_at_rest(benchmark::State& state, const Presenter& presenter) {
