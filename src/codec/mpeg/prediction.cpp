@@ -1,5 +1,7 @@
 #include "codec/mpeg/prediction.h"
 
+#include <utility>
+
 // Highway compiles this file once for each instruction set, which lets the compiler use the
 // widest vectors for the plain loops too.
 #undef HWY_TARGET_INCLUDE
@@ -62,13 +64,36 @@ void interpolate(u8* __restrict out, ptrdiff_t out_stride, const u8* __restrict 
   }
 }
 
+using Interpolator = void (*)(u8* out, ptrdiff_t out_stride, const u8* in, ptrdiff_t stride,
+                              int height);
+
+// Both chroma planes, which lie alike, in one call.
+using PairInterpolator = void (*)(u8* out, u8* other_out, ptrdiff_t out_stride, const u8* in,
+                                  const u8* other_in, ptrdiff_t stride, int height);
+
+template <int Width, bool HalfX, bool HalfY, bool Average>
+void interpolate_pair(u8* __restrict out, u8* __restrict other_out, ptrdiff_t out_stride,
+                      const u8* __restrict in, const u8* __restrict other_in, ptrdiff_t stride,
+                      int height) {
+  interpolate<Width, HalfX, HalfY, Average>(out, out_stride, in, stride, height);
+  interpolate<Width, HalfX, HalfY, Average>(other_out, out_stride, other_in, stride, height);
+}
+
+struct Interpolators {
+  Interpolator one;
+  PairInterpolator two;
+};
+
+template <int Width, size_t... Forms>
+constexpr std::array<Interpolators, 8> interpolators_of(std::index_sequence<Forms...> /*forms*/) {
+  return {Interpolators{
+      interpolate<Width, (Forms & 1) != 0, (Forms & 2) != 0, (Forms & 4) != 0>,
+      interpolate_pair<Width, (Forms & 1) != 0, (Forms & 2) != 0, (Forms & 4) != 0>}...};
+}
+
 // By half x + 2 half y + 4 average.
 template <int Width>
-constexpr std::array kInterpolators = {
-    interpolate<Width, false, false, false>, interpolate<Width, true, false, false>,
-    interpolate<Width, false, true, false>,  interpolate<Width, true, true, false>,
-    interpolate<Width, false, false, true>,  interpolate<Width, true, false, true>,
-    interpolate<Width, false, true, true>,   interpolate<Width, true, true, true>};
+constexpr auto kInterpolators = interpolators_of<Width>(std::make_index_sequence<8>());
 
 struct Area {
   int x;
@@ -76,9 +101,6 @@ struct Area {
   int width;
   int height;
 };
-
-using Interpolator = void (*)(u8* out, ptrdiff_t out_stride, const u8* in, ptrdiff_t stride,
-                              int height);
 
 // Where the area reaches out of the reference, which repeats its edge samples. Kept apart, as it is
 // seldom needed and would crowd the common way.
@@ -95,21 +117,35 @@ using Interpolator = void (*)(u8* out, ptrdiff_t out_stride, const u8* in, ptrdi
   draw(out, out_stride, patch, kPatchSide, area.height);
 }
 
-HWY_INLINE void predict_block(const Lines<u8>& target, const Lines<const u8>& source, Area area,
-                              Vector vector, bool average) {
+// Where a vector takes an area in the reference, and how it is drawn from there.
+struct Placement {
+  int x;
+  int y;
+  const Interpolators* draw;
+  bool inside;  // of the reference, which is the rule
+};
+
+HWY_INLINE Placement place(const Lines<const u8>& source, Area area, Vector vector, bool average) {
   const int x = area.x + (vector.x >> 1);
   const int y = area.y + (vector.y >> 1);
   const int half_x = vector.x & 1;
   const int half_y = vector.y & 1;
   const auto& interpolators = area.width == 16 ? kInterpolators<16> : kInterpolators<8>;
   const int form = half_x + 2 * half_y + 4 * average;
-  const Interpolator draw = interpolators[static_cast<size_t>(form)];
+  return {x, y, &interpolators[static_cast<size_t>(form)],
+          x >= 0 && y >= 0 && x + area.width + half_x <= source.width &&
+              y + area.height + half_y <= source.height};
+}
+
+HWY_INLINE void predict_block(const Lines<u8>& target, const Lines<const u8>& source, Area area,
+                              Vector vector, bool average) {
+  const Placement placed = place(source, area, vector, average);
   u8* const out = target.at(area.x, area.y);
-  if (x >= 0 && y >= 0 && x + area.width + half_x <= source.width &&
-      y + area.height + half_y <= source.height) [[likely]] {
-    return draw(out, target.stride, source.at(x, y), source.stride, area.height);
+  if (placed.inside) [[likely]] {
+    return placed.draw->one(out, target.stride, source.at(placed.x, placed.y), source.stride,
+                            area.height);
   }
-  interpolate_over_edge(draw, out, target.stride, source, x, y, area);
+  interpolate_over_edge(placed.draw->one, out, target.stride, source, placed.x, placed.y, area);
 }
 
 // Predicts a luma area and the chroma under it, from lines that `lines` picks out of each plane.
@@ -123,10 +159,20 @@ HWY_INLINE void predict_planes(const FrameLines<u8>& target, Pick lines, Area lu
   const Area area{luma.x >> shift_x, luma.y >> shift_y, luma.width >> shift_x,
                   luma.height >> shift_y};
   const Vector scaled{shift_x ? vector.x / 2 : vector.x, shift_y ? vector.y / 2 : vector.y};
-  for (size_t plane = 1; plane < 3; ++plane) {
-    const auto& [target_chroma, source_chroma] = lines(plane);
-    predict_block(target_chroma, source_chroma, area, scaled, average);
+  const auto& [target_cb, source_cb] = lines(1);
+  const auto& [target_cr, source_cr] = lines(2);
+  const Placement placed = place(source_cb, area, scaled, average);
+  // One call draws both chroma planes, which lie alike, unless the area reaches out of the
+  // reference.
+  if (placed.inside && target_cr.stride == target_cb.stride &&
+      source_cr.stride == source_cb.stride && source_cr.width == source_cb.width &&
+      source_cr.height == source_cb.height) [[likely]] {
+    return placed.draw->two(target_cb.at(area.x, area.y), target_cr.at(area.x, area.y),
+                            target_cb.stride, source_cb.at(placed.x, placed.y),
+                            source_cr.at(placed.x, placed.y), source_cb.stride, area.height);
   }
+  predict_block(target_cb, source_cb, area, scaled, average);
+  predict_block(target_cr, source_cr, area, scaled, average);
 }
 
 // One field of the target from one field of the reference, or the whole of each.
