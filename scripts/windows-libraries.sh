@@ -24,6 +24,11 @@ packages=(
 
 log() { echo "[windows-libraries] $*" >&2; }
 
+# Two builds at once, from two clones, would build into the one prefix together.
+mkdir -p "$cache"
+exec 9>"$cache/lock"
+flock 9
+
 # --- apt, on lists of its own ---------------------------------------------------------------------
 apt_dir=$cache/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
