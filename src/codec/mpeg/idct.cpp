@@ -173,9 +173,11 @@ template <int Shift>
 HWY_INLINE void put_lines(Ints upper, Ints lower, u8* upper_out, u8* lower_out, bool add) {
   constexpr hn::Repartition<u32, decltype(kInts)> kHalves;
   constexpr hn::Rebind<u8, decltype(kWords)> kLineBytes;
-  const auto tops = hn::Or(hn::ShiftRight<16>(hn::BitCast(kHalves, upper)),
-                           hn::And(hn::BitCast(kHalves, lower), hn::Set(kHalves, 0xFFFF0000U)));
-  auto both = hn::ShiftRight<Shift>(hn::BitCast(kWords, tops));
+  // The upper line's tops moved down, and the lower line's blended in where they stand.
+  const auto tops =
+      hn::OddEven(hn::BitCast(kWords, lower),
+                  hn::BitCast(kWords, hn::ShiftRight<16>(hn::BitCast(kHalves, upper))));
+  auto both = hn::ShiftRight<Shift>(tops);
   if (add) {
     const auto before = hn::InterleaveLower(
         kLineBytes, hn::ZeroExtendVector(kLineBytes, hn::LoadU(kBytes, upper_out)),
