@@ -153,8 +153,9 @@ HWY_INLINE Ints transform_row(const Coefficients& block, size_t k, size_t x) {
 // Bits 11 to 26 of two transformed rows, rounded, side by side.
 HWY_INLINE Ints cut_pair(Ints low, Ints high) {
   const Ints rounding = all(kRowRounding);
-  return hn::Or(hn::And(hn::ShiftRight<11>(hn::Add(low, rounding)), all(0xFFFF)),
-                hn::And(hn::ShiftLeft<5>(hn::Add(high, rounding)), all(pair(0, -1))));
+  return hn::BitCast(kInts,
+                     hn::OddEven(hn::BitCast(kWords, hn::ShiftLeft<5>(hn::Add(high, rounding))),
+                                 hn::BitCast(kWords, hn::ShiftRight<11>(hn::Add(low, rounding)))));
 }
 
 // Each half of a column's sum fits 32 bits, but the whole may not, so it is halved on the way.
