@@ -26,12 +26,17 @@ inline gamekit::Argument random_argument(FuzzedDataProvider& input,
   return input.ConsumeIntegral<i32>();
 }
 
-// Any row of any table, so every group is reached.
+// Any row of any table, so every group is reached. Mostly with as many arguments as the row says
+// that the call takes, so that calls get past their checks of a short stack, and otherwise with
+// any.
 inline RandomCall random_call(FuzzedDataProvider& input, std::span<const gamekit::Argument> names) {
   const CallTable& table = *kCallTables.begin()[input.ConsumeIntegral<u8>() % kCallTables.size()];
   const Call& row = table.calls[input.ConsumeIntegral<u8>() % table.calls.size()];
   RandomCall picked{{table.group, row.index}, {}};
-  for (int count = input.ConsumeIntegralInRange(0, 12); count > 0; --count) {
+  const auto& takes = row.body.takes;
+  const bool as_taken = takes && input.ConsumeIntegral<u8>() < 192;
+  const int arguments = as_taken ? takes->count : input.ConsumeIntegralInRange(0, 12);
+  for (int count = arguments; count > 0; --count) {
     picked.arguments.push_back(random_argument(input, names));
   }
   return picked;

@@ -1,6 +1,7 @@
 // What a system-call handler is given, and the rows that tell the dispatcher about it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -66,6 +67,73 @@ struct CallContext {
 
 using Handler = ExtcallOutcome (*)(CallContext&);
 
+// What a call takes off the value stack, top first, and what it makes of a stack that is short.
+enum class WhenShort : u8 {
+  Blocks,           // `Block`; the values that were there are taken all the same
+  BlocksUntouched,  // `Block`, and the stack is left as it was
+  Defaults,         // the row's defaults stand in for the values that are not there
+};
+
+inline constexpr size_t kMostTaken = 13;
+
+struct Takes {
+  u8 count = 0;
+  WhenShort when_short = WhenShort::Blocks;
+  std::array<i32, kMostTaken> defaults{};
+};
+
+// Takes a call's values into `values`, as many as `takes` counts; false when that blocks the call.
+inline bool take_values(CallContext& call, const Takes& takes, std::span<i32> values) {
+  const std::span<i32> wanted = values.first(takes.count);
+  switch (takes.when_short) {
+    case WhenShort::BlocksUntouched:
+      if (call.depth() < takes.count) return false;
+      [[fallthrough]];
+    case WhenShort::Blocks: return call.vm.pop_args(wanted) == takes.count;
+    case WhenShort::Defaults:
+      std::copy_n(takes.defaults.begin(), takes.count, wanted.begin());
+      call.vm.pop_args(wanted);
+      return true;
+  }
+  return false;
+}
+
+// The values of a call that its row takes for it.
+template <size_t N>
+using Args = std::array<i32, N>;
+
+// The handler that the dispatcher runs for a row that takes its call's values.
+template <Takes T, auto Act>
+ExtcallOutcome taking(CallContext& call) {
+  Args<T.count> values{};
+  if (!take_values(call, T, values)) return Block{};
+  return Act(call, values);
+}
+
+// What a row runs: a handler, and what it takes unless the handler takes its values itself.
+struct Body {
+  constexpr Body(Handler own) : handler(own) {}  // NOLINT: a row may give a bare handler
+  constexpr Body(Handler run, Takes given) : handler(run), takes(given) {}
+
+  Handler handler;
+  std::optional<Takes> takes;
+};
+
+// N values; `Block` when fewer are there, though those are taken all the same.
+template <u8 N, ExtcallOutcome (*Act)(CallContext&, Args<N>)>
+inline constexpr Body pops{taking<Takes{N}, Act>, Takes{N}};
+
+// N values; `Block`, and the stack untouched, when fewer are there.
+template <u8 N, ExtcallOutcome (*Act)(CallContext&, Args<N>)>
+inline constexpr Body pops_all{taking<Takes{N, WhenShort::BlocksUntouched}, Act>,
+                               Takes{N, WhenShort::BlocksUntouched}};
+
+// As many values as there are defaults, which stand in for those that are not there.
+template <auto Act, i32... Defaults>
+inline constexpr Body pops_or{
+    taking<Takes{sizeof...(Defaults), WhenShort::Defaults, {Defaults...}}, Act>,
+    Takes{sizeof...(Defaults), WhenShort::Defaults, {Defaults...}}};
+
 // Which dialect a row serves. Under the newer dialect a `Newer` row wins over a `Both` row.
 enum class Dialect : u8 { Both, Newer };
 
@@ -77,7 +145,7 @@ enum class Reach : u8 { OwnPair, ByName };
 struct Call {
   u16 index;
   std::string_view name;  // empty when the family's tables give the call none
-  Handler handler;
+  Body body;
   Dialect dialect = Dialect::Both;
   Reach reach = Reach::OwnPair;
   std::optional<CallId> same_as;  // instead of a handler: the pair whose call this one is
@@ -85,7 +153,7 @@ struct Call {
 
 // The row of a call that its group answers as another group answers one of its own.
 constexpr Call same_as(u16 index, CallId other) {
-  return {.index = index, .name = {}, .handler = nullptr, .same_as = other};
+  return {.index = index, .name = {}, .body = nullptr, .same_as = other};
 }
 
 // Some rows of one group. A group's rows can lie in several tables.

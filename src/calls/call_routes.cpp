@@ -34,7 +34,7 @@ void add_rows(CallRoutes& table, Dialect dialect, Reached& by_name) {
   for (const CallTable* rows : kCallTables) {
     for (const Call& call : rows->calls) {
       if (call.dialect != dialect || call.same_as) continue;
-      table.routes.at(rows->group).at(call.index) = {call.handler, call.name};
+      table.routes.at(rows->group).at(call.index) = {call.body.handler, call.name};
       by_name.at(rows->group).at(call.index) = call.reach == Reach::ByName;
     }
   }

@@ -18,10 +18,8 @@ const HistoryLayoutCache& layout(CallContext& call) {
   return layout_history_entries(window(call), history_sources(call.world));
 }
 
-ExtcallOutcome history_init_0x_0x(CallContext& call) {
-  const auto args = call.pop<9>();
-  if (!args) return Block{};
-  const auto [left, unused, right, name_height, icon_x, icon_y, gap, normal, hover] = *args;
+ExtcallOutcome history_init_0x_0x(CallContext& call, Args<9> args) {
+  const auto [left, unused, right, name_height, icon_x, icon_y, gap, normal, hover] = args;
   backlog(call).clear();
   HistoryWindow& view = window(call);
   view.layout_cache.reset();
@@ -37,7 +35,7 @@ ExtcallOutcome history_init_0x_0x(CallContext& call) {
   const LogicalSize screen = call.world.logical_size;
   view.rect = {0, 0, static_cast<i32>(screen.width), static_cast<i32>(screen.height)};
   TOVA_TRACE("[trace-history] history_init layout={} colors=[0x{:08X},0x{:08X}]",
-             debug_text(std::span(*args).first(7)), view.normal_color, view.hover_color);
+             debug_text(std::span(args).first(7)), view.normal_color, view.hover_color);
   return Value{1};
 }
 
@@ -61,8 +59,8 @@ ExtcallOutcome history_scroll(CallContext& call) {
   return Value{backlog(call).size()};
 }
 
-ExtcallOutcome history_set_pos(CallContext& call) {
-  const auto [pos] = call.pop_or(0);
+ExtcallOutcome history_set_pos(CallContext& call, Args<1> args) {
+  const auto [pos] = args;
   window(call).position = std::clamp(pos, 0, static_cast<i32>(backlog(call).size()));
   TOVA_TRACE("[trace-history] history_set_pos pos={}", window(call).position);
   return Value{1};
@@ -94,11 +92,9 @@ ExtcallOutcome history_update(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome history_set_rect(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  window(call).rect = std::bit_cast<HistoryRect>(*args);
-  TOVA_TRACE("[trace-history] history_set_rect rect={}", debug_text(*args));
+ExtcallOutcome history_set_rect(CallContext& call, Args<4> args) {
+  window(call).rect = std::bit_cast<HistoryRect>(args);
+  TOVA_TRACE("[trace-history] history_set_rect rect={}", debug_text(args));
   return Value{1};
 }
 
@@ -111,12 +107,10 @@ ExtcallOutcome history_clear(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome history_get_text(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [record, name, voice, body] = *args;
+ExtcallOutcome history_get_text(CallContext& call, Args<4> args) {
+  const auto [record, name, voice, body] = args;
   const auto index = backlog(call).index_from_newest(record);
-  if (!index || !std::ranges::all_of(std::span(*args).subspan(1), is_bank_handle)) return Value{0};
+  if (!index || !std::ranges::all_of(std::span(args).subspan(1), is_bank_handle)) return Value{0};
 
   HistoryStrings texts = history_query(backlog(call), *index, call.world.strings());
   StringBank& bank = call.vm.string_bank;
@@ -130,19 +124,19 @@ using enum Dialect;
 using enum Reach;
 
 constexpr Call kRows[] = {
-    {0, "history_init_0x_0x", history_init_0x_0x, Both, ByName},
+    {0, "history_init_0x_0x", pops<9, history_init_0x_0x>, Both, ByName},
     {1, "historybegin_lpbyte_ptagdata_sztext", history_begin, Both, ByName},
     {2, "history_end", history_end, Both, ByName},
     {3, "ext_000E_0003", history_scroll},
-    {4, "ext_000E_0004", history_set_pos},
+    {4, "ext_000E_0004", pops_or<history_set_pos, 0>},
     {5, "history_get_height", get<&HistoryLayoutCache::content_height>, Both, ByName},
     {6, "ext_000E_0006", history_update},
     {7, "ext_000E_0007", history_get_pos},
     {8, "ext_000E_0008", get<&HistoryLayoutCache::max_position>},
     {9, "ext_000E_0009", get<&HistoryLayoutCache::page_count>},
-    {10, "history_set_rect", history_set_rect, Both, ByName},
+    {10, "history_set_rect", pops<4, history_set_rect>, Both, ByName},
     {11, "history_clear", history_clear, Both, ByName},
-    {20, "history_get_text", history_get_text, Both, ByName},
+    {20, "history_get_text", pops<4, history_get_text>, Both, ByName},
 };
 
 }  // namespace

@@ -31,8 +31,8 @@ ExtcallOutcome icon_call(CallContext& call) {
   return Continue{};
 }
 
-ExtcallOutcome history_set(CallContext& call) {
-  const auto [resource] = call.pop_or(0);
+ExtcallOutcome history_set(CallContext& call, Args<1> args) {
+  const auto [resource] = args;
   HistoryIconState& icons = call.runtime.history.icons;
   icons.voice_icon_set = true;
   icons.voice_icon_operand = resource;
@@ -84,11 +84,10 @@ void release_face_sound(CallContext&, HistoryIconState& icons, std::array<i32, 0
   icons.replace_sound(icons.face_call_sound, std::nullopt);
 }
 
-ExtcallOutcome history_get_secondary_value(CallContext& call) {
-  const auto record = call.pop_one();
-  if (!record) return Block{};
+ExtcallOutcome history_get_secondary_value(CallContext& call, Args<1> args) {
+  const auto [record] = args;
   const HistoryBacklog& backlog = call.runtime.history.backlog;
-  const auto index = backlog.index_from_newest(*record);
+  const auto index = backlog.index_from_newest(record);
   return Value{index ? backlog.icon_entries[*index].checkpoint_id : kNoCheckpoint};
 }
 
@@ -120,7 +119,7 @@ using enum Dialect;
 using enum Reach;
 
 constexpr Call kRows[] = {
-    {12, "history_set", history_set, Both, ByName},
+    {12, "history_set", pops_or<history_set, 0>, Both, ByName},
     {13, "history_face_enable", icon_call<3, face_enable>, Newer},
     {14, "history_face_ctrl", icon_call<1, face_ctrl>, Newer},
     {15, "history_face_init", icon_call<3, face_init>, Newer},
@@ -131,7 +130,7 @@ constexpr Call kRows[] = {
     {18, "history_set_face_sound", icon_call<1, set_face_sound>, Newer},
     {19, "history_set_face_sound_release", answer<1, 1>},
     {19, "history_set_face_sound_release", icon_call<0, release_face_sound>, Newer},
-    {21, "history_get_secondary_value", history_get_secondary_value, Newer},
+    {21, "history_get_secondary_value", pops<1, history_get_secondary_value>, Newer},
     {22, "history_secondary_icon_init", icon_call<5, secondary_init>, Newer},
     {23, "history_secondary_icon_exit", icon_call<0, secondary_exit>, Newer},
     {24, "history_secondary_icon_enable", icon_call<3, secondary_enable>, Newer},

@@ -21,17 +21,15 @@ void create_group(ButtonState& state, i32 group, i32 normal_image, i32 hover_ima
              hover_image);
 }
 
-ExtcallOutcome btn_init(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [group, normal_image, hover_image] = *args;
+ExtcallOutcome btn_init(CallContext& call, Args<3> args) {
+  const auto [group, normal_image, hover_image] = args;
   create_group(call.runtime.buttons, group, normal_image, hover_image);
   update_button_sounds(call.world);  // now, while the operands still name the sounds
   return Continue{};
 }
 
-ExtcallOutcome btn_uninit(CallContext& call) {
-  const auto [group] = call.pop_or(kAnyButton);
+ExtcallOutcome btn_uninit(CallContext& call, Args<1> args) {
+  const auto [group] = args;
   clear_button_group(call.runtime.buttons, call.world.sprites, group);
   TOVA_TRACE("[trace-button] btn_uninit group={}", group);
   release_button_sounds(button_context(call.world));
@@ -67,40 +65,38 @@ ExtcallOutcome btn_register_frame(CallContext& call) {
   return Value{define(call, args)};
 }
 
-ExtcallOutcome btn_release(CallContext& call) {
-  const auto [group, index] = call.pop_or(kAnyButton, kAnyButton);
+ExtcallOutcome btn_release(CallContext& call, Args<2> args) {
+  const auto [group, index] = args;
   release_buttons(call.runtime.buttons, call.world.sprites, call.runtime.callback_ring,
                   {group, index});
   TOVA_TRACE("[trace-button] btn_release opcode=8 group={} index={}", group, index);
   return button_command_outcome(call);
 }
 
-ExtcallOutcome btn_enable(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [group, index, enabled] = *args;
+ExtcallOutcome btn_enable(CallContext& call, Args<3> args) {
+  const auto [group, index, enabled] = args;
   enable_buttons(call.runtime.buttons, {group, index}, enabled != 0);
   TOVA_TRACE("[trace-button] btn_enable group={} index={} enabled={}", group, index, enabled != 0);
   return Continue{};
 }
 
-ExtcallOutcome btn_lock(CallContext& call) {
-  const auto [group, duration_ms] = call.pop_or(kAnyButton, 0);
+ExtcallOutcome btn_lock(CallContext& call, Args<2> args) {
+  const auto [group, duration_ms] = args;
   lock_button_group(call.runtime.buttons, group, call.now(), static_cast<u32>(duration_ms));
   TOVA_TRACE("[trace-button] btn_lock group={} duration_ms={}", group, duration_ms);
   return button_command_outcome(call);
 }
 
-ExtcallOutcome btn_unlock(CallContext& call) {
-  const auto [group] = call.pop_or(kAnyButton);
+ExtcallOutcome btn_unlock(CallContext& call, Args<1> args) {
+  const auto [group] = args;
   unlock_button_group(call.runtime.buttons, group);
   TOVA_TRACE("[trace-button] btn_unlock group={}", group);
   return button_command_outcome(call);
 }
 
 // Clicks a button on the player's behalf.
-ExtcallOutcome btn_set_hit(CallContext& call) {
-  const auto [group, index] = call.pop_or(kAnyButton, kAnyButton);
+ExtcallOutcome btn_set_hit(CallContext& call, Args<2> args) {
+  const auto [group, index] = args;
   ButtonState& state = call.runtime.buttons;
   if (state.buttons.contains({group, index})) {
     state.hit_targets.try_emplace(group, HitTarget{index, true});
@@ -109,10 +105,9 @@ ExtcallOutcome btn_set_hit(CallContext& call) {
   return Continue{};
 }
 
-ExtcallOutcome btn_onmouse_clear(CallContext& call) {
-  const auto group = call.pop_one();
-  if (!group) return Block{};
-  leave_hovered_button(call.runtime.buttons, call.runtime.callback_ring, *group);
+ExtcallOutcome btn_onmouse_clear(CallContext& call, Args<1> args) {
+  const auto [group] = args;
+  leave_hovered_button(call.runtime.buttons, call.runtime.callback_ring, group);
   return Continue{};
 }
 
@@ -124,32 +119,31 @@ ExtcallOutcome get_index(CallContext& call) {
   return Value{record ? record->*Index : 0};
 }
 
-ExtcallOutcome btn_mode(CallContext& call) {
-  const auto release_mode = call.pop_one();
-  if (!release_mode) return Block{};
-  call.runtime.buttons.release_mode = *release_mode != 0;
+ExtcallOutcome btn_mode(CallContext& call, Args<1> args) {
+  const auto [release_mode] = args;
+  call.runtime.buttons.release_mode = release_mode != 0;
   return Value{1};
 }
 
 constexpr Call kRows[] = {
-    {0, "btn_init", btn_init},
-    {1, "btn_uninit", btn_uninit},
+    {0, "btn_init", pops<3, btn_init>},
+    {1, "btn_uninit", pops_or<btn_uninit, kAnyButton>},
     {3, "btn_set", btn_set},
-    {8, "btn_release", btn_release},
-    {15, "btn_enable", btn_enable},
+    {8, "btn_release", pops_or<btn_release, kAnyButton, kAnyButton>},
+    {15, "btn_enable", pops<3, btn_enable>},
     {17, "btn_get_push", get_index<&ButtonGroup::push_index>},
-    {19, "btn_lock", btn_lock},
-    {20, "btn_unlock", btn_unlock},
-    {22, "btn_set_hit", btn_set_hit},
+    {19, "btn_lock", pops_or<btn_lock, kAnyButton, 0>},
+    {20, "btn_unlock", pops_or<btn_unlock, kAnyButton>},
+    {22, "btn_set_hit", pops_or<btn_set_hit, kAnyButton, kAnyButton>},
     {23, "btn_get_onmouse", get_index<&ButtonGroup::onmouse_index>},
     {25, "btn_get_offmouse", get_index<&ButtonGroup::offmouse_index>},
-    {26, "btn_onmouse_clear", btn_onmouse_clear},
+    {26, "btn_onmouse_clear", pops<1, btn_onmouse_clear>},
     {27, "btn_blt", unimplemented},
     {28, "btn_link", unimplemented},
     {30, "btn_get_link", unimplemented},
     {31, "btn_set_tips", unimplemented},
     {32, "btn_get_tips", unimplemented},
-    {36, "btn_mode", btn_mode},
+    {36, "btn_mode", pops<1, btn_mode>},
     {41, "btn_register_frame", btn_register_frame},
 };
 

@@ -7,19 +7,15 @@
 namespace tova {
 namespace {
 
-ExtcallOutcome btn_get_reaction(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const ButtonKey key{(*args)[0], (*args)[1]};
+ExtcallOutcome btn_get_reaction(CallContext& call, Args<2> args) {
+  const ButtonKey key{args[0], args[1]};
   if (!key.is_standard()) return Yield{};
   return Value{call.runtime.buttons.buttons.contains(key) &&
                poll_button_group(button_context(call.world), masked_view(call.world), key.group)};
 }
 
-ExtcallOutcome btn_get_toggle(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const ButtonKey key{(*args)[0], (*args)[1]};
+ExtcallOutcome btn_get_toggle(CallContext& call, Args<2> args) {
+  const ButtonKey key{args[0], args[1]};
   if (!key.is_standard()) return Yield{0};
   const ButtonState& state = call.runtime.buttons;
   const ButtonGroup* group = find_in(state.button_groups, key.group);
@@ -47,25 +43,22 @@ ExtcallOutcome btn_get_info(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome btn_set_invalid_time(CallContext& call) {
-  const auto duration_ms = call.pop_one();
-  if (!duration_ms) return Block{};
-  call.runtime.buttons.input_lock.arm(call.now(), static_cast<u32>(*duration_ms));
+ExtcallOutcome btn_set_invalid_time(CallContext& call, Args<1> args) {
+  const auto [duration_ms] = args;
+  call.runtime.buttons.input_lock.arm(call.now(), static_cast<u32>(duration_ms));
   return Continue{};
 }
 
-ExtcallOutcome btn_run_skip(CallContext& call) {
-  const auto skip = call.pop_one();
-  if (!skip) return Block{};
-  call.runtime.buttons.buttons_suspended = static_cast<u32>(*skip);
+ExtcallOutcome btn_run_skip(CallContext& call, Args<1> args) {
+  const auto [skip] = args;
+  call.runtime.buttons.buttons_suspended = static_cast<u32>(skip);
   return Continue{};
 }
 
-ExtcallOutcome btn_is_lock(CallContext& call) {
-  const auto group = call.pop_one();
-  if (!group) return Block{};
-  if (!is_standard_group(*group)) return Value{-1};
-  return Value{call.runtime.buttons.is_group_locked(*group)};
+ExtcallOutcome btn_is_lock(CallContext& call, Args<1> args) {
+  const auto [group] = args;
+  if (!is_standard_group(group)) return Value{-1};
+  return Value{call.runtime.buttons.is_group_locked(group)};
 }
 
 ExtcallOutcome btn_set_child(CallContext& call) {
@@ -84,26 +77,24 @@ ExtcallOutcome btn_set_child(CallContext& call) {
   return Continue{};
 }
 
-ExtcallOutcome btn_is_processing(CallContext& call) {
-  const auto wanted = call.pop_one();
-  if (!wanted) return Block{};
-  if (*wanted != kAnyButton && !is_standard_group(*wanted)) return Yield{0};
+ExtcallOutcome btn_is_processing(CallContext& call, Args<1> args) {
+  const auto [wanted] = args;
+  if (wanted != kAnyButton && !is_standard_group(wanted)) return Yield{0};
   const ButtonState& state = call.runtime.buttons;
   return Value{std::ranges::any_of(state.hit_targets, [&](const auto& entry) {
     const i32 group = entry.first;
-    return is_standard_group(group) && matches_pattern(group, *wanted) &&
+    return is_standard_group(group) && matches_pattern(group, wanted) &&
            state.button_groups.contains(group);
   })};
 }
 
-ExtcallOutcome btn_get_onmouse_btn_no(CallContext& call) {
-  const auto group = call.pop_one();
-  if (!group) return Block{};
+ExtcallOutcome btn_get_onmouse_btn_no(CallContext& call, Args<1> args) {
+  const auto [group] = args;
   const ButtonState& state = call.runtime.buttons;
-  if (!is_standard_group(*group) || !state.button_groups.contains(*group)) return Value{-1};
+  if (!is_standard_group(group) || !state.button_groups.contains(group)) return Value{-1};
   const World& world = call.world;
   const auto hit =
-      hit_test_buttons(state, world.sprites, world.assets, world.input.cursor(), *group, false);
+      hit_test_buttons(state, world.sprites, world.assets, world.input.cursor(), group, false);
   return Value{hit ? hit->index : -1};
 }
 
@@ -125,15 +116,15 @@ ExtcallOutcome btn_get_status(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {38, "btn_get_reaction", btn_get_reaction, Dialect::Newer},
-    {39, "btn_get_toggle", btn_get_toggle, Dialect::Newer},
+    {38, "btn_get_reaction", pops<2, btn_get_reaction>, Dialect::Newer},
+    {39, "btn_get_toggle", pops<2, btn_get_toggle>, Dialect::Newer},
     {40, "btn_get_info", btn_get_info, Dialect::Newer},
-    {42, "btn_set_invalid_time", btn_set_invalid_time, Dialect::Newer},
-    {43, "btn_run_skip", btn_run_skip, Dialect::Newer},
-    {44, "btn_is_lock", btn_is_lock, Dialect::Newer},
+    {42, "btn_set_invalid_time", pops<1, btn_set_invalid_time>, Dialect::Newer},
+    {43, "btn_run_skip", pops<1, btn_run_skip>, Dialect::Newer},
+    {44, "btn_is_lock", pops<1, btn_is_lock>, Dialect::Newer},
     {45, "btn_set_child", btn_set_child, Dialect::Newer},
-    {46, "btn_is_processing", btn_is_processing, Dialect::Newer},
-    {47, "btn_get_onmouse_btn_no", btn_get_onmouse_btn_no, Dialect::Newer},
+    {46, "btn_is_processing", pops<1, btn_is_processing>, Dialect::Newer},
+    {47, "btn_get_onmouse_btn_no", pops<1, btn_get_onmouse_btn_no>, Dialect::Newer},
     {48, "btn_get_status", btn_get_status, Dialect::Newer},
 
     // Older scripts use these indexes for calls that need only an answer.

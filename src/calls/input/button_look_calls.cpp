@@ -21,19 +21,15 @@ ExtcallOutcome btn_show_hide(CallContext& call) {
   return button_command_outcome(call);
 }
 
-ExtcallOutcome btn_set_pos(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [group, index, x, y] = *args;
+ExtcallOutcome btn_set_pos(CallContext& call, Args<4> args) {
+  const auto [group, index, x, y] = args;
   move_buttons(call.runtime.buttons, call.world.sprites, {group, index}, {x, y});
   TOVA_TRACE("[trace-button] btn_set_pos group={} index={} pos=({}, {})", group, index, x, y);
   return button_command_outcome(call);
 }
 
-ExtcallOutcome btn_get_pos(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [group, index, x_slot, y_slot] = *args;
+ExtcallOutcome btn_get_pos(CallContext& call, Args<4> args) {
+  const auto [group, index, x_slot, y_slot] = args;
   const Sprite* sprite = button_sprite(call.runtime.buttons, call.world.sprites, {group, index});
   if (!sprite) return button_command_outcome(call, false);
   const i32 x = trunc_sat(std::round(sprite->pos.x));
@@ -45,10 +41,8 @@ ExtcallOutcome btn_get_pos(CallContext& call) {
   return button_command_outcome(call);
 }
 
-ExtcallOutcome btn_set_rect(CallContext& call) {
-  const auto args = call.pop<6>();
-  if (!args) return Block{};
-  const auto [group, index, width, height, cell_width, cell_height] = *args;
+ExtcallOutcome btn_set_rect(CallContext& call, Args<6> args) {
+  const auto [group, index, width, height, cell_width, cell_height] = args;
   if (const Button* button = find_in(call.runtime.buttons.buttons, ButtonKey{group, index})) {
     set_sprite_source_rect(call.world.sprites, button->handle, PixelRect{0, 0, width, height});
     set_sprite_cell_size(call.world.sprites, button->handle,
@@ -69,10 +63,8 @@ ExtcallOutcome btn_set_toggle(CallContext& call) {
   return button_command_outcome(call);
 }
 
-ExtcallOutcome btn_set_state(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [group, index, ctrl, state] = *args;
+ExtcallOutcome btn_set_state(CallContext& call, Args<4> args) {
+  const auto [group, index, ctrl, state] = args;
   enable_buttons(call.runtime.buttons, {group, index}, ctrl != 0);
   set_idle_row(call.runtime.buttons, call.world.sprites, {group, index}, state);
   TOVA_TRACE("[trace-button] btn_set_state group={} index={} ctrl={} state={}", group, index, ctrl,
@@ -80,10 +72,8 @@ ExtcallOutcome btn_set_state(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome btn_set_alpha(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [group, index, value] = *args;
+ExtcallOutcome btn_set_alpha(CallContext& call, Args<3> args) {
+  const auto [group, index, value] = args;
   const auto alpha = static_cast<u8>(value);
   for_each_matching(call.runtime.buttons, {group, index}, [&](ButtonKey, Button& button) {
     button.alpha = alpha;
@@ -93,10 +83,8 @@ ExtcallOutcome btn_set_alpha(CallContext& call) {
   return button_command_outcome(call);
 }
 
-ExtcallOutcome btn_get_alpha(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [group, index] = *args;
+ExtcallOutcome btn_get_alpha(CallContext& call, Args<2> args) {
+  const auto [group, index] = args;
   const Button* button = find_in(call.runtime.buttons.buttons, ButtonKey{group, index});
   if (!button) return Value{0};
   const Sprite* sprite = find_sprite(call.world.sprites, button->handle);
@@ -145,10 +133,8 @@ void start_animations(World& world, ButtonKey pattern, const std::string& name) 
 }
 
 // Without an animation, the play flag is a row to show.
-ExtcallOutcome btn_set_anim(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [group, index, resource, flag] = *args;
+ExtcallOutcome btn_set_anim(CallContext& call, Args<4> args) {
+  const auto [group, index, resource, flag] = args;
   const i32 play_flag = flag;
   const auto name = call.world.strings().resolve_resource_name(static_cast<u32>(resource));
   bool found = false;
@@ -164,10 +150,8 @@ ExtcallOutcome btn_set_anim(CallContext& call) {
   return button_command_outcome(call);
 }
 
-ExtcallOutcome btn_anim_clear(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [group, index] = *args;
+ExtcallOutcome btn_anim_clear(CallContext& call, Args<2> args) {
+  const auto [group, index] = args;
   if (Button* button = find_in(call.runtime.buttons.buttons, ButtonKey{group, index})) {
     button->anim_resource.reset();
     button->play_flag = 0;
@@ -179,19 +163,19 @@ ExtcallOutcome btn_anim_clear(CallContext& call) {
 constexpr Call kRows[] = {
     {4, "btn_hide", btn_show_hide<false>},
     {5, "btn_show", btn_show_hide<true>},
-    {6, "btn_set_pos", btn_set_pos},
-    {7, "btn_set_rect", btn_set_rect},
+    {6, "btn_set_pos", pops<4, btn_set_pos>},
+    {7, "btn_set_rect", pops<6, btn_set_rect>},
     {13, "btn_set_toggle", btn_set_toggle},
-    {14, "btn_get_pos", btn_get_pos},
-    {16, "btn_set_alpha_0x", btn_set_alpha},
+    {14, "btn_get_pos", pops<4, btn_get_pos>},
+    {16, "btn_set_alpha_0x", pops<3, btn_set_alpha>},
     {18, "error_btn_expansion", btn_expansion},
-    {21, "btn_set_anim", btn_set_anim},
-    {24, "btn_anim_clear", btn_anim_clear},
-    {29, "btn_set_state", btn_set_state},
+    {21, "btn_set_anim", pops<4, btn_set_anim>},
+    {24, "btn_anim_clear", pops<2, btn_anim_clear>},
+    {29, "btn_set_state", pops<4, btn_set_state>},
     {33, "btn_anime_is_true", unimplemented},
     {34, "btn_anime_get_status", unimplemented},
     {35, "btn_anime_finish", unimplemented},
-    {37, "btn_get_alpha_0x", btn_get_alpha},
+    {37, "btn_get_alpha_0x", pops<2, btn_get_alpha>},
 };
 
 }  // namespace

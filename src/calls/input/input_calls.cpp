@@ -5,10 +5,8 @@
 namespace tova {
 namespace {
 
-ExtcallOutcome key_canncel(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [key_mask, extended_mask] = *args;
+ExtcallOutcome key_canncel(CallContext& call, Args<2> args) {
+  const auto [key_mask, extended_mask] = args;
   InputControl& control = call.runtime.input_control;
   control.key_mask = static_cast<u32>(key_mask);
   control.extended_mask = static_cast<u32>(extended_mask);
@@ -30,21 +28,20 @@ ExtcallOutcome input_clear(CallContext& call) {
   return Continue{};
 }
 
-ExtcallOutcome get_async_key(CallContext& call) {
-  const auto virtual_key = call.pop_one();
-  if (!virtual_key) return Block{};
+ExtcallOutcome get_async_key(CallContext& call, Args<1> args) {
+  const auto [virtual_key] = args;
   const auto& down = call.world.input.vk_down;
-  const auto code = static_cast<u32>(*virtual_key);
+  const auto code = static_cast<u32>(virtual_key);
   return Value{code < down.size() && down[code]};
 }
 
 constexpr Call kRows[] = {
-    {18, "key_canncel", key_canncel},
+    {18, "key_canncel", pops<2, key_canncel>},
     {32, "get_pull_key", get_keys<&InputState::key_pull>},
     {33, "get_on_key", get_keys<&InputState::key_on>},
     {34, "get_push_key", get_keys<&InputState::key_push>},
     {35, "input_clear", input_clear},
-    {54, "get_async_key", get_async_key},
+    {54, "get_async_key", pops<1, get_async_key>},
 };
 
 }  // namespace

@@ -10,10 +10,8 @@
 namespace tova {
 namespace {
 
-ExtcallOutcome select_init(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [background, normal_color, hover_color, color3] = *args;
+ExtcallOutcome select_init(CallContext& call, Args<4> args) {
+  const auto [background, normal_color, hover_color, color3] = args;
   const auto opaque = [](i32 color) { return static_cast<u32>(color) | 0xFF000000; };
   SelectState& state = call.runtime.selection;
   state.background = static_cast<u32>(background);
@@ -23,13 +21,12 @@ ExtcallOutcome select_init(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome select_begin(CallContext& call) {
-  const auto text_visible = call.pop_one();
-  if (!text_visible) return Block{};
+ExtcallOutcome select_begin(CallContext& call, Args<1> args) {
+  const auto [text_visible] = args;
   reset_select(call.runtime.selection, call.world.sprites);
   call.runtime.selection.active = true;
   TextLayer& text = call.runtime.text;
-  text.visible = *text_visible != 0;
+  text.visible = text_visible != 0;
   text.reveal_enabled = text.wait_icon_shown = false;
   text.dirty = true;
   return Value{1};
@@ -126,10 +123,8 @@ ExtcallOutcome select_set_offset(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome select_set_process(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [enter, leave, choose] = *args;
+ExtcallOutcome select_set_process(CallContext& call, Args<3> args) {
+  const auto [enter, leave, choose] = args;
   SelectState& state = call.runtime.selection;
   state.enter_point = static_cast<u32>(enter);
   state.leave_point = static_cast<u32>(leave);
@@ -137,10 +132,9 @@ ExtcallOutcome select_set_process(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome select_lock(CallContext& call) {
-  const auto locked = call.pop_one();
-  if (!locked) return Block{};
-  call.runtime.selection.locked = *locked != 0;
+ExtcallOutcome select_lock(CallContext& call, Args<1> args) {
+  const auto [locked] = args;
+  call.runtime.selection.locked = locked != 0;
   return Value{1};
 }
 
@@ -150,14 +144,14 @@ ExtcallOutcome get_option(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {0, "select_init", select_init},
-    {1, "select", select_begin},
+    {0, "select_init", pops<4, select_init>},
+    {1, "select", pops<1, select_begin>},
     {2, "select_set", select_set},
     {3, "select_commit", select_commit},
     {4, "select_clear", select_clear},
     {5, "select_set_offset", select_set_offset},
-    {6, "select_set_process", select_set_process},
-    {7, "select_lock", select_lock},
+    {6, "select_set_process", pops<3, select_set_process>},
+    {7, "select_lock", pops<1, select_lock>},
     {8, "get_select_on_key", get_option<&SelectState::hovered>},
     {9, "get_select_pull_key", get_option<&SelectState::hovered_before>},
     {10, "get_select_push_key", get_option<&SelectState::chosen>},

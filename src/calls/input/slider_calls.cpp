@@ -14,10 +14,8 @@ bool has_variant_sliders(const CoreAssets& assets) {
   return assets.newer_dialect || assets.variant == GameVariant::Brisane;
 }
 
-ExtcallOutcome btn_slider_get(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [group, index, max_offset, axis, snap] = *args;
+ExtcallOutcome btn_slider_get(CallContext& call, Args<5> args) {
+  const auto [group, index, max_offset, axis, snap] = args;
   World& world = call.world;
   Slider slider{{group, index}, max_offset, axis == kVertical};
   if (has_variant_sliders(world.assets)) {
@@ -35,10 +33,8 @@ ExtcallOutcome btn_slider_get(CallContext& call) {
   return Value{offset};
 }
 
-ExtcallOutcome btn_slider_set(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [group, index, travel, axis, percent] = *args;
+ExtcallOutcome btn_slider_set(CallContext& call, Args<5> args) {
+  const auto [group, index, travel, axis, percent] = args;
   if (has_variant_sliders(call.world.assets)) {
     slider_set_variant(call.runtime.buttons, call.world.sprites,
                        {{group, index}, travel, axis != kHorizontal}, percent);
@@ -52,17 +48,13 @@ ExtcallOutcome btn_slider_set(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome btn_slider_begin(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  begin_slide(call.runtime.buttons, args->front(), masked_view(call.world));
+ExtcallOutcome btn_slider_begin(CallContext& call, Args<2> args) {
+  begin_slide(call.runtime.buttons, args.front(), masked_view(call.world));
   return Continue{};
 }
 
-ExtcallOutcome btn_slide_end(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  ButtonGroup& group = call.runtime.buttons.button_groups[args->front()];
+ExtcallOutcome btn_slide_end(CallContext& call, Args<2> args) {
+  ButtonGroup& group = call.runtime.buttons.button_groups[args.front()];
   if (masked_view(call.world).pulled(key_bit::kMouseLeft)) group.slide_ended = true;
   if (group.slide_ended) return Value{-1};
   // These games poll without a wait of their own.
@@ -71,10 +63,10 @@ ExtcallOutcome btn_slide_end(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {9, "btn_slider_get", btn_slider_get},
-    {10, "btn_slider_set", btn_slider_set},
-    {11, "btn_slider_begin", btn_slider_begin},
-    {12, "btn_slide_end", btn_slide_end},
+    {9, "btn_slider_get", pops<5, btn_slider_get>},
+    {10, "btn_slider_set", pops<5, btn_slider_set>},
+    {11, "btn_slider_begin", pops<2, btn_slider_begin>},
+    {12, "btn_slide_end", pops<2, btn_slide_end>},
 };
 
 }  // namespace

@@ -7,17 +7,15 @@ namespace {
 
 constexpr i32 kAllSlots = 0xFFFF;
 
-ExtcallOutcome system_btn_set(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [slot, point, mode] = *args;
+ExtcallOutcome system_btn_set(CallContext& call, Args<3> args) {
+  const auto [slot, point, mode] = args;
   call.runtime.buttons.system_buttons[slot] = {point, static_cast<u32>(mode), true};
   TOVA_TRACE("[trace-system-button] set slot={} image={} state={}", slot, point, mode);
   return Value{1};
 }
 
-ExtcallOutcome system_btn_release(CallContext& call) {
-  const auto [slot] = call.pop_or(kAllSlots);
+ExtcallOutcome system_btn_release(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
   auto& bindings = call.runtime.buttons.system_buttons;
   if (slot == kAllSlots) bindings.clear();
   bindings.erase(slot);
@@ -25,10 +23,8 @@ ExtcallOutcome system_btn_release(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome system_btn_enable(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, enabled] = *args;
+ExtcallOutcome system_btn_enable(CallContext& call, Args<2> args) {
+  const auto [slot, enabled] = args;
   auto& bindings = call.runtime.buttons.system_buttons;
   if (slot == kAllSlots) {
     for (auto& [number, binding] : bindings) binding.enabled = enabled != 0;
@@ -41,9 +37,9 @@ ExtcallOutcome system_btn_enable(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {0, "system_btn_set", system_btn_set},
-    {1, "system_btn_release", system_btn_release},
-    {2, "system_btn_enable", system_btn_enable},
+    {0, "system_btn_set", pops<3, system_btn_set>},
+    {1, "system_btn_release", pops_or<system_btn_release, kAllSlots>},
+    {2, "system_btn_enable", pops<2, system_btn_enable>},
 };
 
 }  // namespace

@@ -34,10 +34,8 @@ std::string without_extension(const std::string& name) {
   return name.find_first_of("/\\", dot) == std::string::npos ? name.substr(0, dot) : name;
 }
 
-ExtcallOutcome movie_play(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [operand, flags] = *args;
+ExtcallOutcome movie_play(CallContext& call, Args<2> args) {
+  const auto [operand, flags] = args;
   if (skips_movies(call.world)) return Continue{};
   std::string name = call.resource_name(operand);
   if (name.empty()) return Continue{};
@@ -55,10 +53,8 @@ ExtcallOutcome movie_play(CallContext& call) {
   return Continue{};
 }
 
-ExtcallOutcome msp_set_loop_sp_ep(CallContext& call) {
-  const auto args = call.pop<8>();
-  if (!args) return Block{};
-  const auto [name, slot, x, y, z, mode, start_ms, end_ms] = *args;
+ExtcallOutcome msp_set_loop_sp_ep(CallContext& call, Args<8> args) {
+  const auto [name, slot, x, y, z, mode, start_ms, end_ms] = args;
   MovieSprite* movie = nullptr;
   if (is_movie_slot_number(slot)) {
     set_slot_image(call, name, slot, {PlacementMode::Pixels, x, y, z, {}, {}});
@@ -73,10 +69,9 @@ ExtcallOutcome msp_set_loop_sp_ep(CallContext& call) {
   return Value{movie != nullptr};
 }
 
-ExtcallOutcome msp_cls(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  clear_slots(call, *slot);
+ExtcallOutcome msp_cls(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  clear_slots(call, slot);
   return Continue{};
 }
 
@@ -107,27 +102,23 @@ ExtcallOutcome msp_lock(CallContext& call) {
   return Continue{};
 }
 
-ExtcallOutcome msp_play(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, loop_mode] = *args;
+ExtcallOutcome msp_play(CallContext& call, Args<2> args) {
+  const auto [slot, loop_mode] = args;
   if (MovieSprite* movie = slot_movie(call, slot)) movie->play(loop_mode);
   TOVA_TRACE("[trace-msprite] msp_play slot={} play={}", slot, loop_mode);
   return Continue{};
 }
 
-ExtcallOutcome msp_stop(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  if (MovieSprite* movie = slot_movie(call, *slot)) movie->stop();
-  TOVA_TRACE("[trace-msprite] msp_stop slot={}", *slot);
+ExtcallOutcome msp_stop(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  if (MovieSprite* movie = slot_movie(call, slot)) movie->stop();
+  TOVA_TRACE("[trace-msprite] msp_stop slot={}", slot);
   return Continue{};
 }
 
-ExtcallOutcome movie_set_volume_type(CallContext& call) {
-  const auto type = call.pop_one();
-  if (!type) return Block{};
-  call.runtime.movies.volume_type = static_cast<u32>(*type) & 3;
+ExtcallOutcome movie_set_volume_type(CallContext& call, Args<1> args) {
+  const auto [type] = args;
+  call.runtime.movies.volume_type = static_cast<u32>(type) & 3;
   return Continue{};
 }
 
@@ -138,10 +129,9 @@ ExtcallOutcome apply_movie_volume(CallContext& call) {
   return Continue{};
 }
 
-ExtcallOutcome movie_set_volume(CallContext& call) {
-  const auto percent = call.pop_one();
-  if (!percent) return Block{};
-  call.runtime.movies.volume = wrapping_mul(*percent, 100);
+ExtcallOutcome movie_set_volume(CallContext& call, Args<1> args) {
+  const auto [percent] = args;
+  call.runtime.movies.volume = wrapping_mul(percent, 100);
   return apply_movie_volume(call);
 }
 
@@ -149,10 +139,9 @@ ExtcallOutcome movie_get_volume(CallContext& call) {
   return Value{call.runtime.movies.volume.value_or(0) / 100};
 }
 
-ExtcallOutcome movie_mute(CallContext& call) {
-  const auto muted = call.pop_one();
-  if (!muted) return Block{};
-  call.runtime.movies.muted = *muted != 0;
+ExtcallOutcome movie_mute(CallContext& call, Args<1> args) {
+  const auto [muted] = args;
+  call.runtime.movies.muted = muted != 0;
   return apply_movie_volume(call);
 }
 
@@ -161,18 +150,15 @@ Value no_movie(const CallContext& call, i32 slot) {
   return Value{is_movie_slot_number(slot) && call.runtime.stage.slot_sprite(slot) ? 0 : -1};
 }
 
-ExtcallOutcome msp_get_state(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  const MovieSprite* const movie = slot_movie(call, *slot);
-  if (!movie || !is_movie_slot_number(*slot)) return no_movie(call, *slot);
+ExtcallOutcome msp_get_state(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  const MovieSprite* const movie = slot_movie(call, slot);
+  if (!movie || !is_movie_slot_number(slot)) return no_movie(call, slot);
   return Value{static_cast<u32>(movie->state())};
 }
 
-ExtcallOutcome msp_set_volume(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, percent] = *args;
+ExtcallOutcome msp_set_volume(CallContext& call, Args<2> args) {
+  const auto [slot, percent] = args;
   MovieSprite* const movie = slot_movie(call, slot);
   if (!movie || !is_movie_slot_number(slot)) return no_movie(call, slot);
   movie->soundtrack.set_volume(
@@ -181,20 +167,20 @@ ExtcallOutcome msp_set_volume(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {0, "movie_play", movie_play},
-    {1, "msp_set_loop_sp_ep", msp_set_loop_sp_ep},
-    {2, "msp_cls", msp_cls},
+    {0, "movie_play", pops<2, movie_play>},
+    {1, "msp_set_loop_sp_ep", pops<8, msp_set_loop_sp_ep>},
+    {2, "msp_cls", pops<1, msp_cls>},
     {3, "msp_wait", msp_wait},
     {4, "msp_lock", msp_lock<true>},
     {5, "msp_unlock", msp_lock<false>},
-    {6, "msp_play", msp_play},
-    {7, "msp_stop", msp_stop},
-    {8, "movie_set_volume_type", movie_set_volume_type, Dialect::Newer},
-    {9, "movie_set_volume", movie_set_volume, Dialect::Newer},
+    {6, "msp_play", pops<2, msp_play>},
+    {7, "msp_stop", pops<1, msp_stop>},
+    {8, "movie_set_volume_type", pops<1, movie_set_volume_type>, Dialect::Newer},
+    {9, "movie_set_volume", pops<1, movie_set_volume>, Dialect::Newer},
     {10, "movie_get_volume", movie_get_volume, Dialect::Newer},
-    {11, "movie_mute", movie_mute, Dialect::Newer},
-    {12, "msp_get_state", msp_get_state, Dialect::Newer},
-    {13, "msp_set_volume", msp_set_volume, Dialect::Newer},
+    {11, "movie_mute", pops<1, movie_mute>, Dialect::Newer},
+    {12, "msp_get_state", pops<1, msp_get_state>, Dialect::Newer},
+    {13, "msp_set_volume", pops<2, msp_set_volume>, Dialect::Newer},
 };
 
 }  // namespace

@@ -80,10 +80,8 @@ Thumbnail slot_thumbnail(const World& world, i32 slot) {
   return header ? header->thumbnail : Thumbnail{};
 }
 
-ExtcallOutcome thumbnail_set(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [sprite_slot, save_slot, x, y] = *args;
+ExtcallOutcome thumbnail_set(CallContext& call, Args<4> args) {
+  const auto [sprite_slot, save_slot, x, y] = args;
   const SaveScreenPlace place{sprite_slot, x, y};
   SaveScreen::Sprites& table = call.runtime.save.screen.thumbnail_sprites;
   if (const auto old = take_from(table, place)) remove_sprite(call.world.sprites, *old);
@@ -100,10 +98,8 @@ ExtcallOutcome thumbnail_set(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome savetimedraw(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [sprite_slot, save_slot, x, y, mode] = *args;
+ExtcallOutcome savetimedraw(CallContext& call, Args<5> args) {
+  const auto [sprite_slot, save_slot, x, y, mode] = args;
   const std::string file_name = save_slot_file_name(save_slot);
   const auto path = find_slot_file(call.world.resolver.game_root(), save_slot);
   if (!path) {
@@ -121,10 +117,8 @@ ExtcallOutcome savetimedraw(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome savedaydraw(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [sprite_slot, save_slot, x, y, weekday] = *args;
+ExtcallOutcome savedaydraw(CallContext& call, Args<5> args) {
+  const auto [sprite_slot, save_slot, x, y, weekday] = args;
   const auto path = find_slot_file(call.world.resolver.game_root(), save_slot);
   const auto time = path ? modification_time(*path) : std::nullopt;
   if (!time) return Value{1};
@@ -135,10 +129,8 @@ ExtcallOutcome savedaydraw(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome savetextdraw(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [sprite_slot, save_slot, x, y] = *args;
+ExtcallOutcome savetextdraw(CallContext& call, Args<4> args) {
+  const auto [sprite_slot, save_slot, x, y] = args;
   const auto header = read_slot_header(call.world.resolver.game_root(), save_slot);
   if (!header || header->title.empty()) return Value{1};
   std::string text = header->title;
@@ -159,13 +151,13 @@ using enum Dialect;
 using enum Reach;
 
 constexpr Call kRows[] = {
-    {5, "thumbnail_set", thumbnail_set},
+    {5, "thumbnail_set", pops<4, thumbnail_set>},
     {6, "savetitledraw", answer<1, 1>},
     {7, "save_set_font_size", save_set_font_size, Both, ByName},
-    {13, "savetimedraw", savetimedraw, Both, ByName},
-    {14, "savedaydraw", savedaydraw},
+    {13, "savetimedraw", pops<5, savetimedraw>, Both, ByName},
+    {14, "savedaydraw", pops<5, savedaydraw>},
     {15, "save_set_text_rect", answer<1, 2>, Both, ByName},
-    {16, "savetextdraw", savetextdraw},
+    {16, "savetextdraw", pops<4, savetextdraw>},
     {23, "save_set_font_type", answer<1, 1>, Both, ByName},
     {26, "save_set_font_effect", answer<1, 1>, Both, ByName},
     {27, "save_set_font_color_0x_0x", answer<1, 2>, Both, ByName},

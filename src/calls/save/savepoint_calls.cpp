@@ -32,29 +32,29 @@ ExtcallOutcome save_point_clear(CallContext& call) {
   return clear_savepoint(call.runtime.save, "save_point_clear");
 }
 
-ExtcallOutcome save_point_lock(CallContext& call) {
-  const auto [locked] = call.pop_or(0);
+ExtcallOutcome save_point_lock(CallContext& call, Args<1> args) {
+  const auto [locked] = args;
   call.runtime.save.savepoint_locked = locked != 0;
   TOVA_TRACE("[trace-save] save_point_lock locked={}", locked != 0);
   return Value{1};
 }
 
-ExtcallOutcome save_set_title(CallContext& call) {
-  const auto [title] = call.pop_or(0);
+ExtcallOutcome save_set_title(CallContext& call, Args<1> args) {
+  const auto [title] = args;
   if (auto text = call.world.strings().resolve_resource_name(static_cast<u32>(title)))
     call.runtime.save.save_title = std::move(*text);
   TOVA_TRACE("[trace-save] save_set_title value={}", title);
   return Value{1};
 }
 
-ExtcallOutcome save_set_thumbnail_size(CallContext& call) {
-  const auto [width, height] = call.pop_or(0, 0);
+ExtcallOutcome save_set_thumbnail_size(CallContext& call, Args<2> args) {
+  const auto [width, height] = args;
   call.runtime.save.next_thumbnail_size = thumbnail_size(width, height);
   return Value{1};
 }
 
-ExtcallOutcome save_thumbnail_mosaic_set(CallContext& call) {
-  const auto [enabled] = call.pop_or(0);
+ExtcallOutcome save_thumbnail_mosaic_set(CallContext& call, Args<1> args) {
+  const auto [enabled] = args;
   call.runtime.save.thumbnail_mosaic = enabled != 0;
   TOVA_TRACE("[trace-save] save_thumbnail_mosaic_set enabled={}", enabled);
   return Value{1};
@@ -100,12 +100,10 @@ ExtcallOutcome load_thumbnail(CallContext& call) {
 }
 
 // Scripts make this call at the start of each scene; the text is not shown anywhere.
-ExtcallOutcome set_window_text(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
+ExtcallOutcome set_window_text(CallContext& call, Args<2> args) {
   if (call.vm.tracer.debug_vm_enabled) {
     TOVA_DEBUG("qel_vm::runtime::native_helpers", "[trace-system] set_window_text text={} mode={}",
-               (*args)[0], (*args)[1]);
+               args[0], args[1]);
   }
   const bool skipping_scene = call.world.skip_word() & skip_bit::kSceneSkip;
   if (!call.runtime.save.savepoint_locked && !skipping_scene) arm_savepoint(call.world);
@@ -125,11 +123,10 @@ ExtcallOutcome history_save(CallContext& call) {
   return Continue{};
 }
 
-ExtcallOutcome history_load(CallContext& call) {
-  const auto id = call.pop_one();
-  if (!id) return Block{};
+ExtcallOutcome history_load(CallContext& call, Args<1> args) {
+  const auto [id] = args;
   const SharedSnapshot snapshot =
-      call.runtime.save.checkpoints.find(call.world.resolver.game_root(), *id);
+      call.runtime.save.checkpoints.find(call.world.resolver.game_root(), id);
   if (!snapshot || !resumes_in_script(call.world, *snapshot)) return Value{0};
 
   // The script has armed the skip that leads from the checkpoint to the chosen line.
@@ -141,29 +138,28 @@ ExtcallOutcome history_load(CallContext& call) {
   return Yield{-1};
 }
 
-ExtcallOutcome history_exist(CallContext& call) {
-  const auto id = call.pop_one();
-  if (!id) return Block{};
-  return Value{call.runtime.save.checkpoints.exists(call.world.resolver.game_root(), *id)};
+ExtcallOutcome history_exist(CallContext& call, Args<1> args) {
+  const auto [id] = args;
+  return Value{call.runtime.save.checkpoints.exists(call.world.resolver.game_root(), id)};
 }
 
 using enum Dialect;
 using enum Reach;
 
 constexpr Call kRows[] = {
-    {2, "save_set_title", save_set_title, Both, ByName},
-    {4, "save_set_thumbnail_size", save_set_thumbnail_size, Both, ByName},
+    {2, "save_set_title", pops_or<save_set_title, 0>, Both, ByName},
+    {4, "save_set_thumbnail_size", pops_or<save_set_thumbnail_size, 0, 0>, Both, ByName},
     {11, "savepoint", savepoint, Both, ByName},
-    {12, "save_thumbnail_mosaic_set", save_thumbnail_mosaic_set},
+    {12, "save_thumbnail_mosaic_set", pops_or<save_thumbnail_mosaic_set, 0>},
     {22, "thumbnail_renew", thumbnail_renew},
     {31, "load_thumbnail", load_thumbnail},
     {35, "save_point_clear", save_point_clear, Both, ByName},
-    {36, "save_point_lock", save_point_lock, Both, ByName},
+    {36, "save_point_lock", pops_or<save_point_lock, 0>, Both, ByName},
     {37, "history_save", history_save, Dialect::Newer},
-    {38, "history_load", history_load, Dialect::Newer},
-    {39, "history_exist", history_exist, Dialect::Newer},
+    {38, "history_load", pops<1, history_load>, Dialect::Newer},
+    {39, "history_exist", pops<1, history_exist>, Dialect::Newer},
 };
-constexpr Call kWindowRows[] = {{2, "set_window_text", set_window_text}};
+constexpr Call kWindowRows[] = {{2, "set_window_text", pops<2, set_window_text>}};
 constexpr Call kServiceRows[] = {{54, "history_checkpoint", history_checkpoint, Dialect::Newer}};
 
 }  // namespace

@@ -84,8 +84,8 @@ ExtcallOutcome apply_loaded_snapshot(World& world, const SharedSnapshot& snapsho
   return Value{1};
 }
 
-ExtcallOutcome load(CallContext& call) {
-  const auto [slot] = call.pop_or(0);
+ExtcallOutcome load(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
   const SharedSnapshot snapshot = load_slot_snapshot(call, slot);
   call.runtime.save.last_save_result = snapshot != nullptr;
   if (snapshot) return apply_loaded_snapshot(call.world, snapshot);
@@ -173,10 +173,8 @@ ExtcallOutcome copy_file(CallContext& call) {
   return Value{copied};
 }
 
-ExtcallOutcome save_lock(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, value] = *args;
+ExtcallOutcome save_lock(CallContext& call, Args<2> args) {
+  const auto [slot, value] = args;
   if (!is_lockable_slot(slot)) {
     TOVA_TRACE("[trace-save] save_lock rejected slot={}", slot);
     return Value{1};
@@ -195,8 +193,8 @@ ExtcallOutcome save_lock(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome is_save_lock(CallContext& call) {
-  const auto [slot] = call.pop_or(0);
+ExtcallOutcome is_save_lock(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
   u32 lock = value_in(call.runtime.save.slot_locks, slot).value_or(0);
   if (const auto path = find_slot_file(game_root(call), slot))
     lock = read_slot_lock(*path).value_or(lock);
@@ -209,7 +207,7 @@ using enum Reach;
 
 constexpr Call kRows[] = {
     {0, "save", save, Both, ByName},
-    {1, "load", load, Both, ByName},
+    {1, "load", pops_or<load, 0>, Both, ByName},
     {3, "save_data", answer<1, 1>, Both, ByName},
     {8, "getsaveday", answer<0, 1>},
     {9, "is_save", is_save, Both, ByName},
@@ -221,8 +219,8 @@ constexpr Call kRows[] = {
     {28, "delete_file", delete_file},
     {29, "save_tmp_dat", answer<1, 1>},
     {30, "copy_file", copy_file},
-    {32, "save_lock_not_open_savefileno", save_lock, Both, ByName},
-    {33, "is_save_lock", is_save_lock, Both, ByName},
+    {32, "save_lock_not_open_savefileno", pops<2, save_lock>, Both, ByName},
+    {33, "is_save_lock", pops_or<is_save_lock, 0>, Both, ByName},
     {34, "is_prev_data", is_prev_data, Both, ByName},
 };
 

@@ -5,8 +5,8 @@
 namespace tova {
 namespace {
 
-ExtcallOutcome create_message(CallContext& call) {
-  const auto [point_id] = call.pop_or(0);
+ExtcallOutcome create_message(CallContext& call, Args<1> args) {
+  const auto [point_id] = args;
   const auto target = resolve_point(call.world.assets.points, static_cast<u32>(point_id));
   MessageSlots& slots = call.runtime.messages;
   slots.messages = {};
@@ -27,7 +27,7 @@ ExtcallOutcome get_message_param(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {0, "create_message", create_message},
+    {0, "create_message", pops_or<create_message, 0>},
     {1, "get_message", get_message},
     {2, "get_message_param", get_message_param},
 };

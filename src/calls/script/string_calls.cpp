@@ -13,20 +13,16 @@ void store(CallContext& call, i32 dst, std::string text) {
   call.vm.string_bank.set_string_slot(static_cast<u32>(dst), std::move(text));
 }
 
-ExtcallOutcome string_not_equal(CallContext& call) {
-  const auto args = call.pop_all_or_none<2>();
-  if (!args) return Block{};
-  const std::string lhs = ascii_lower(call.text((*args)[0]));
-  const std::string rhs = ascii_lower(call.text((*args)[1]));
+ExtcallOutcome string_not_equal(CallContext& call, Args<2> args) {
+  const std::string lhs = ascii_lower(call.text(args[0]));
+  const std::string rhs = ascii_lower(call.text(args[1]));
   TOVA_TRACE("[trace-script] ext_0012_0003.string_not_equal lhs={} rhs={} -> {}", in_quotes(lhs),
              in_quotes(rhs), i32{lhs != rhs});
   return Value{lhs != rhs};
 }
 
-ExtcallOutcome strcatf_string(CallContext& call) {
-  const auto args = call.pop_all_or_none<2>();
-  if (!args) return Block{};
-  const auto [dst, src] = *args;
+ExtcallOutcome strcatf_string(CallContext& call, Args<2> args) {
+  const auto [dst, src] = args;
   store(call, dst, call.text(dst) + call.text(src));
   return Value{1};
 }
@@ -39,10 +35,8 @@ i32 byte_or_digits(std::string_view text, size_t offset, size_t count) {
   return std::ranges::all_of(digits, is_ascii_digit) ? parse_integer<i32>(digits).value_or(0) : 0;
 }
 
-ExtcallOutcome strgetcf(CallContext& call) {
-  const auto args = call.pop_all_or_none<3>();
-  if (!args) return Block{};
-  const auto [operand, offset, count] = *args;
+ExtcallOutcome strgetcf(CallContext& call, Args<3> args) {
+  const auto [operand, offset, count] = args;
   const std::string text = call.text_or_name(operand);
   const i32 result = byte_or_digits(text, std::max(offset, 0), std::max(count, 0));
   TOVA_TRACE("[trace-script] ext_0012_0005.strgetcf text={} offset={} len={} -> {}",
@@ -58,10 +52,8 @@ ExtcallOutcome string_alloc(CallContext& call) {
   return Value{handle};
 }
 
-ExtcallOutcome strcpyf_string(CallContext& call) {
-  const auto args = call.pop_all_or_none<3>();
-  if (!args) return Block{};
-  const auto [dst, src, max_bytes] = *args;
+ExtcallOutcome strcpyf_string(CallContext& call, Args<3> args) {
+  const auto [dst, src, max_bytes] = args;
   const std::string text = call.text(src);
   store(call, dst, max_bytes < 0 ? text : std::string(cut_to_bytes(text, max_bytes)));
   return Value{1};
@@ -93,10 +85,8 @@ ExtcallOutcome strlen(CallContext& call) {
   return Value{length};
 }
 
-ExtcallOutcome strreplace_string(CallContext& call) {
-  const auto args = call.pop_all_or_none<3>();
-  if (!args) return Block{};
-  const auto [dst, pattern_operand, replacement] = *args;
+ExtcallOutcome strreplace_string(CallContext& call, Args<3> args) {
+  const auto [dst, pattern_operand, replacement] = args;
   const std::string pattern = call.text(pattern_operand);
   if (pattern.empty()) return Value{1};
   std::string text = call.text(dst);
@@ -107,8 +97,8 @@ ExtcallOutcome strreplace_string(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome strlenf(CallContext& call) {
-  const auto [operand] = call.pop_or(kEmptyString);
+ExtcallOutcome strlenf(CallContext& call, Args<1> args) {
+  const auto [operand] = args;
   const std::string text = call.text(operand);
   const Result<Bytes> encoded = encode_text(call.world.assets.encoding, text);
   if (!encoded) TOVA_WARN(log::kRuntime, "strlenf: {}", encoded.error());
@@ -127,10 +117,8 @@ Result<std::optional<std::string>> code_page_substring(std::string_view text, Te
   return TOVA_TRY(decode_text(encoding, ByteSpan(bytes).subspan(offset, length)));
 }
 
-ExtcallOutcome string_substr_bytes(CallContext& call) {
-  const auto args = call.pop_all_or_none<4>();
-  if (!args) return Block{};
-  const auto [dst, src, offset, count] = *args;
+ExtcallOutcome string_substr_bytes(CallContext& call, Args<4> args) {
+  const auto [dst, src, offset, count] = args;
   if (!is_bank_handle(static_cast<u32>(dst)) || offset < 0 || count < -1) return Continue{};
   auto part = code_page_substring(call.text(src), call.world.assets.encoding, offset,
                                   static_cast<u32>(count));
@@ -143,16 +131,16 @@ ExtcallOutcome string_substr_bytes(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {3, "string_not_equal", string_not_equal},
-    {4, "strcatf_string", strcatf_string},
-    {5, "strgetcf", strgetcf},
+    {3, "string_not_equal", pops_all<2, string_not_equal>},
+    {4, "strcatf_string", pops_all<2, strcatf_string>},
+    {5, "strgetcf", pops_all<3, strgetcf>},
     {6, "string_alloc", string_alloc},
-    {7, "strcpyf_string", strcpyf_string},
+    {7, "strcpyf_string", pops_all<3, strcpyf_string>},
     {9, "wsprint", wsprint},
     {12, "strlen", strlen},
-    {18, "strreplace_string", strreplace_string},
-    {21, "strlenf", strlenf},
-    {119, "string_substr_bytes", string_substr_bytes, Dialect::Newer},
+    {18, "strreplace_string", pops_all<3, strreplace_string>},
+    {21, "strlenf", pops_or<strlenf, kEmptyString>},
+    {119, "string_substr_bytes", pops_all<4, string_substr_bytes>, Dialect::Newer},
 };
 
 }  // namespace

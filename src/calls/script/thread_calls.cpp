@@ -17,8 +17,8 @@ void replace_thread(ScriptThread& thread, i32 point_id, std::optional<u32> start
   thread.replaced = thread.swapped_in;
 }
 
-ExtcallOutcome create_thread(CallContext& call) {
-  const auto [point_id] = call.pop_or(0);
+ExtcallOutcome create_thread(CallContext& call, Args<1> args) {
+  const auto [point_id] = args;
   const auto target =
       resolve_point(call.world.assets.points, static_cast<u32>(std::max(point_id, 0)));
   if (!target) {
@@ -37,8 +37,8 @@ ExtcallOutcome exit_thread(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome suspend_thread(CallContext& call) {
-  const auto [enabled] = call.pop_or(0);
+ExtcallOutcome suspend_thread(CallContext& call, Args<1> args) {
+  const auto [enabled] = args;
   const bool old = std::exchange(call.runtime.thread.active, enabled != 0);
   TOVA_TRACE("[trace-thread] suspend_thread running={} old={}", enabled != 0, old);
   return Value{old};
@@ -50,9 +50,9 @@ using enum Dialect;
 using enum Reach;
 
 constexpr Call kRows[] = {
-    {0, "create_thread", create_thread, Both, ByName},
+    {0, "create_thread", pops_or<create_thread, 0>, Both, ByName},
     {1, "exit_thread", exit_thread, Both, ByName},
-    {2, "", suspend_thread},
+    {2, "", pops_or<suspend_thread, 0>},
     {3, "get_thread", get_thread, Both, ByName},
 };
 

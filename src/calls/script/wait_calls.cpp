@@ -11,8 +11,8 @@ constexpr u32 at_least_1(i32 ms) { return static_cast<u32>(std::max(ms, 1)); }
 
 bool shows_message(const TextLayer& text) { return text.visible && text.last_text_value != 0; }
 
-ExtcallOutcome wait(CallContext& call) {
-  const auto [duration, skip_cancel] = call.pop_or(1, 0);
+ExtcallOutcome wait(CallContext&, Args<2> args) {
+  const auto [duration, skip_cancel] = args;
   TOVA_TRACE("[trace-script] wait duration_ms={}", duration);
   if (skip_cancel != 0) {
     TOVA_TRACE("[trace-script] wait skip_cancel={}", skip_cancel);
@@ -23,8 +23,8 @@ ExtcallOutcome wait(CallContext& call) {
   return Wait{1, WaitRequest::Time(std::max(static_cast<u32>(duration), 1U))};
 }
 
-ExtcallOutcome wait_click(CallContext& call) {
-  const auto [duration] = call.pop_or(kUntilClick);
+ExtcallOutcome wait_click(CallContext& call, Args<1> args) {
+  const auto [duration] = args;
   TOVA_TRACE("[trace-script] wait_click duration_ms={}", duration);
   TextLayer& text = call.runtime.text;
   if (duration != kUntilClick) {
@@ -37,8 +37,8 @@ ExtcallOutcome wait_click(CallContext& call) {
   return Wait{1, WaitRequest::Click()};
 }
 
-ExtcallOutcome wait_click_no_anim(CallContext& call) {
-  const auto [duration] = call.pop_or(1);
+ExtcallOutcome wait_click_no_anim(CallContext& call, Args<1> args) {
+  const auto [duration] = args;
   TOVA_TRACE("[trace-script] wait_click_no_anim duration_ms={}", duration);
   call.runtime.text.wait_icon_shown = false;
   if (duration != kUntilClick) return Wait{1, WaitRequest::ClickOrTime(at_least_1(duration))};
@@ -116,14 +116,14 @@ ExtcallOutcome wait_time_pop(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {0, "wait", wait},
-    {1, "wait_click", wait_click},
+    {0, "wait", pops_or<wait, 1, 0>},
+    {1, "wait_click", pops_or<wait_click, kUntilClick>},
     {2, "wait_sync_begin", wait_sync_begin},
     {3, "wait_sync_release", wait_sync_release},
     {4, "wait_sync_end", wait_sync_end},
     {5, "", wait_sync_step},
     {6, "wait_clear", wait_clear},
-    {7, "wait_click_no_anim", wait_click_no_anim},
+    {7, "wait_click_no_anim", pops_or<wait_click_no_anim, 1>},
     {8, "wait_sync_get_time", wait_sync_get_time},
     {9, "wait_time_push", wait_time_push},
     {10, "wait_time_pop", wait_time_pop},

@@ -109,11 +109,9 @@ void note_loop_range(CallContext& call, i32 slot, AudioHandle handle) {
   }
 }
 
-ExtcallOutcome bgm_play(CallContext& call) {
-  const auto args = call.pop<7>();
-  if (!args) return Block{};
+ExtcallOutcome bgm_play(CallContext& call, Args<7> args) {
   const auto [given_slot, filename, flags, fade_units, initial_bytes, loop_start_bytes,
-              loop_end_bytes] = *args;
+              loop_end_bytes] = args;
   const i32 slot = given_slot == kAnySlot ? 0 : given_slot;
   if (!is_music_slot(slot)) return Continue{};
   const auto name = call.world.strings().resolve_resource_name(filename);
@@ -139,10 +137,8 @@ ExtcallOutcome bgm_play(CallContext& call) {
   return slot_result(call, slot);
 }
 
-ExtcallOutcome bgm_load(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [slot, filename, initial_bytes, loop_start_bytes, loop_end_bytes] = *args;
+ExtcallOutcome bgm_load(CallContext& call, Args<5> args) {
+  const auto [slot, filename, initial_bytes, loop_start_bytes, loop_end_bytes] = args;
   if (!is_music_slot(slot)) return Continue{};
   const auto name = call.world.strings().resolve_resource_name(filename);
   const auto handle =
@@ -159,10 +155,8 @@ ExtcallOutcome bgm_load(CallContext& call) {
   return slot_result(call, slot);
 }
 
-ExtcallOutcome bgm_play2(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [slot, flags, fade_units] = *args;
+ExtcallOutcome bgm_play2(CallContext& call, Args<3> args) {
+  const auto [slot, flags, fade_units] = args;
   if (!is_music_slot(slot)) return Continue{};
   const auto handle = sounds(call).sound_of(music(slot));
   if (!handle) return slot_result(call, slot);
@@ -233,7 +227,7 @@ ExtcallOutcome get_bgm_filename(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {0, "bgm_play", bgm_play},
+    {0, "bgm_play", pops<7, bgm_play>},
     {1, "bgm_stop", bgm_stop},
     {2, "bgm_set_volume", set_volume<&SoundState::bgm_volume_percent, apply_bgm_volume>},
     {3, "bgm_get_volume", get_sound_setting<&SoundState::bgm_volume_percent>},
@@ -242,8 +236,8 @@ constexpr Call kRows[] = {
     {6, "bgm_set_auto_volume", bgm_set_auto_volume},
     {7, "bgm_pause", unimplemented},
     {8, "get_bgm_filename", get_bgm_filename},
-    {9, "bgm_load", bgm_load},
-    {10, "bgm_play2", bgm_play2},
+    {9, "bgm_load", pops<5, bgm_load>},
+    {10, "bgm_play2", pops<3, bgm_play2>},
     {11, "set_master_volume", set_volume<&SoundState::master_volume_percent, apply_master_volume>},
     {12, "get_master_volume", get_sound_setting<&SoundState::master_volume_percent>},
     {13, "mute_master_volume", mute<&SoundState::master_muted, apply_master_volume>},

@@ -59,8 +59,8 @@ ExtcallOutcome se_stop(CallContext& call) {
   return stop_category(call, SoundCategory::Se, sound_group::kSe);
 }
 
-ExtcallOutcome se_set_volume(CallContext& call) {
-  const auto [percent, selector] = call.pop_or(100, 0);
+ExtcallOutcome se_set_volume(CallContext& call, Args<2> args) {
+  const auto [percent, selector] = args;
   SoundState& state = call.runtime.sound;
   state.se_volume_percents[selector] = clamp_percent(percent);
   state.se_enabled[selector] = true;
@@ -76,8 +76,8 @@ ExtcallOutcome se_get_volume(CallContext& call) {
       value_in(call.runtime.sound.se_volume_percents, call.pop_one().value_or(0)).value_or(100)};
 }
 
-ExtcallOutcome se_mute(CallContext& call) {
-  const auto [muted, selector] = call.pop_or(1, 0);
+ExtcallOutcome se_mute(CallContext& call, Args<2> args) {
+  const auto [muted, selector] = args;
   SoundState& state = call.runtime.sound;
   state.se_enabled[selector] = muted == 0;
   // Unmuting before any volume was set must not silence the effects.
@@ -106,7 +106,7 @@ constexpr Call kRows[] = {
     {1, "se_play", se_play},
     {2, "se_play_ex_ch", se_play_ex_ch},
     {3, "se_stop", se_stop},
-    {4, "se_set_volume", se_set_volume},
+    {4, "se_set_volume", pops_or<se_set_volume, 100, 0>},
     {5, "se_get_volume", se_get_volume},
     {6, "se_unload", se_stop},
     {7, "se_wait", se_wait},
@@ -116,7 +116,7 @@ constexpr Call kRows[] = {
     {11, "channel_error_se_enable", unimplemented},
     {12, "channel_error_is_se_enable", unimplemented},
     {13, "se_set_pan", unimplemented},
-    {14, "se_mute", se_mute},
+    {14, "se_mute", pops_or<se_mute, 1, 0>},
 };
 
 }  // namespace

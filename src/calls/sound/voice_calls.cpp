@@ -9,10 +9,8 @@
 namespace tova {
 namespace {
 
-ExtcallOutcome voice_play(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [given_slot, filename, flags, fade_ms] = *args;
+ExtcallOutcome voice_play(CallContext& call, Args<4> args) {
+  const auto [given_slot, filename, flags, fade_ms] = args;
   const SoundContext context = sounds(call);
   const i32 slot = context.slot_or_first_unused({SoundCategory::Voice, given_slot}, kVoiceSlots);
   const auto play = [&, flags = flags, fade_ms = fade_ms](const std::string& name) {
@@ -44,8 +42,8 @@ ExtcallOutcome voice_set_volume(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome voice_mute(CallContext& call) {
-  const auto [flag] = call.pop_or(1);
+ExtcallOutcome voice_mute(CallContext& call, Args<1> args) {
+  const auto [flag] = args;
   SoundState& state = call.runtime.sound;
   state.voice_muted = flag != 0;
   apply_voice_volume(state, call.world.audio);
@@ -65,15 +63,14 @@ ExtcallOutcome set_voice_info(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome voice_info_enable(CallContext& call) {
-  const auto enabled = call.pop_one();
-  if (!enabled) return Block{};
-  call.runtime.sound.voice_info_mode = *enabled != 0 ? VoiceInfoMode::On : VoiceInfoMode::Off;
+ExtcallOutcome voice_info_enable(CallContext& call, Args<1> args) {
+  const auto [enabled] = args;
+  call.runtime.sound.voice_info_mode = enabled != 0 ? VoiceInfoMode::On : VoiceInfoMode::Off;
   return Value{1};
 }
 
-ExtcallOutcome voice_enable(CallContext& call) {
-  const auto [unit, enabled, unused] = call.pop_or(-1, 1, 0);
+ExtcallOutcome voice_enable(CallContext& call, Args<3> args) {
+  const auto [unit, enabled, unused] = args;
   SoundState& state = call.runtime.sound;
   (unit < 0 ? state.voice_enabled : state.unit_enabled[unit]) = enabled != 0;
   return Value{1};
@@ -91,8 +88,8 @@ ExtcallOutcome get_voice_ex_volume(CallContext& call) {
                    .value_or(state.voice_volume_percent)};
 }
 
-ExtcallOutcome set_voice_ex_volume(CallContext& call) {
-  const auto [unit, percent, unused] = call.pop_or(0, 100, 0);
+ExtcallOutcome set_voice_ex_volume(CallContext& call, Args<3> args) {
+  const auto [unit, percent, unused] = args;
   call.runtime.sound.unit_volumes[unit] = clamp_percent(percent);
   return Value{1};
 }
@@ -193,19 +190,19 @@ constexpr auto kBgvVolume = &VoiceSettings::bgv_volume_percent;
 constexpr auto kBgvMuted = &VoiceSettings::bgv_muted;
 
 constexpr Call kVoiceRows[] = {
-    {0, "voice_play", voice_play},
+    {0, "voice_play", pops<4, voice_play>},
     {1, "voice_stop", voice_stop},
     {2, "voice_set_volume", voice_set_volume},
     {3, "voice_get_volume", get_sound_setting<kVolume>},
     {4, "set_voice_info", set_voice_info},
-    {5, "voice_enable", voice_enable},
+    {5, "voice_enable", pops_or<voice_enable, -1, 1, 0>},
     {6, "is_voice_enable", is_voice_enable},
-    {7, "", voice_info_enable},
+    {7, "", pops<1, voice_info_enable>},
     {8, "bgv_play", bgv_play},
     {9, "bgv_stop", bgv_stop},
     {10, "bgv_enable", answer<1, 1>},
     {11, "get_voice_ex_volume", get_voice_ex_volume},
-    {12, "set_voice_ex_volume", set_voice_ex_volume},
+    {12, "set_voice_ex_volume", pops_or<set_voice_ex_volume, 0, 100, 0>},
     {13, "voice_check_enable", is_voice_enable},
     {14, "voice_autopan_initialize", voice_autopan_initialize},
     {15, "voice_autopan_enable", store_switch<kAutopan>},
@@ -217,7 +214,7 @@ constexpr Call kVoiceRows[] = {
     {21, "set_bgv_volume", set_bgv_level<kBgvVolume>},
     {22, "get_bgv_volume", get_sound_setting<kBgvVolume>},
     {23, "set_bgv_auto_volume", answer<1, 1>},
-    {24, "voice_mute", voice_mute},
+    {24, "voice_mute", pops_or<voice_mute, 1>},
     {25, "voice_call", answer<1, 2>},
     {26, "voice_call_clear", answer<1>},
     // The voice group passes these on to the wait calls.

@@ -57,23 +57,20 @@ ExtcallOutcome sp_set_anim(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_set_anim_param(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, value] = *args;
+ExtcallOutcome sp_set_anim_param(CallContext& call, Args<2> args) {
+  const auto [slot, value] = args;
   call.runtime.stage.slot_values[slot] = value;
   return Value{1};
 }
 
-ExtcallOutcome sp_get_anim_param(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  return Value{value_in(call.runtime.stage.slot_values, *slot).value_or(0)};
+ExtcallOutcome sp_get_anim_param(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  return Value{value_in(call.runtime.stage.slot_values, slot).value_or(0)};
 }
 
 constexpr Call kRows[] = {
-    {33, "sp_anime_clear", unimplemented}, {34, "", sp_set_anim_param},
-    {35, "", sp_get_anim_param},           {41, "", sp_set_anim},
+    {33, "sp_anime_clear", unimplemented}, {34, "", pops<2, sp_set_anim_param>},
+    {35, "", pops<1, sp_get_anim_param>},  {41, "", sp_set_anim},
     {57, "spsetanime", sp_set_anim},
 };
 

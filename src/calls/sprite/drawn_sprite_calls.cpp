@@ -33,10 +33,8 @@ bool show_text_image(const StageContext& context, i32 slot, const RgbaImage& ima
   return true;
 }
 
-ExtcallOutcome sptext(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [slot, operand, x, y, z] = *args;
+ExtcallOutcome sptext(CallContext& call, Args<5> args) {
+  const auto [slot, operand, x, y, z] = args;
   if (!is_checked_slot(slot)) {
     TOVA_WARN(log::kRuntime, "[trace-sprite] sptext slot out of range: {}", slot);
     return Value{0};
@@ -58,26 +56,25 @@ ExtcallOutcome sptext(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_create(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
+ExtcallOutcome sp_create(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
   const StageContext context = stage_context(call.world);
-  release_placed_sprite(context, *slot);
-  const std::string subject = fmt::format("sp_create slot={}", *slot);
+  release_placed_sprite(context, slot);
+  const std::string subject = fmt::format("sp_create slot={}", slot);
   auto init = prepare_image_sprite(call, subject, DecodedImage(*RgbaImage::transparent(1, 1)),
-                                   fmt::format("sp_create:{}", *slot));
+                                   fmt::format("sp_create:{}", slot));
   if (!init) return Value{0};
-  init->priority_base = context.stage.priority_base(*slot);
+  init->priority_base = context.stage.priority_base(slot);
   init->visible = false;
-  context.stage.slots[*slot].sprite = insert_sprite(context.sprites, std::move(*init));
-  action_alpha_delta(context, *slot);
+  context.stage.slots[slot].sprite = insert_sprite(context.sprites, std::move(*init));
+  action_alpha_delta(context, slot);
   TOVA_TRACE("[trace-sprite] {}", subject);
   return Value{1};
 }
 
 constexpr Call kRows[] = {
-    {22, "sptext", sptext},
-    {32, "sp_create", sp_create},
+    {22, "sptext", pops<5, sptext>},
+    {32, "sp_create", pops<1, sp_create>},
 };
 
 }  // namespace

@@ -39,8 +39,8 @@ ExtcallOutcome effect_stop(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome screen_shake(CallContext& call) {
-  const auto [x, y, duration_ms, phase] = call.pop_or(0, 0, 0, 0);
+ExtcallOutcome screen_shake(CallContext& call, Args<4> args) {
+  const auto [x, y, duration_ms, phase] = args;
   Stage& stage = call.runtime.stage;
   if (stage.effects_enabled) {
     stage.shake = {true, {x, y}, effect_duration(duration_ms), static_cast<u32>(phase), call.now()};
@@ -50,8 +50,8 @@ ExtcallOutcome screen_shake(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome flash_color(CallContext& call) {
-  const auto [r, g, b, duration_ms] = call.pop_or(0, 0, 0, 0);
+ExtcallOutcome flash_color(CallContext& call, Args<4> args) {
+  const auto [r, g, b, duration_ms] = args;
   const auto channel = [](i32 value) { return static_cast<float>(saturate<u8>(value)) / 255; };
   Stage& stage = call.runtime.stage;
   if (stage.effects_enabled) {
@@ -62,10 +62,8 @@ ExtcallOutcome flash_color(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome raster_start(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [priority, x, y, period_ms] = *args;
+ExtcallOutcome raster_start(CallContext& call, Args<4> args) {
+  const auto [priority, x, y, period_ms] = args;
   start_raster_effect(call.world.sprites, call.runtime.stage.priority_base(priority),
                       wave_shape(x, y, period_ms), static_cast<u32>(period_ms));
   return Wait{1, WaitRequest::Frame(1)};
@@ -114,9 +112,9 @@ ExtcallOutcome fx_raster_start(CallContext& call) {
 
 constexpr Call kScreenRows[] = {
     {0, "effect_stop_skip", effect_stop},
-    {1, "", screen_shake},
-    {2, "", flash_color},
-    {5, "", raster_start},
+    {1, "", pops_or<screen_shake, 0, 0, 0, 0>},
+    {2, "", pops_or<flash_color, 0, 0, 0, 0>},
+    {5, "", pops<4, raster_start>},
 };
 
 // The same four calls stand in two groups.

@@ -50,20 +50,16 @@ const Sprite& place_face(const StageContext& context, const FaceEntry& face, Spr
   return *context.slot_sprite(slot);
 }
 
-ExtcallOutcome face_init(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [face_id, slot, x, y, lane] = *args;
+ExtcallOutcome face_init(CallContext& call, Args<5> args) {
+  const auto [face_id, slot, x, y, lane] = args;
   call.runtime.stage.faces[face_id] = {slot, {x, y}, lane};
   TOVA_TRACE("[trace-sprite] face_init face_id={} sprite_slot={} center=({},{}) priority_lane={}",
              face_id, slot, x, y, lane);
   return Value{1};
 }
 
-ExtcallOutcome face_set(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [resource, face_id, dx, dy] = *args;
+ExtcallOutcome face_set(CallContext& call, Args<4> args) {
+  const auto [resource, face_id, dx, dy] = args;
   const StageContext context = stage_context(call.world);
   const FaceEntry face = find_face(context.stage, face_id);
   vacate_slot(context, face.sprite_slot);
@@ -85,19 +81,18 @@ ExtcallOutcome face_set(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome face_cls(CallContext& call) {
-  const auto face_id = call.pop_one();
-  if (!face_id) return Block{};
-  const i32 slot = find_face(call.runtime.stage, *face_id).sprite_slot;
+ExtcallOutcome face_cls(CallContext& call, Args<1> args) {
+  const auto [face_id] = args;
+  const i32 slot = find_face(call.runtime.stage, face_id).sprite_slot;
   vacate_slot(stage_context(call.world), slot);
-  TOVA_TRACE("[trace-sprite] face_cls face_id={} sprite_slot={}", *face_id, slot);
+  TOVA_TRACE("[trace-sprite] face_cls face_id={} sprite_slot={}", face_id, slot);
   return Value{1};
 }
 
 constexpr Call kRows[] = {
-    {19, "face_init", face_init},
-    {20, "face_set", face_set},
-    {23, "face_cls", face_cls},
+    {19, "face_init", pops<5, face_init>},
+    {20, "face_set", pops<4, face_set>},
+    {23, "face_cls", pops<1, face_cls>},
 };
 
 }  // namespace

@@ -10,10 +10,8 @@
 namespace tova {
 namespace {
 
-ExtcallOutcome sp_set_pos(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [slot, x, y, z] = *args;
+ExtcallOutcome sp_set_pos(CallContext& call, Args<4> args) {
+  const auto [slot, x, y, z] = args;
   TOVA_TRACE("[trace-sprite] sp_set_pos pc=0x{:08X} slot={} pos=({},{},{})", call.vm.pc, slot, x, y,
              z);
   if (const Sprite* sprite = slot_sprite(call, slot)) {
@@ -30,10 +28,8 @@ void move_button(CallContext& call, SpriteTarget target, i32 dx, i32 dy, i32 dz)
   button->pos = {wrapping_add(button->pos.x, dx), wrapping_add(button->pos.y, dy)};
 }
 
-ExtcallOutcome sp_set_pos_move(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [slot, dx, dy, dz] = *args;
+ExtcallOutcome sp_set_pos_move(CallContext& call, Args<4> args) {
+  const auto [slot, dx, dy, dz] = args;
   if (const auto button = SpriteTarget::button_in(slot);
       button && call.world.assets.newer_dialect) {
     move_button(call, *button, dx, dy, dz);
@@ -59,10 +55,8 @@ ExtcallOutcome sp_set_pos_move(CallContext& call) {
 }
 
 // The addresses count words from the start of Mem.dat, its header included.
-ExtcallOutcome sp_get_pos_to_mem(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [slot, x_address, y_address, z_address] = *args;
+ExtcallOutcome sp_get_pos_to_mem(CallContext& call, Args<4> args) {
+  const auto [slot, x_address, y_address, z_address] = args;
   const Sprite* sprite = slot_sprite(call, slot);
   const Vec3f pos = sprite ? sprite->pos : Vec3f{};
   const auto store = [&call](i32 address, float value) {
@@ -89,10 +83,8 @@ ExtcallOutcome set_aspect_position_type(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_set_center(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [slot, x, y] = *args;
+ExtcallOutcome sp_set_center(CallContext& call, Args<3> args) {
+  const auto [slot, x, y] = args;
   if (Sprite* sprite = slot_sprite(call, slot)) sprite->center = {wrapping_neg(x), wrapping_neg(y)};
   return Value{1};
 }
@@ -122,19 +114,15 @@ ExtcallOutcome sp_set_rotate(CallContext& call) {
 }
 
 // Despite its name, this rotates.
-ExtcallOutcome sp_move_ex(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [slot, x, y, z] = *args;
+ExtcallOutcome sp_move_ex(CallContext& call, Args<4> args) {
+  const auto [slot, x, y, z] = args;
   TOVA_TRACE("[trace-sprite] sp_move_ex/rotate-conflict pc=0x{:08X} slot={} args=({},{},{})",
              call.vm.pc, slot, x, y, z);
-  return rotate_sprite(call, *args);
+  return rotate_sprite(call, args);
 }
 
-ExtcallOutcome sp_get_rotate(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, axis] = *args;
+ExtcallOutcome sp_get_rotate(CallContext& call, Args<2> args) {
+  const auto [slot, axis] = args;
   const Sprite* sprite = slot_sprite(call, slot);
   if (!sprite) return Value{-1};
   if (axis < 0 || axis > 2) return Value{slot};
@@ -142,10 +130,8 @@ ExtcallOutcome sp_get_rotate(CallContext& call) {
   return Value{trunc_sat(angles[static_cast<size_t>(axis)])};
 }
 
-ExtcallOutcome sp_set_scale(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, percent] = *args;
+ExtcallOutcome sp_set_scale(CallContext& call, Args<2> args) {
+  const auto [slot, percent] = args;
   SpriteSlot& record = call.runtime.stage.slots[slot];
   record.raw_scale = percent;
   if (record.native) record.native->raw_scale = percent;
@@ -165,30 +151,25 @@ ExtcallOutcome sp_set_scale(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_get_scale(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  const SpriteSlot* record = find_in(call.runtime.stage.slots, *slot);
+ExtcallOutcome sp_get_scale(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  const SpriteSlot* record = find_in(call.runtime.stage.slots, slot);
   if (!record || !record->sprite) return Value{100};
   if (record->raw_scale) return Value{*record->raw_scale};
   const Sprite* sprite = find_sprite(call.world.sprites, *record->sprite);
   return Value{sprite ? trunc_sat(std::round(sprite->scale * 100)) : 100};
 }
 
-ExtcallOutcome sp_set_rect_pos(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [slot, column, row] = *args;
+ExtcallOutcome sp_set_rect_pos(CallContext& call, Args<3> args) {
+  const auto [slot, column, row] = args;
   if (const Sprite* sprite = slot_sprite(call, slot)) {
     select_sprite_cell(call.world.sprites, sprite->handle, column, row);
   }
   return Value{1};
 }
 
-ExtcallOutcome sp_set_rect(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [slot, left, top, right, bottom] = *args;
+ExtcallOutcome sp_set_rect(CallContext& call, Args<5> args) {
+  const auto [slot, left, top, right, bottom] = args;
   if (const Sprite* sprite = slot_sprite(call, slot)) {
     set_sprite_source_rect(call.world.sprites, sprite->handle, PixelRect{left, top, right, bottom});
   }
@@ -196,10 +177,8 @@ ExtcallOutcome sp_set_rect(CallContext& call) {
 }
 
 // Despite its name, this copies nothing: it crops the destination to the size of the source.
-ExtcallOutcome sp_bitblt(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [dst_slot, src_slot, x, y, unused] = *args;
+ExtcallOutcome sp_bitblt(CallContext& call, Args<5> args) {
+  const auto [dst_slot, src_slot, x, y, unused] = args;
   Sprite* dst = slot_sprite(call, dst_slot);
   const Sprite* src = slot_sprite(call, src_slot);
   if (dst && src) {
@@ -219,20 +198,20 @@ ExtcallOutcome sp_get_cell_side(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {4, "sp_set_pos", sp_set_pos},
-    {9, "sp_set_center", sp_set_center},
-    {14, "sp_move_ex", sp_move_ex},
-    {15, "sp_set_rect_pos", sp_set_rect_pos},
-    {17, "sp_set_scale", sp_set_scale},
+    {4, "sp_set_pos", pops<4, sp_set_pos>},
+    {9, "sp_set_center", pops<3, sp_set_center>},
+    {14, "sp_move_ex", pops<4, sp_move_ex>},
+    {15, "sp_set_rect_pos", pops<3, sp_set_rect_pos>},
+    {17, "sp_set_scale", pops<2, sp_set_scale>},
     {18, "sp_set_rotate", sp_set_rotate},
-    {24, "sp_set_rect", sp_set_rect},
-    {25, "sp_set_pos_move", sp_set_pos_move},
-    {27, "not_image_sp_get_rotate", sp_get_rotate},
-    {28, "", sp_get_pos_to_mem},
+    {24, "sp_set_rect", pops<5, sp_set_rect>},
+    {25, "sp_set_pos_move", pops<4, sp_set_pos_move>},
+    {27, "not_image_sp_get_rotate", pops<2, sp_get_rotate>},
+    {28, "", pops<4, sp_get_pos_to_mem>},
     {29, "", sp_get_cell_side<&PixelSize::width>},
     {30, "", sp_get_cell_side<&PixelSize::height>},
-    {36, "not_image_sp_get_scale", sp_get_scale},
-    {38, "sp_bitblt", sp_bitblt},
+    {36, "not_image_sp_get_scale", pops<1, sp_get_scale>},
+    {38, "sp_bitblt", pops<5, sp_bitblt>},
     {39, "sp_set_shake", sp_set_shake},
     {53, "set_aspect_position_type", set_aspect_position_type},
 };

@@ -162,17 +162,13 @@ bool replace_slot_image(CallContext& call, i32 slot, const SlotPlacement& placem
   return false;
 }
 
-ExtcallOutcome sp_set(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [name, slot, x, y] = *args;
+ExtcallOutcome sp_set(CallContext& call, Args<4> args) {
+  const auto [name, slot, x, y] = args;
   return Value{set_slot_image(call, name, slot, {PlacementMode::Grid, x, y, 0, {}, {}})};
 }
 
-ExtcallOutcome sp_set_ex(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [name, slot, x, y, z] = *args;
+ExtcallOutcome sp_set_ex(CallContext& call, Args<5> args) {
+  const auto [name, slot, x, y, z] = args;
   return Value{set_slot_image(call, name, slot, {PlacementMode::Pixels, x, y, z, {}, {}})};
 }
 
@@ -181,10 +177,8 @@ ExtcallOutcome sp_cls(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_cls_ex(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [first, count] = *args;
+ExtcallOutcome sp_cls_ex(CallContext& call, Args<2> args) {
+  const auto [first, count] = args;
   const i64 end = i64{first} + (first == kAllSlots ? 1 : std::min(count, kMostSlotsCleared));
   for (i64 slot = first; slot < end && std::in_range<i32>(slot); ++slot) {
     clear_slots(call, static_cast<i32>(slot));
@@ -204,11 +198,11 @@ ExtcallOutcome set_priority(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {2, "sp_set", sp_set},
-    {3, "sp_set_ex", sp_set_ex},
+    {2, "sp_set", pops<4, sp_set>},
+    {3, "sp_set_ex", pops<5, sp_set_ex>},
     {5, "sp_cls", sp_cls},
     {7, "set_priority", set_priority},
-    {11, "sp_cls_ex", sp_cls_ex},
+    {11, "sp_cls_ex", pops<2, sp_cls_ex>},
     {13, "sp_cls_transition", sp_cls},
     {42, "sp_load_wait_time", unimplemented},
     {43, "sp_draw", unimplemented},

@@ -67,10 +67,8 @@ ExtcallOutcome sp_target_render_clear(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_target_render_add(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [parent, source_slot, lane] = *args;
+ExtcallOutcome sp_target_render_add(CallContext& call, Args<3> args) {
+  const auto [parent, source_slot, lane] = args;
   const Sprite* source = slot_sprite(call, source_slot);
   if (!source || !is_newer_slot(parent) || !is_newer_slot(source_slot) || !is_lane(lane)) {
     return Value{0};
@@ -85,10 +83,8 @@ ExtcallOutcome sp_target_render_add(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_target_render_run(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [parent, lane] = *args;
+ExtcallOutcome sp_target_render_run(CallContext& call, Args<2> args) {
+  const auto [parent, lane] = args;
   if (!is_newer_slot(parent) || !is_lane(lane)) return Value{0};
   if (!assign_lane(call.runtime.stage.links, {parent, lane}, parent, RenderLane::kTarget)) {
     return Value{0};
@@ -105,8 +101,8 @@ ExtcallOutcome sp_target_render_run(CallContext& call) {
 constexpr Call kRows[] = {
     {49, "", sp_set_child},
     {82, "sp_target_render_clear", sp_target_render_clear, Dialect::Newer},
-    {83, "sp_target_render_add", sp_target_render_add, Dialect::Newer},
-    {84, "sp_target_render_run", sp_target_render_run, Dialect::Newer},
+    {83, "sp_target_render_add", pops<3, sp_target_render_add>, Dialect::Newer},
+    {84, "sp_target_render_run", pops<2, sp_target_render_run>, Dialect::Newer},
 };
 
 }  // namespace

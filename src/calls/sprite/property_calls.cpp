@@ -38,10 +38,8 @@ void set_button_alpha(CallContext& call, u32 reference, LayeredIndex target, u8 
              alpha);
 }
 
-ExtcallOutcome sp_set_alpha(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, alpha] = *args;
+ExtcallOutcome sp_set_alpha(CallContext& call, Args<2> args) {
+  const auto [slot, alpha] = args;
   const auto target = LayeredIndex::from_value(slot);
   if (!target) {
     TOVA_TRACE("[trace-sprite] sp_set_alpha unsupported slot={} alpha={}", slot, alpha);
@@ -53,34 +51,28 @@ ExtcallOutcome sp_set_alpha(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_get_alpha(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  const Sprite* sprite = slot_sprite(call, *slot);
+ExtcallOutcome sp_get_alpha(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  const Sprite* sprite = slot_sprite(call, slot);
   return Value{sprite ? flattened_pose(*sprite).alpha() : -1};
 }
 
-ExtcallOutcome sp_set_color(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, rgb] = *args;
+ExtcallOutcome sp_set_color(CallContext& call, Args<2> args) {
+  const auto [slot, rgb] = args;
   if (Sprite* sprite = slot_sprite(call, slot)) {
     sprite->color = (sprite->color & ~kRgbMask) | (static_cast<u32>(rgb) & kRgbMask);
   }
   return Value{1};
 }
 
-ExtcallOutcome sp_get_color(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  const Sprite* sprite = slot_sprite(call, *slot);
+ExtcallOutcome sp_get_color(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  const Sprite* sprite = slot_sprite(call, slot);
   return sprite ? Value{sprite->color & kRgbMask} : Value{-1};
 }
 
-ExtcallOutcome sp_set_render_mode(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, mode] = *args;
+ExtcallOutcome sp_set_render_mode(CallContext& call, Args<2> args) {
+  const auto [slot, mode] = args;
   if (Sprite* sprite = slot_sprite(call, slot)) {
     sprite->draw_mode = saturate<u32>(saturating_add(mode, 1));
   }
@@ -96,20 +88,18 @@ ExtcallOutcome sp_set_visible(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_set_vis_clip(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  TOVA_TRACE("[trace-sprite] sp_set_vis_clip slot={} active={}", *slot,
-             slot_sprite(call, *slot) != nullptr);
+ExtcallOutcome sp_set_vis_clip(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  TOVA_TRACE("[trace-sprite] sp_set_vis_clip slot={} active={}", slot,
+             slot_sprite(call, slot) != nullptr);
   return Value{1};
 }
 
-ExtcallOutcome sp_is(CallContext& call) {
-  const auto reference = call.pop_one();
-  if (!reference) return Block{};
-  if (call.world.assets.newer_dialect && *reference < 0)
-    return Yield{*reference == kAllSlots ? 1 : 0};
-  return Value{referenced_sprite(call, *reference) != nullptr};
+ExtcallOutcome sp_is(CallContext& call, Args<1> args) {
+  const auto [reference] = args;
+  if (call.world.assets.newer_dialect && reference < 0)
+    return Yield{reference == kAllSlots ? 1 : 0};
+  return Value{referenced_sprite(call, reference) != nullptr};
 }
 
 // The destination is a bank handle, or a word of the temporary memory that is to get a new one.
@@ -123,10 +113,8 @@ void store_text(Vm& vm, u32 destination, const std::string& text) {
   if (handle && index < vm.temp_mem.size()) vm.temp_mem[index] = *handle;
 }
 
-ExtcallOutcome sp_get_filename(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, destination] = *args;
+ExtcallOutcome sp_get_filename(CallContext& call, Args<2> args) {
+  const auto [slot, destination] = args;
   if (const Sprite* sprite = slot_sprite(call, slot); sprite && destination >= 0) {
     store_text(call.vm, static_cast<u32>(destination), sprite->source_name);
   }
@@ -139,16 +127,16 @@ ExtcallOutcome unnamed_noop(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {6, "sp_set_alpha", sp_set_alpha},
-    {8, "", sp_get_filename},
-    {16, "", sp_set_render_mode},
-    {21, "not_image_sp_get_color", sp_get_color},
-    {26, "not_image_sp_get_alpha", sp_get_alpha},
-    {37, "sp_set_color_0x", sp_set_color},
-    {44, "sp_wait_draw", sp_set_vis_clip},
+    {6, "sp_set_alpha", pops<2, sp_set_alpha>},
+    {8, "", pops<2, sp_get_filename>},
+    {16, "", pops<2, sp_set_render_mode>},
+    {21, "not_image_sp_get_color", pops<1, sp_get_color>},
+    {26, "not_image_sp_get_alpha", pops<1, sp_get_alpha>},
+    {37, "sp_set_color_0x", pops<2, sp_set_color>},
+    {44, "sp_wait_draw", pops<1, sp_set_vis_clip>},
     {46, "sp_show", sp_set_visible<true>},
     {47, "sp_hide", sp_set_visible<false>},
-    {48, "", sp_is},
+    {48, "", pops<1, sp_is>},
     {59, "unnamed_noop", unnamed_noop, Dialect::Newer},
 };
 

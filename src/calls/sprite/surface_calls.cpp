@@ -160,10 +160,8 @@ ExtcallOutcome set_filter(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_paint(CallContext& call) {
-  const auto args = call.pop<6>();
-  if (!args) return Block{};
-  const auto [slot, color_operand, left, top, right, bottom] = *args;
+ExtcallOutcome sp_paint(CallContext& call, Args<6> args) {
+  const auto [slot, color_operand, left, top, right, bottom] = args;
   if (!is_checked_slot(slot)) return Value{0};
   const auto handle = call.runtime.stage.slot_sprite(slot);
   if (!handle) return Value{1};
@@ -197,9 +195,9 @@ ExtcallOutcome get_backbuffer(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {12, "set_filter", set_filter},   {31, "", surface_image},
-    {40, "sp_paint", sp_paint},       {54, "get_backbuffer", get_backbuffer},
-    {55, "sp_set_mask", sp_set_mask}, {56, "", sp_set_motion_pos},
+    {12, "set_filter", set_filter},      {31, "", surface_image},
+    {40, "sp_paint", pops<6, sp_paint>}, {54, "get_backbuffer", get_backbuffer},
+    {55, "sp_set_mask", sp_set_mask},    {56, "", sp_set_motion_pos},
 };
 
 }  // namespace

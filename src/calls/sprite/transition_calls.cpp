@@ -146,10 +146,8 @@ bool transition_to_image(CallContext& call, TransitionArgs args, std::string_vie
   return true;
 }
 
-ExtcallOutcome sp_set_transition(CallContext& call) {
-  const auto popped = call.pop<4>();
-  if (!popped) return Block{};
-  const auto [operand, slot, id, duration_ms] = *popped;
+ExtcallOutcome sp_set_transition(CallContext& call, Args<4> popped) {
+  const auto [operand, slot, id, duration_ms] = popped;
   const TransitionArgs args{slot, std::max(id, 0), std::max(duration_ms, 1)};
   const auto name = sprite_resource_name(call, operand);
   if (!name || name->empty()) return Value{name.has_value()};
@@ -167,22 +165,19 @@ ExtcallOutcome sp_set_transition(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome sp_copy_image(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  if (SpriteSlot* record = find_in(call.runtime.stage.slots, *slot)) {
+ExtcallOutcome sp_copy_image(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  if (SpriteSlot* record = find_in(call.runtime.stage.slots, slot)) {
     if (record->transition) end_sprite_transition(call.world.sprites, *record->transition);
     remove_retiring_sprite(call.world.sprites, *record);
     record->retiring = std::exchange(record->sprite, std::nullopt);
   }
-  TOVA_TRACE("[trace-sprite] sp_copy_image slot={}", *slot);
+  TOVA_TRACE("[trace-sprite] sp_copy_image slot={}", slot);
   return Value{1};
 }
 
-ExtcallOutcome sp_transition(CallContext& call) {
-  const auto popped = call.pop<3>();
-  if (!popped) return Block{};
-  const auto [slot, id, duration_ms] = *popped;
+ExtcallOutcome sp_transition(CallContext& call, Args<3> popped) {
+  const auto [slot, id, duration_ms] = popped;
   const TransitionArgs args{slot, id, call.world.skip_word() != 0 ? 1 : std::max(duration_ms, 1)};
   begin_slot_transition(stage_context(call.world), args, call.runtime.stage.slots[slot].retiring);
   TOVA_TRACE("[trace-sprite] sp_transition slot={} id={} duration={}", slot, id, args.duration_ms);
@@ -190,9 +185,9 @@ ExtcallOutcome sp_transition(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {50, "sp_set_transition", sp_set_transition},
-    {51, "sp_copy_image", sp_copy_image},
-    {52, "sp_transition", sp_transition},
+    {50, "sp_set_transition", pops<4, sp_set_transition>},
+    {51, "sp_copy_image", pops<1, sp_copy_image>},
+    {52, "sp_transition", pops<3, sp_transition>},
 };
 
 }  // namespace

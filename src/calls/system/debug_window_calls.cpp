@@ -10,8 +10,8 @@ ExtcallOutcome debug_print(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome debug_window_set(CallContext& call) {
-  const auto [state] = call.pop_or(0);
+ExtcallOutcome debug_window_set(CallContext& call, Args<1> args) {
+  const auto [state] = args;
   const i32 old = std::exchange(call.runtime.system.debug_window_state, state);
   TOVA_TRACE("[trace-debug] debug_window_set state={} old_state={}", state, old);
   return Value{old};
@@ -25,7 +25,7 @@ ExtcallOutcome debug_window_get(CallContext& call) {
 
 constexpr Call kRows[] = {
     {4, "debug_print", debug_print},
-    {5, "debug_window_set", debug_window_set},
+    {5, "debug_window_set", pops_or<debug_window_set, 0>},
     {6, "debug_window_get", debug_window_get},
 };
 

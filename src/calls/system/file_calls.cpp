@@ -23,26 +23,23 @@ bool exists_under_root(const AssetResolver& resolver, std::string name) {
   return std::filesystem::exists(resolver.game_root() / path_from_utf8(name), error);
 }
 
-ExtcallOutcome file_exist(CallContext& call) {
-  const auto path = call.pop_one();
-  if (!path) return Block{};
-  const std::string name = call.text_or_name(*path);
+ExtcallOutcome file_exist(CallContext& call, Args<1> args) {
+  const auto [path] = args;
+  const std::string name = call.text_or_name(path);
   const bool exists = exists_under_root(call.world.resolver, name);
   TOVA_TRACE("[trace-assets] file_exist name={} -> {}", in_quotes(name), i32{exists});
   return Value{exists};
 }
 
-ExtcallOutcome close_file_not_handle(CallContext& call) {
-  const auto [handle] = call.pop_or(0);
+ExtcallOutcome close_file_not_handle(CallContext& call, Args<1> args) {
+  const auto [handle] = args;
   if (OpenFile* file = find_open_file(call.runtime.system, handle)) *file = {.open = false};
   TOVA_TRACE("[trace-assets] close_file_not_handle handle={}", handle);
   return Value{1};
 }
 
-ExtcallOutcome file_string(CallContext& call) {
-  const auto args = call.pop_all_or_none<3>();
-  if (!args) return Block{};
-  const auto [handle, entry, dst] = *args;
+ExtcallOutcome file_string(CallContext& call, Args<3> args) {
+  const auto [handle, entry, dst] = args;
   const OpenFile* const file = find_open_file(call.runtime.system, handle);
   if (file == nullptr) return Value{0};
   const u32 key = entry & INT32_MAX;
@@ -59,12 +56,12 @@ ExtcallOutcome unsupported_file_call(CallContext& /*call*/) {
 }
 
 constexpr Call kRows[] = {
-    {8, "file_exist", file_exist},
+    {8, "file_exist", pops<1, file_exist>},
     {30, "openfile", unsupported_file_call},
     {31, "read_file", unsupported_file_call},
-    {32, "close_file_not_handle", close_file_not_handle},
+    {32, "close_file_not_handle", pops_or<close_file_not_handle, 0>},
     {33, "set_file_pointer", unsupported_file_call},
-    {34, "file_string", file_string},
+    {34, "file_string", pops_all<3, file_string>},
 };
 
 }  // namespace

@@ -9,22 +9,21 @@ namespace tova {
 namespace {
 
 // Launches nothing: a game's script is not trusted with other programs.
-ExtcallOutcome app_exec(CallContext& call) {
-  const auto path = call.pop_one();
-  if (!path) return Block{};
+ExtcallOutcome app_exec(CallContext& call, Args<1> args) {
+  const auto [path] = args;
   TOVA_TRACE("[trace-system] app_exec path={} portable_no_launch=true",
-             in_quotes(call.text_or_name(*path)));
+             in_quotes(call.text_or_name(path)));
   return Value{1};
 }
 
-ExtcallOutcome process_checkpoint_set(CallContext& call) {
-  const auto [id] = call.pop_or(0);
+ExtcallOutcome process_checkpoint_set(CallContext&, Args<1> args) {
+  const auto [id] = args;
   TOVA_TRACE("[trace-script] ext_0012_000D.process_checkpoint_set checkpoint_id={}", id);
   return Value{1};
 }
 
-ExtcallOutcome set_last_process(CallContext& call) {
-  const auto [point_id] = call.pop_or(0);
+ExtcallOutcome set_last_process(CallContext&, Args<1> args) {
+  const auto [point_id] = args;
   TOVA_TRACE("[trace-script] ext_0012_0023.set_last_process point_id={}", point_id);
   return Value{1};
 }
@@ -47,12 +46,11 @@ ExtcallOutcome access_clear(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome work_process_value(CallContext& call) {
-  const auto value = call.pop_one();
-  if (!value) return Block{};
+ExtcallOutcome work_process_value(CallContext& call, Args<1> args) {
+  const auto [value] = args;
   call.runtime.system.work_process_active = true;
-  TOVA_TRACE("[trace-system] work_process_value arg={0} -> {0}", *value);
-  return Value{*value};
+  TOVA_TRACE("[trace-system] work_process_value arg={0} -> {0}", value);
+  return Value{value};
 }
 
 template <bool Active>
@@ -62,26 +60,24 @@ ExtcallOutcome set_work_process(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome registered_system(CallContext& call) {
-  const auto args = call.pop<8>();
-  if (!args) return Block{};
+ExtcallOutcome registered_system(CallContext& call, Args<8> args) {
   TOVA_DEBUG("qel_vm::runtime::registered_system", "[qel-script] {}",
-             format_script_text(call.text(args->front()), std::span(*args).subspan(1),
+             format_script_text(call.text(args.front()), std::span(args).subspan(1),
                                 call.world.strings()));
   return Continue{};
 }
 
 constexpr Call kRows[] = {
-    {1, "app_exec", app_exec},
-    {13, "process_checkpoint_set", process_checkpoint_set},
+    {1, "app_exec", pops<1, app_exec>},
+    {13, "process_checkpoint_set", pops_or<process_checkpoint_set, 0>},
     {14, "update_access", update_access},
     {15, "system_task_value", answer<1>},
-    {17, "work_process_value", work_process_value},
+    {17, "work_process_value", pops<1, work_process_value>},
     {28, "attach_work_process", set_work_process<true>},
     {29, "detach_work_process", set_work_process<false>},
-    {35, "set_last_process", set_last_process},
+    {35, "set_last_process", pops_or<set_last_process, 0>},
     {40, "access_clear", access_clear},
-    {90, "debug_output_level_zero", registered_system, Dialect::Newer},
+    {90, "debug_output_level_zero", pops<8, registered_system>, Dialect::Newer},
 };
 
 }  // namespace

@@ -36,10 +36,8 @@ struct ProfileEntry {
   std::string file;
 };
 
-ExtcallOutcome sz_buf(CallContext& call) {
-  const auto args = call.pop_all_or_none<5>();
-  if (!args) return Block{};
-  const auto [section, key, fallback, file, dst] = *args;
+ExtcallOutcome sz_buf(CallContext& call, Args<5> args) {
+  const auto [section, key, fallback, file, dst] = args;
   const ProfileEntry entry(call, section, key, file);
   const IniValue* const value = call.runtime.system_ini.find(entry.section, entry.key);
   const std::string text = value != nullptr ? ini_value_as_text(*value) : call.text(fallback);
@@ -48,10 +46,8 @@ ExtcallOutcome sz_buf(CallContext& call) {
   return Value{call.vm.string_bank.store_or_add(static_cast<u32>(dst), text)};
 }
 
-ExtcallOutcome getprivateprofileint(CallContext& call) {
-  const auto args = call.pop_all_or_none<4>();
-  if (!args) return Block{};
-  const auto [section, key, fallback, file] = *args;
+ExtcallOutcome getprivateprofileint(CallContext& call, Args<4> args) {
+  const auto [section, key, fallback, file] = args;
   const ProfileEntry entry(call, section, key, file);
   const IniValue* const value = call.runtime.system_ini.find(entry.section, entry.key);
   const Value result{value != nullptr ? ini_value_as_i64(*value).value_or(fallback) : fallback};
@@ -76,10 +72,8 @@ void write_entry(IniDocument& ini, const ProfileEntry& entry, IniValue value) {
   }
 }
 
-ExtcallOutcome writeprivateprofileint(CallContext& call) {
-  const auto args = call.pop_all_or_none<4>();
-  if (!args) return Block{};
-  const auto [section, key, value, file] = *args;
+ExtcallOutcome writeprivateprofileint(CallContext& call, Args<4> args) {
+  const auto [section, key, value, file] = args;
   const ProfileEntry entry(call, section, key, file);
   write_entry(call.runtime.system_ini, entry, i64{value});
   TOVA_TRACE("[trace-script] ext_0012_0026.writeprivateprofileint {} value={} {}", entry.names(),
@@ -87,10 +81,8 @@ ExtcallOutcome writeprivateprofileint(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome writeprivateprofilestring(CallContext& call) {
-  const auto args = call.pop_all_or_none<4>();
-  if (!args) return Block{};
-  const auto [section, key, value, file] = *args;
+ExtcallOutcome writeprivateprofilestring(CallContext& call, Args<4> args) {
+  const auto [section, key, value, file] = args;
   const ProfileEntry entry(call, section, key, file);
   write_entry(call.runtime.system_ini, entry, call.text(value));
   TOVA_TRACE("[trace-script] ext_0012_0027.writeprivateprofilestring {} value={} {}", entry.names(),
@@ -99,10 +91,10 @@ ExtcallOutcome writeprivateprofilestring(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {36, "sz_buf", sz_buf},
-    {37, "getprivateprofileint", getprivateprofileint},
-    {38, "writeprivateprofileint", writeprivateprofileint},
-    {39, "writeprivateprofilestring", writeprivateprofilestring},
+    {36, "sz_buf", pops_all<5, sz_buf>},
+    {37, "getprivateprofileint", pops_all<4, getprivateprofileint>},
+    {38, "writeprivateprofileint", pops_all<4, writeprivateprofileint>},
+    {39, "writeprivateprofilestring", pops_all<4, writeprivateprofilestring>},
 };
 
 }  // namespace

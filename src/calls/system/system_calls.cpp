@@ -53,11 +53,10 @@ ExtcallOutcome cancel_scene_skip(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome history_skip(CallContext& call) {
-  const auto target_pc = call.pop_one();
-  if (!target_pc) return Block{};
+ExtcallOutcome history_skip(CallContext& call, Args<1> args) {
+  const auto [target_pc] = args;
   call.vm.history_skip_armed = true;
-  call.vm.history_skip_target = static_cast<u32>(*target_pc);
+  call.vm.history_skip_target = static_cast<u32>(target_pc);
   return Continue{};
 }
 
@@ -96,8 +95,8 @@ ExtcallOutcome memory_stack_pop(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome list_stack_push_point(CallContext& call) {
-  const auto [point] = call.pop_or(0);
+ExtcallOutcome list_stack_push_point(CallContext& call, Args<1> args) {
+  const auto [point] = args;
   if (point <= 0) return Value{1};
   SystemState& system = call.runtime.system;
   push_bounded(system.list_stack, point);
@@ -107,8 +106,8 @@ ExtcallOutcome list_stack_push_point(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome list_stack_pop_count(CallContext& call) {
-  const auto [count] = call.pop_or(0);
+ExtcallOutcome list_stack_pop_count(CallContext& call, Args<1> args) {
+  const auto [count] = args;
   auto& list = call.runtime.system.list_stack;
   call.runtime.system.list_pop_mode = count;
   list.resize(list.size() - std::min<size_t>(std::max(count, 1), list.size()));
@@ -122,12 +121,11 @@ ExtcallOutcome list_stack_get_count(CallContext& call) {
   return Value{depth};
 }
 
-ExtcallOutcome set_system_path(CallContext& call) {
-  const auto profile = call.pop_one();
-  if (!profile) return Block{};
-  const auto mounted = call.world.resolver.mount_game_root(*profile);
+ExtcallOutcome set_system_path(CallContext& call, Args<1> args) {
+  const auto [profile] = args;
+  const auto mounted = call.world.resolver.mount_game_root(profile);
   if (!mounted)
-    TOVA_WARN(log::kRuntime, "set_system_path({}) failed: {}", *profile, mounted.error());
+    TOVA_WARN(log::kRuntime, "set_system_path({}) failed: {}", profile, mounted.error());
   return Value{mounted.has_value()};
 }
 
@@ -146,17 +144,17 @@ constexpr Call kRows[] = {
     {14, "", clear_temp_memory},
     {21, "memory_stack_push", memory_stack_push},
     {22, "memory_stack_pop", memory_stack_pop},
-    {23, "list_stack_push_point", list_stack_push_point},
-    {24, "list_stack_pop_count", list_stack_pop_count},
+    {23, "list_stack_push_point", pops_or<list_stack_push_point, 0>},
+    {24, "list_stack_pop_count", pops_or<list_stack_pop_count, 0>},
     {25, "", answer<1>},  // clears a value that no call sets...
     {26, "", answer<0>},  // ...and this reads it
-    {44, "set_system_path", set_system_path},
+    {44, "set_system_path", pops<1, set_system_path>},
     {45, "set_allmosaicthumbnail", answer<1, 1>},
     {51, "scene_skip", scene_skip},
     {52, "", cancel_scene_skip},
     {53, "", list_stack_get_count},
     {57, "history_skip", answer<1, 1>},
-    {57, "history_skip", history_skip, Dialect::Newer},
+    {57, "history_skip", pops<1, history_skip>, Dialect::Newer},
 };
 
 }  // namespace

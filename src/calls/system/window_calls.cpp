@@ -29,21 +29,16 @@ ExtcallOutcome change_aspect_mode(CallContext& call) {
 }
 
 // Without a height the game's own proportions decide.
-ExtcallOutcome change_window_size(CallContext& call) {
-  const auto args = call.pop_all_or_none<2>();
-  if (!args) return Block{};
+ExtcallOutcome change_window_size(CallContext& call, Args<2> args) {
   const LogicalSize game = call.world.logical_size;
-  const i64 width = std::max((*args)[0], 1);
-  const i64 height =
-      (*args)[1] > 0 ? (*args)[1] : std::max<i64>(width * game.height / game.width, 1);
+  const i64 width = std::max(args[0], 1);
+  const i64 height = args[1] > 0 ? args[1] : std::max<i64>(width * game.height / game.width, 1);
   window(call).requests.size = {saturate<u32>(width), saturate<u32>(height)};
   return Value{1};
 }
 
-ExtcallOutcome get_cursor_position(CallContext& call) {
-  const auto args = call.pop_all_or_none<2>();
-  if (!args) return Block{};
-  const auto [index_x, index_y] = *args;
+ExtcallOutcome get_cursor_position(CallContext& call, Args<2> args) {
+  const auto [index_x, index_y] = args;
   if (index_x >= 0) call.vm.write_temp(index_x, call.world.input.cursor_x);
   if (index_y >= 0) call.vm.write_temp(index_y, call.world.input.cursor_y);
   return Value{1};
@@ -62,8 +57,8 @@ ExtcallOutcome set_hide_cursor_time(CallContext& call) {
 
 constexpr Call kRows[] = {
     {6, "", queue_window_mode},
-    {12, "", get_cursor_position},
-    {36, "change_window_size", change_window_size},
+    {12, "", pops_all<2, get_cursor_position>},
+    {36, "change_window_size", pops_all<2, change_window_size>},
     {37, "change_aspect_mode", change_aspect_mode},
     {38, "aspect_position_enable", set<&WindowSettings::aspect_position, 0>},
     {39, "", get<&WindowSettings::aspect_mode>},

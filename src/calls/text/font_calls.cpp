@@ -66,8 +66,8 @@ void apply_language(Runtime& runtime, TextLanguage language) {
 }
 
 // A second call of the same name. There is no way back to Japanese.
-ExtcallOutcome set_text_language(CallContext& call) {
-  const auto [field] = call.pop_or(0);
+ExtcallOutcome set_text_language(CallContext& call, Args<1> args) {
+  const auto [field] = args;
   if (field != 1 && field != 2) return Value{1};
   const TextLanguage language = field == 1 ? TextLanguage::Cn : TextLanguage::Tc;
   TOVA_TRACE("[trace-text] set_language field={} -> {}", field, language_name(language));
@@ -113,7 +113,7 @@ constexpr Call kRows[] = {
     {30, "set_font_effect", set_font_effect},
     {31, "get_font_effect", get_font_effect},
     {55, "get_font_color", get_font_color},
-    {60, "set_language", set_text_language},
+    {60, "set_language", pops_or<set_text_language, 0>},
 };
 
 }  // namespace

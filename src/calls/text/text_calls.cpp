@@ -178,8 +178,8 @@ ExtcallOutcome text_set_base(CallContext& call) {
   return store_last<4>(call, call.runtime.text.base_resource, "text_set_base");
 }
 
-ExtcallOutcome text_set_btn(CallContext& call) {
-  const auto [group] = call.pop_or(0);
+ExtcallOutcome text_set_btn(CallContext& call, Args<1> args) {
+  const auto [group] = args;
   call.runtime.text.text_button = group;
   TOVA_TRACE("[trace-text] text_set_btn button={}", group);
   return Value{1};
@@ -206,8 +206,8 @@ ExtcallOutcome text_window_set_alpha(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome replay_line_voice(CallContext& call) {
-  const auto [loop] = call.pop_or(0);
+ExtcallOutcome replay_line_voice(CallContext& call, Args<1> args) {
+  const auto [loop] = args;
   const TextLayer& text = call.runtime.text;
   if (text.initialized) text_voice_play(call.world, text.args.voice_or_aux_id, loop != 0);
   return Value{text.initialized};
@@ -261,10 +261,8 @@ ExtcallOutcome text_set_color(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome text_animation_set_mode(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [spaceskip, fade, type] = *args;
+ExtcallOutcome text_animation_set_mode(CallContext& call, Args<3> args) {
+  const auto [spaceskip, fade, type] = args;
   call.runtime.text_settings.text_animation = {static_cast<u32>(spaceskip), fade != 0, type != 0};
   call.runtime.text.dirty = true;
   return Continue{};
@@ -276,14 +274,14 @@ constexpr Call kRows[] = {
     {kText, "text", show_line<kText>},
     {3, "text_hide", text_hide},
     {4, "text_show", text_show},
-    {5, "text_set_btn", text_set_btn},
+    {5, "text_set_btn", pops_or<text_set_btn, 0>},
     {6, "text_uninit", text_uninit},
     {7, "text_set_rect_invalid_param", unimplemented},
     {8, "text_clear", text_clear},
     {9, "text_set_speed", text_set_speed},
     {10, "text_get_time", text_get_time},
     {11, "text_window_set_alpha", text_window_set_alpha},
-    {12, "text_voice_play", replay_line_voice},
+    {12, "text_voice_play", pops_or<replay_line_voice, 0>},
     {13, "text_task_redraw_flag", text_task_redraw_flag},
     {14, "text_set_icon_animation_time", text_set_icon_animation_time},
     {kTextW, "text_w", show_line<kTextW>},
@@ -305,7 +303,7 @@ constexpr Call kRows[] = {
     {31, "text_init_visualnovelmode", text_init_visualnovelmode},
     {32, "text_set_icon_mode", set<&TextLayer::icon_mode>},
     {33, "text_vn_br", note_change},
-    {47, "text_animation_set_mode", text_animation_set_mode, Dialect::Newer},
+    {47, "text_animation_set_mode", pops<3, text_animation_set_mode>, Dialect::Newer},
 };
 
 }  // namespace

@@ -8,12 +8,10 @@ const TipRecord* find_record(const TipsState& tips, i32 index) {
   return static_cast<u32>(index) < TipsState::kRecords ? &tips.records[index] : nullptr;
 }
 
-ExtcallOutcome tips_set_process(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
+ExtcallOutcome tips_set_process(CallContext& call, Args<2> args) {
   TipsState& tips = call.runtime.tips;
-  tips.interaction_point = (*args)[0];
-  tips.completion_point = (*args)[1];
+  tips.interaction_point = args[0];
+  tips.completion_point = args[1];
   tips.records = {};
   return Value{1};
 }
@@ -64,21 +62,18 @@ ExtcallOutcome tips_reset(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome tips_search(CallContext& call) {
-  const auto operand = call.pop_one();
-  if (!operand) return Block{};
+ExtcallOutcome tips_search(CallContext& call, Args<1> args) {
+  const auto [operand] = args;
   const TipsState& tips = call.runtime.tips;
-  const std::string* const keyword = call.vm.string_bank.find(*operand);
+  const std::string* const keyword = call.vm.string_bank.find(operand);
   for (u64 index = std::min<u64>(tips.cursor, TipsState::kRecords); keyword && index-- > 0;) {
     if (tips.records[index].text_1 == *keyword) return Value{index};
   }
   return Value{-1};
 }
 
-ExtcallOutcome tips_set_color(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [normal, active] = *args;
+ExtcallOutcome tips_set_color(CallContext& call, Args<2> args) {
+  const auto [normal, active] = args;
   TipsState& tips = call.runtime.tips;
   call.runtime.text.dirty = true;
   tips.custom_colors = normal != -1;
@@ -107,13 +102,13 @@ ExtcallOutcome tips_pause(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {36, "tips_set_process", tips_set_process},
+    {36, "tips_set_process", pops<2, tips_set_process>},
     {37, "tips_get_last_index", tips_get_last_index},
     {38, "tips_get_str", tips_get_str},
     {39, "tips_get_param", tips_get_param},
     {40, "tips_reset", tips_reset},
-    {41, "tips_search", tips_search},
-    {42, "tips_set_color", tips_set_color},
+    {41, "tips_search", pops<1, tips_search>},
+    {42, "tips_set_color", pops<2, tips_set_color>},
     {43, "tips_stop", tips_stop},
     {44, "tips_get_flag", tips_get_flag},
     {45, "tips_init", tips_init},
