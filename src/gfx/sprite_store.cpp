@@ -56,6 +56,15 @@ void stop_on_exhausted_ids(std::string_view what) {
   std::exit(EXIT_FAILURE);
 }
 
+std::set<const u8*> held_pixel_buffers(const SpriteStore& store) {
+  std::set<const u8*> buffers;
+  for (const auto& [id, surface] : store.surfaces) buffers.insert(surface.pixels.data());
+  for (const auto& [handle, surface] : store.unfiltered_surfaces)
+    buffers.insert(surface.pixels.data());
+  if (store.target_result) buffers.insert(store.target_result->pixels.data());
+  return buffers;
+}
+
 SpriteSurface* find_sprite_surface(SpriteStore& store, SpriteHandle handle) {
   return const_cast<SpriteSurface*>(find_sprite_surface(std::as_const(store), handle));
 }

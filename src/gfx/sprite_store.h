@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ SpriteHandle insert_sprite(SpriteStore& store, SpriteInit init);
 
 // Its effect, motion and unfiltered pixels go with it, and its surface unless that is shared.
 bool remove_sprite(SpriteStore& store, SpriteHandle handle);
+
+// The pixel buffers that the scene holds, each once however many surfaces share it.
+std::set<const u8*> held_pixel_buffers(const SpriteStore& store);
 
 // Checks that the picture has pixels, and as many as its size says.
 Result<SpriteSurface> new_rgba_surface(SpriteSurfaceId id, u64 revision, RgbaImage image);

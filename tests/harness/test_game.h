@@ -27,6 +27,15 @@ struct ProgramRun {
   std::string log;  // standard error
 };
 
+// Under AddressSanitizer no program runs in a bounded address space (`ulimit -v`).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceCanBeBounded = false;
+#elif defined(__has_feature)
+inline constexpr bool kAddressSpaceCanBeBounded = !__has_feature(address_sanitizer);
+#else
+inline constexpr bool kAddressSpaceCanBeBounded = true;
+#endif
+
 // Runs the real program through the shell; `environment` is such as "QEL_LOG=debug".
 ProgramRun run_tova(const std::string& arguments, const std::string& environment = "");
 

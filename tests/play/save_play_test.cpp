@@ -261,6 +261,44 @@ void expect_cut_writes_change_nothing([[maybe_unused]] const TestGame& game,
 #endif
 }
 
+// Saves that cannot reach the disk are held in memory, each with the pictures of its scene. A game
+// that shows a new large picture before each save would keep them all, were they not bounded.
+TEST(SavePlay, WhatTheSavesHeldInMemoryKeepOfPicturesIsBounded) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr int kPictures = 7;  // of 256 MiB each
+  TestGame game({.newer_dialect = true});
+  gamekit::ScriptBuilder& s = game.script;
+  game.folder.write("save", "a file");
+  game.folder.write_png("huge0.png", gamekit::flat_image(8192, 8192, 0xFF0000FF));
+  for (int i = 0; i < kPictures; ++i) {
+    if (i > 0) {
+      std::filesystem::copy_file(game.folder.root() / "huge0.png",
+                                 game.folder.root() / fmt::format("huge{}.png", i));
+    }
+    s.call("sp_set_ex", {0, 0, 0, 1, fmt::format("huge{}", i)});
+    s.call("savepoint", {0});
+    // The first picture is held by many saves, and counts once.
+    for (const i32 slot : i == 0 ? std::vector<i32>{100, 101, 102, 103, 104} : std::vector{i})
+      s.call("save", {0, slot});
+  }
+  for (const i32 slot : {100, 3, 4}) s.call("is_save", {slot});
+  s.idle();
+  game.write_script();
+
+  const ProgramRun run =
+      run_tova(fmt::format("'{}' --headless --frames 3", game.folder.root().string()),
+               "ulimit -v 2500000; QEL_LOG=debug");
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_THAT(run.log, testing::Not(HasSubstr("MiB that the pictures of a scene may hold")));
+  // Beside the one that the scene shows, four pictures of 256 MiB and their thumbnails pass 1 GiB.
+  for (const i32 slot : {4, 5, 6})
+    EXPECT_THAT(run.log, HasSubstr(fmt::format("save slot={} not kept in memory", slot)));
+  EXPECT_THAT(run.log, testing::Not(HasSubstr("save slot=3 not kept")));
+  EXPECT_THAT(run.log, HasSubstr("is_save slot=100 -> 1"));
+  EXPECT_THAT(run.log, HasSubstr("is_save slot=3 -> 1"));
+  EXPECT_THAT(run.log, HasSubstr("is_save slot=4 -> 0"));
+}
+
 TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
   TestGame game;
   game.script.call("savepoint", {0});

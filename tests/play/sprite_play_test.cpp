@@ -122,15 +122,6 @@ TEST(SpritePlay, AnImageLargerThanItsFormatCanBeIsRefusedUnread) {
     EXPECT_THAT(run.log, HasSubstr(name));
 }
 
-// Under AddressSanitizer no program runs in a bounded address space.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSpaceCanBeBounded = false;
-#elif defined(__has_feature)
-constexpr bool kAddressSpaceCanBeBounded = !__has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSpaceCanBeBounded = true;
-#endif
-
 // Each picture has its bound, but a game may name as many as it likes, and a machine may have less
 // memory than the largest few take. What the scene cannot hold is refused, and the game goes on.
 TEST(SpritePlay, PicturesBeyondWhatTheSceneMayHoldAreRefusedAndTheGameGoesOn) {

@@ -4,6 +4,7 @@
 #include "calls/call_tables.h"
 #include "runtime/savepoints.h"
 #include "runtime/snapshot_capture.h"
+#include "save/memory_saves.h"
 #include "save/native_import.h"
 #include "save/slot_file.h"
 
@@ -33,8 +34,13 @@ void save_to_slot(CallContext& call, i32 slot, SaveSnapshot snapshot) {
     TOVA_TRACE("[trace-save] save slot={} pc=0x{:08X} file={}", slot, snapshot.resume_pc,
                path_to_utf8(*path));
   } else {
-    state.memory_slots[slot] = share(std::move(snapshot));
     TOVA_WARN(log::kRuntime, "[trace-save] save slot={} file failed: {}", slot, path.error());
+    const auto held = hold_memory_save(state.memory_slots, slot, share(std::move(snapshot)),
+                                       held_pixel_buffers(call.world.sprites));
+    if (!held) {
+      TOVA_WARN(log::kRuntime, "[trace-save] save slot={} not kept in memory: {}", slot,
+                held.error());
+    }
   }
 }
 
