@@ -164,21 +164,26 @@ constexpr bool kBlendsInWholeNumbers = false;
 HWY_INLINE Ints over_in_whole_numbers(Ints, Ints, PixelTarget) { return all_bits(0); }
 #endif
 
+// Stands in for the normal mode of an untinted source, which is blended in whole numbers. It has a
+// loop of its own, so that the float form's loop keeps its registers.
+constexpr u32 kWholeNumbersMode = kSumMode - 1;
+
 // Most of a picture is either transparent or opaque, and needs no arithmetic.
 template <u32 Mode>
 HWY_NOINLINE void blend_vectors(u8* dst, const u8* src, size_t bytes, const BlendStyle style) {
   using namespace draw_mode;
-  constexpr bool kUsesAlpha = Mode == kNormal || Mode == kAdditive || Mode == kSumMode;
-  const bool untinted = style.tint == ColorF{};
-  const bool copies_opaque = (Mode == kNormal || Mode == kCopy) && untinted;
-  const bool in_whole_numbers = kBlendsInWholeNumbers && Mode == kNormal && untinted;
+  constexpr bool kWholeNumbers = Mode == kWholeNumbersMode;
+  constexpr bool kUsesAlpha =
+      Mode == kNormal || Mode == kAdditive || Mode == kSumMode || kWholeNumbers;
+  const bool copies_opaque =
+      kWholeNumbers || ((Mode == kNormal || Mode == kCopy) && style.tint == ColorF{});
   for (size_t at = 0; at < bytes; at += hn::Lanes(kInts) * kBytesPerPixel) {
     const Ints source = load(src + at);
     if (copies_opaque && all_have_alpha(source, kAlphaBits)) {
       store(dst + at, style.target == PixelTarget::Window ? to_window(source) : source);
     } else if (kUsesAlpha && all_have_alpha(source, 0)) {
       continue;
-    } else if (in_whole_numbers) {
+    } else if constexpr (kWholeNumbers) {
       store(dst + at, over_in_whole_numbers(load(dst + at), source, style.target));
     } else {
       store(dst + at, blend_pixels<Mode>(load(dst + at), source, style.tint, style.target));
@@ -209,7 +214,11 @@ VectorLoop blend_loop(const BlendStyle& style) {
       blend_vectors<kScreen>,   blend_vectors<kDarken>,   blend_vectors<kLighten>,
       blend_vectors<kAdd>,      blend_vectors<kSubtract>, blend_vectors<kCopy>};
   if (style.target == PixelTarget::Sum) return blend_vectors<kSumMode>;
-  return kByMode[style.mode <= kCopy ? style.mode : kNormal];
+  const VectorLoop loop = kByMode[style.mode <= kCopy ? style.mode : kNormal];
+  if (kBlendsInWholeNumbers && loop == kByMode[kNormal] && style.tint == ColorF{}) {
+    return blend_vectors<kWholeNumbersMode>;
+  }
+  return loop;
 }
 
 // Runs the loop over the whole vectors of a row, then over a padded copy of what is left.
