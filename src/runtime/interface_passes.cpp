@@ -24,17 +24,24 @@ InputState masked_view(const World& world) {
   return masked_view(runtime.input_control, runtime.waits.missed_input.added_to(world.input));
 }
 
-void renew_skip_key_word(World& world) {
-  SkipState& skip = world.runtime.skip;
-  if (world.runtime.vm.history_skip_armed) {
-    skip.skip_key_word = ~skip_bit::kSceneSkip;
-  } else if (skip.scene_skip) {
-    skip.skip_key_word = world.assets.newer_dialect ? ~skip_bit::kHistorySkip : -1;
-  } else {
-    // Without the missed input: a click that has cut one effect short must not cut the next too.
-    const InputState input = masked_view(world.runtime.input_control, world.input);
-    skip.skip_key_word = skip_bits_of_input(skip, input, world.runtime.buttons.release_mode);
+namespace {
+
+// The input's part of the skip word, as this input would make it.
+i32 skip_key_word_for(const World& world, const InputState& input) {
+  const Runtime& runtime = world.runtime;
+  const bool history_skip = runtime.vm.history_skip_armed;
+  if (history_skip || runtime.skip.scene_skip) {
+    return forced_skip_word(history_skip, world.assets.newer_dialect);
   }
+  return skip_bits_of_input(runtime.skip, input, runtime.buttons.release_mode);
+}
+
+}  // namespace
+
+void renew_skip_key_word(World& world) {
+  // Without the missed input: a click that has cut one effect short must not cut the next too.
+  const InputState input = masked_view(world.runtime.input_control, world.input);
+  world.runtime.skip.skip_key_word = skip_key_word_for(world, input);
 }
 
 ButtonContext button_context(World& world) {
@@ -51,9 +58,7 @@ ButtonPassResult update_buttons(World& world) {
   const Runtime& runtime = world.runtime;
   // Buttons under a movie would still sound at the cursor, and heap up points for the held script.
   if (runtime.movies.holds_script()) return {};
-  const bool skipping =
-      runtime.vm.history_skip_armed || runtime.skip.scene_skip ||
-      skip_bits_of_input(runtime.skip, world.input, runtime.buttons.release_mode) != 0;
+  const bool skipping = skip_key_word_for(world, world.input) != 0;
   const ButtonPassResult result =
       update_buttons_input(button_context(world), world.input, skipping);
   if (!runtime.buttons.hit_targets.empty()) consume_frame_input(world.input);

@@ -27,10 +27,18 @@ struct SkipState {
   i32 skip_key_word = 0;  // the input's part of the skip word, renewed at every slice
 };
 
+// The skip word of a history skip or a scene skip, whatever the player presses: every bit but that
+// of the other kind of skip, and under the standard dialect a scene skip sets that one too.
+constexpr i32 forced_skip_word(bool history_skip_armed, bool newer_dialect) {
+  if (history_skip_armed) return ~skip_bit::kSceneSkip;
+  return newer_dialect ? ~skip_bit::kHistorySkip : -1;
+}
+
 // The skip word. `history_skip_armed` is the VM's mark, `newer_dialect` the core assets' flag.
 constexpr i32 skip_mode_flags(const SkipState& skip, bool history_skip_armed, bool newer_dialect) {
-  if (history_skip_armed) return ~skip_bit::kSceneSkip;
-  if (skip.scene_skip && skip.may_skip_line()) return newer_dialect ? ~skip_bit::kHistorySkip : -1;
+  if (history_skip_armed || (skip.scene_skip && skip.may_skip_line())) {
+    return forced_skip_word(history_skip_armed, newer_dialect);
+  }
   return skip.skip_key_word |
          (skip.text_skip_enabled && skip.may_skip_line() ? skip_bit::kSkipMode : 0);
 }
