@@ -78,7 +78,7 @@ ExtcallOutcome btn_set_child(CallContext& call) {
 }
 
 ExtcallOutcome btn_is_processing(CallContext& call, Args<1> args) {
-  const auto [wanted] = args;
+  const i32 wanted = args[0];  // a name that the lambda below can capture
   if (wanted != kAnyButton && !is_standard_group(wanted)) return Yield{0};
   const ButtonState& state = call.runtime.buttons;
   return Value{std::ranges::any_of(state.hit_targets, [&](const auto& entry) {
