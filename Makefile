@@ -20,9 +20,9 @@ CONFIGURE = cmake -G Ninja --log-level=WARNING
 BUILD = CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake --build
 CTEST = ctest --output-on-failure --no-tests=error --timeout 900 -j$(JOBS)
 CHECKED = -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1"
-# Only the tests that need real movies and sounds skip; each program gives its count.
-SKIPPED = awk '/^\[  SKIPPED \] [0-9]+ tests?\.$$/ { n += $$4 } END { if (n) print n " tests were \
-  skipped, for want of TOVA_MEDIA_DIR" }' build/Testing/Temporary/LastTest.log
+# A test that needs real movies and sounds gives this reason when it skips; others skip for theirs.
+SKIPPED = awk '/^TOVA_MEDIA_DIR is not set$$/ { n++ } END { if (n) print n (n > 1 ? " tests were" : \
+  " test was") " skipped, for want of TOVA_MEDIA_DIR" }' build/Testing/Temporary/LastTest.log
 
 .PHONY: all run test benchmarks bench sanitize races fuzz tidy windows windows-test format \
   check-format clean
