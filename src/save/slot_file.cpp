@@ -86,22 +86,28 @@ Path save_slot_path(const Path& game_root, i32 slot) {
 
 Path tova_data_dir(const Path& game_root) { return join_save_dir(game_root) / "tova_data"; }
 
+namespace {
+
+// A slot file that the engine may read or write: a plain file, reached through no link that
+// leaves the game's folder.
+bool is_usable_slot_file(const Path& game_root, const Path& path) {
+  return files::is_regular_file(path) && !files::links_out_of(path, game_root);
+}
+
+}  // namespace
+
 std::optional<Path> find_slot_file(const Path& game_root, i32 slot) {
   const std::string name = save_slot_file_name(slot);
   for (const std::string_view folder : kSaveFolders) {
     Path path = game_root / path_from_utf8(folder) / name;
-    if (files::is_regular_file(path) && !files::links_out_of(path, game_root)) return path;
+    if (is_usable_slot_file(game_root, path)) return path;
   }
   return std::nullopt;
 }
 
-bool is_data_folder_copy(const Path& game_root, const Path& copy) {
-  return files::is_regular_file(copy) && !files::links_out_of(copy, game_root);
-}
-
 bool slot_has_file(const Path& game_root, i32 slot) {
   return find_slot_file(game_root, slot) ||
-         is_data_folder_copy(game_root, tova_data_slot_path(game_root, slot));
+         is_usable_slot_file(game_root, tova_data_slot_path(game_root, slot));
 }
 
 Result<Path> write_slot_file(const Path& game_root, i32 slot, const NativeSaveHeader& header,
@@ -128,7 +134,7 @@ Result<SaveSnapshot> find_and_open_slot_save(const Path& game_root, i32 slot) {
   Result<SaveSnapshot> snapshot = fail("save snapshot not found");
   if (const auto path = find_slot_file(game_root, slot)) snapshot = open_save_file(*path);
   const Path copy = tova_data_slot_path(game_root, slot);
-  if (!snapshot && is_data_folder_copy(game_root, copy)) return open_save_file(copy);
+  if (!snapshot && is_usable_slot_file(game_root, copy)) return open_save_file(copy);
   return snapshot;
 }
 
