@@ -26,12 +26,6 @@ struct CallContext {
     return args;
   }
 
-  // N values; nothing, and the stack untouched, when fewer are there.
-  template <size_t N>
-  std::optional<std::array<i32, N>> pop_all_or_none() {
-    return depth() < N ? std::nullopt : pop<N>();
-  }
-
   // As many values as there are defaults, which stand in for those that are not there.
   template <std::integral... Defaults>
   std::array<i32, sizeof...(Defaults)> pop_or(Defaults... defaults) {
@@ -74,12 +68,26 @@ enum class WhenShort : u8 {
   Defaults,         // the row's defaults stand in for the values that are not there
 };
 
+// In which order a handler is handed its values.
+enum class Order : u8 {
+  TopFirst,  // the value pushed last first
+  AsPushed,  // the order in which they were pushed; those not there come last
+};
+
+// Who takes a call's values off the stack.
+enum class Taker : u8 {
+  Dispatcher,  // before the handler runs, which is handed them
+  Itself,      // the handler itself, as how many it takes turns on what it finds first
+};
+
 inline constexpr size_t kMostTaken = 13;
 
 struct Takes {
-  u8 count = 0;
+  u8 count = 0;  // the most that a handler that takes its own values takes
   WhenShort when_short = WhenShort::Blocks;
   std::array<i32, kMostTaken> defaults{};
+  Taker taker = Taker::Dispatcher;
+  Order order = Order::TopFirst;
 };
 
 // Takes a call's values into `values`, as many as `takes` counts; false when that blocks the call.
@@ -90,10 +98,12 @@ inline bool take_values(CallContext& call, const Takes& takes, std::span<i32> va
       if (call.depth() < takes.count) return false;
       [[fallthrough]];
     case WhenShort::Blocks: return call.vm.pop_args(wanted) == takes.count;
-    case WhenShort::Defaults:
+    case WhenShort::Defaults: {
       std::copy_n(takes.defaults.begin(), takes.count, wanted.begin());
-      call.vm.pop_args(wanted);
+      const size_t taken = call.vm.pop_args(wanted);
+      if (takes.order == Order::AsPushed) std::ranges::reverse(wanted.first(taken));
       return true;
+    }
   }
   return false;
 }
@@ -110,10 +120,10 @@ ExtcallOutcome taking(CallContext& call) {
   return Act(call, values);
 }
 
-// What a row runs: a handler, and what it takes unless the handler takes its values itself.
+// What a row runs, and what it takes; unknown only for a call that nothing implements.
 struct Body {
-  constexpr Body(Handler own) : handler(own) {}  // NOLINT: a row may give a bare handler
-  constexpr Body(Handler run, Takes given) : handler(run), takes(given) {}
+  constexpr Body(Handler bare) : handler(bare), takes(Takes{}) {}  // NOLINT: takes nothing
+  constexpr Body(Handler run, std::optional<Takes> given) : handler(run), takes(given) {}
 
   Handler handler;
   std::optional<Takes> takes;
@@ -133,6 +143,29 @@ template <auto Act, i32... Defaults>
 inline constexpr Body pops_or{
     taking<Takes{sizeof...(Defaults), WhenShort::Defaults, {Defaults...}}, Act>,
     Takes{sizeof...(Defaults), WhenShort::Defaults, {Defaults...}}};
+
+// Up to N values, in the order in which they were pushed; those that are not there read as 0.
+template <u8 N, ExtcallOutcome (*Act)(CallContext&, Args<N>)>
+inline constexpr Body pops_as_pushed{
+    taking<Takes{N, WhenShort::Defaults, {}, Taker::Dispatcher, Order::AsPushed}, Act>,
+    Takes{N, WhenShort::Defaults, {}, Taker::Dispatcher, Order::AsPushed}};
+
+// A handler that takes its own values, because how many turns on what it finds first (a flag of
+// the game, or the values themselves): the row says the most that it takes, and what a short stack
+// does.
+template <u8 Most, Handler Own, WhenShort Short = WhenShort::Defaults>
+inline constexpr Body takes_itself{Own, Takes{Most, Short, {}, Taker::Itself}};
+
+// A call that waits by running again each frame with the one value that it kept, and takes nothing
+// then: `First` is what its first run takes and does, `Again` what each run after it does.
+template <const Body& First, ExtcallOutcome (*Again)(CallContext&, i32)>
+ExtcallOutcome run_or_resume(CallContext& call) {
+  const auto kept = call.vm.take_repeated_argument();
+  return kept ? Again(call, *kept) : First.handler(call);
+}
+
+template <const Body& First, ExtcallOutcome (*Again)(CallContext&, i32)>
+inline constexpr Body repeats{run_or_resume<First, Again>, First.takes};
 
 // Which dialect a row serves. Under the newer dialect a `Newer` row wins over a `Both` row.
 enum class Dialect : u8 { Both, Newer };
@@ -162,14 +195,21 @@ struct CallTable {
   std::span<const Call> calls;
 };
 
-// The handler of a call that drops its arguments, as many as are there, and answers a constant.
-template <i32 Answer, size_t Arguments = 0>
-ExtcallOutcome answer(CallContext& call) {
-  if constexpr (Arguments > 0) call.pop<Arguments>();
+template <i32 Answer, size_t N>
+ExtcallOutcome answer_only(CallContext& /*call*/, Args<N> /*dropped*/) {
   return Value{Answer};
 }
 
-// The handler of a call that has a name but no implementation.
-inline ExtcallOutcome unimplemented(CallContext& /*call*/) { return Skip{}; }
+// A call that drops its arguments, as many of them as are there, and answers a constant.
+template <i32 Answer, u8 Arguments = 0>
+inline constexpr Body answer{
+    taking<Takes{Arguments, WhenShort::Defaults}, answer_only<Answer, Arguments>>,
+    Takes{Arguments, WhenShort::Defaults}};
+
+inline ExtcallOutcome skip_call(CallContext& /*call*/) { return Skip{}; }
+
+// A call that has a name but no implementation. What it takes is not known, so it takes nothing,
+// and its values stay on the stack.
+inline constexpr Body unimplemented{skip_call, std::nullopt};
 
 }  // namespace tova

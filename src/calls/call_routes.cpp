@@ -34,7 +34,7 @@ void add_rows(CallRoutes& table, Dialect dialect, Reached& by_name) {
   for (const CallTable* rows : kCallTables) {
     for (const Call& call : rows->calls) {
       if (call.dialect != dialect || call.same_as) continue;
-      table.routes.at(rows->group).at(call.index) = {call.body.handler, call.name};
+      table.routes.at(rows->group).at(call.index) = {call.body.handler, call.name, call.body.takes};
       by_name.at(rows->group).at(call.index) = call.reach == Reach::ByName;
     }
   }
@@ -46,6 +46,7 @@ void add_same_as(CallRoutes& table, Dialect dialect) {
       if (call.dialect != dialect || !call.same_as) continue;
       Route& route = table.routes.at(rows->group).at(call.index);
       route.handler = table[*call.same_as].handler;
+      route.takes = table[*call.same_as].takes;
       if (!call.name.empty()) route.name = call.name;
     }
   }
@@ -57,7 +58,10 @@ void add_run_ons(CallRoutes& table, const Reached& by_name) {
       const Route& home = table.routes[into.group][into.index + i];
       Route& alias = table.routes[from.group][from.index + i];
       if (alias.name.empty()) alias.name = home.name;
-      if (by_name[into.group][into.index + i]) alias.handler = home.handler;
+      if (by_name[into.group][into.index + i]) {
+        alias.handler = home.handler;
+        alias.takes = home.takes;
+      }
     }
   }
   for (u16 opcode = 1; const auto info = opcode_info(opcode); ++opcode) {

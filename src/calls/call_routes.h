@@ -9,8 +9,9 @@ namespace tova {
 
 struct CallRoutes {
   struct Route {
-    Handler handler = unimplemented;
+    Handler handler = skip_call;
     std::string_view name;
+    std::optional<Takes> takes;  // unknown where nothing implements the pair
   };
 
   static constexpr u16 kIndexesPerGroup = 128;

@@ -56,6 +56,32 @@ TEST(Routes, ANameReachesItsHandlerFromAnotherGroupUnlessTheNewerDialectTookTheP
   EXPECT_EQ(standard[mov].name, "mov");
 }
 
+// A row that says less than its handler takes would let the fuzzer and the game kit push too few
+// values, and one that says more would leave values on the stack.
+TEST(Routes, EveryRowTakesWhatItSays) {
+  constexpr u32 kGuard = 7;
+  TestGame standard;
+  TestGame newer({.newer_dialect = true});
+  for (const CallTable* table : kCallTables) {
+    for (const Call& row : table->calls) {
+      if (row.same_as || !row.body.takes) continue;
+      const Takes& takes = *row.body.takes;
+      TestGame& game = row.dialect == Dialect::Newer ? newer : standard;
+      Vm& vm = game.runtime().vm;
+      vm.value_stack.assign(2 + takes.count, 0);
+      vm.value_stack[0] = vm.value_stack[1] = kGuard;
+      game.call(CallId{table->group, row.index});
+      vm.repeated_calls.clear();
+      const std::string where = fmt::format("{} {}", CallId{table->group, row.index}, row.name);
+      ASSERT_GE(vm.value_stack.size(), 2U) << where;
+      EXPECT_EQ(vm.value_stack[0], kGuard) << where;
+      if (takes.taker == Taker::Dispatcher) {
+        EXPECT_EQ(vm.value_stack.size(), 2U) << where;
+      }
+    }
+  }
+}
+
 TEST(SystemCalls, EveryIndexTakesItsArguments) {
   const std::pair<size_t, std::vector<u16>> kIndexesByCount[] = {
       {0, {1, 3, 5, 9, 10, 14, 16, 21, 22, 25, 26, 28, 29, 31, 39, 40, 47, 50, 52, 53, 55}},

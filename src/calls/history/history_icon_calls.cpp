@@ -22,14 +22,15 @@ std::optional<AudioHandle> load_history_icon_sound(CallContext& call, i32 resour
 // What the newer dialect's calls share: they take all their arguments or none, and release the
 // sounds that they have replaced.
 template <size_t N, void (*Act)(CallContext&, HistoryIconState&, std::array<i32, N>)>
-ExtcallOutcome icon_call(CallContext& call) {
-  const auto args = call.pop_all_or_none<N>();
-  if (!args) return Block{};
+ExtcallOutcome on_icons(CallContext& call, Args<N> args) {
   HistoryIconState& icons = call.runtime.history.icons;
-  Act(call, icons, *args);
+  Act(call, icons, args);
   call.world.audio.drain_audio_stop_queue(icons.pending_sound_releases);
   return Continue{};
 }
+
+template <u8 N, void (*Act)(CallContext&, HistoryIconState&, std::array<i32, N>)>
+inline constexpr Body icon_call = pops_all<N, on_icons<N, Act>>;
 
 ExtcallOutcome history_set(CallContext& call, Args<1> args) {
   const auto [resource] = args;

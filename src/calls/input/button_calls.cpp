@@ -48,13 +48,11 @@ bool define(CallContext& call, std::span<const i32, 7> args) {
                                 .entry_flag = static_cast<u32>(args[6])});
 }
 
-ExtcallOutcome btn_set(CallContext& call) {
-  const auto args = call.pop<7>();
-  if (!args) return Block{};
-  return button_command_outcome(call, define(call, *args));
+ExtcallOutcome btn_set(CallContext& call, Args<7> args) {
+  return button_command_outcome(call, define(call, args));
 }
 
-// `btn_set` with six more arguments, which mean nothing here.
+// `btn_set` with six more arguments, which mean nothing here. A short stack answers 0.
 ExtcallOutcome btn_register_frame(CallContext& call) {
   const auto all = call.pop<13>();
   if (!all) return Value{0};
@@ -112,10 +110,9 @@ ExtcallOutcome btn_onmouse_clear(CallContext& call, Args<1> args) {
 }
 
 template <i32 ButtonGroup::*Index>
-ExtcallOutcome get_index(CallContext& call) {
-  const auto group = call.pop_one();
-  if (!group) return Block{};
-  const ButtonGroup* record = find_in(call.runtime.buttons.button_groups, *group);
+ExtcallOutcome get_index(CallContext& call, Args<1> args) {
+  const auto [group] = args;
+  const ButtonGroup* record = find_in(call.runtime.buttons.button_groups, group);
   return Value{record ? record->*Index : 0};
 }
 
@@ -128,15 +125,15 @@ ExtcallOutcome btn_mode(CallContext& call, Args<1> args) {
 constexpr Call kRows[] = {
     {0, "btn_init", pops<3, btn_init>},
     {1, "btn_uninit", pops_or<btn_uninit, kAnyButton>},
-    {3, "btn_set", btn_set},
+    {3, "btn_set", pops<7, btn_set>},
     {8, "btn_release", pops_or<btn_release, kAnyButton, kAnyButton>},
     {15, "btn_enable", pops<3, btn_enable>},
-    {17, "btn_get_push", get_index<&ButtonGroup::push_index>},
+    {17, "btn_get_push", pops<1, get_index<&ButtonGroup::push_index>>},
     {19, "btn_lock", pops_or<btn_lock, kAnyButton, 0>},
     {20, "btn_unlock", pops_or<btn_unlock, kAnyButton>},
     {22, "btn_set_hit", pops_or<btn_set_hit, kAnyButton, kAnyButton>},
-    {23, "btn_get_onmouse", get_index<&ButtonGroup::onmouse_index>},
-    {25, "btn_get_offmouse", get_index<&ButtonGroup::offmouse_index>},
+    {23, "btn_get_onmouse", pops<1, get_index<&ButtonGroup::onmouse_index>>},
+    {25, "btn_get_offmouse", pops<1, get_index<&ButtonGroup::offmouse_index>>},
     {26, "btn_onmouse_clear", pops<1, btn_onmouse_clear>},
     {27, "btn_blt", unimplemented},
     {28, "btn_link", unimplemented},
@@ -144,7 +141,7 @@ constexpr Call kRows[] = {
     {31, "btn_set_tips", unimplemented},
     {32, "btn_get_tips", unimplemented},
     {36, "btn_mode", pops<1, btn_mode>},
-    {41, "btn_register_frame", btn_register_frame},
+    {41, "btn_register_frame", takes_itself<13, btn_register_frame>},
 };
 
 }  // namespace

@@ -22,11 +22,9 @@ ExtcallOutcome btn_get_toggle(CallContext& call, Args<2> args) {
   return Value{group && state.buttons.contains(key) ? group->toggle : 0};
 }
 
-ExtcallOutcome btn_get_info(CallContext& call) {
+ExtcallOutcome btn_get_info(CallContext& call, Args<3> args) {
   constexpr i32 kLastTempBase = 120;
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [group, index, temp_base] = *args;
+  const auto [group, index, temp_base] = args;
   const ButtonKey key{group, index};
   if (!key.is_standard()) return Value{0};
   const Sprite* sprite = button_sprite(call.runtime.buttons, call.world.sprites, key);
@@ -61,11 +59,9 @@ ExtcallOutcome btn_is_lock(CallContext& call, Args<1> args) {
   return Value{call.runtime.buttons.is_group_locked(group)};
 }
 
-ExtcallOutcome btn_set_child(CallContext& call) {
+ExtcallOutcome btn_set_child(CallContext& call, Args<5> args) {
   constexpr i32 kNoParent = -1;
-  const auto args = call.pop_all_or_none<5>();
-  if (!args) return Block{};
-  const auto [group, parent_index, child_index, offset_x, offset_y] = *args;
+  const auto [group, parent_index, child_index, offset_x, offset_y] = args;
   const ButtonKey key{group, child_index};
   if (!key.is_standard()) return Continue{};
   ButtonState& state = call.runtime.buttons;
@@ -98,11 +94,9 @@ ExtcallOutcome btn_get_onmouse_btn_no(CallContext& call, Args<1> args) {
   return Value{hit ? hit->index : -1};
 }
 
-ExtcallOutcome btn_get_status(CallContext& call) {
+ExtcallOutcome btn_get_status(CallContext& call, Args<2> args) {
   enum : i32 { kInputLocked = 1, kNoGroup = 2, kGroupLocked = 4, kDisabled = 8, kNoButton = 16 };
-  const auto args = call.pop_all_or_none<2>();
-  if (!args) return Block{};
-  const ButtonKey key{(*args)[0], (*args)[1]};
+  const ButtonKey key{args[0], args[1]};
   if (!key.is_standard()) return Value{-1};
   const ButtonState& state = call.runtime.buttons;
   const Button* button = find_in(state.buttons, key);
@@ -118,14 +112,14 @@ ExtcallOutcome btn_get_status(CallContext& call) {
 constexpr Call kRows[] = {
     {38, "btn_get_reaction", pops<2, btn_get_reaction>, Dialect::Newer},
     {39, "btn_get_toggle", pops<2, btn_get_toggle>, Dialect::Newer},
-    {40, "btn_get_info", btn_get_info, Dialect::Newer},
+    {40, "btn_get_info", pops<3, btn_get_info>, Dialect::Newer},
     {42, "btn_set_invalid_time", pops<1, btn_set_invalid_time>, Dialect::Newer},
     {43, "btn_run_skip", pops<1, btn_run_skip>, Dialect::Newer},
     {44, "btn_is_lock", pops<1, btn_is_lock>, Dialect::Newer},
-    {45, "btn_set_child", btn_set_child, Dialect::Newer},
+    {45, "btn_set_child", pops_all<5, btn_set_child>, Dialect::Newer},
     {46, "btn_is_processing", pops<1, btn_is_processing>, Dialect::Newer},
     {47, "btn_get_onmouse_btn_no", pops<1, btn_get_onmouse_btn_no>, Dialect::Newer},
-    {48, "btn_get_status", btn_get_status, Dialect::Newer},
+    {48, "btn_get_status", pops_all<2, btn_get_status>, Dialect::Newer},
 
     // Older scripts use these indexes for calls that need only an answer.
     {38, "btn_on_check_0x", unimplemented},

@@ -14,8 +14,8 @@ namespace tova {
 namespace {
 
 template <bool Shown>
-ExtcallOutcome btn_show_hide(CallContext& call) {
-  const auto [group, index] = call.pop_or(kAnyButton, kAnyButton);
+ExtcallOutcome btn_show_hide(CallContext& call, Args<2> args) {
+  const auto [group, index] = args;
   show_buttons(call.runtime.buttons, call.world.sprites, {group, index}, Shown);
   TOVA_TRACE("[trace-button] btn_{} group={} index={}", Shown ? "show" : "hide", group, index);
   return button_command_outcome(call);
@@ -51,11 +51,9 @@ ExtcallOutcome btn_set_rect(CallContext& call, Args<6> args) {
   return Continue{};
 }
 
-ExtcallOutcome btn_set_toggle(CallContext& call) {
+ExtcallOutcome btn_set_toggle(CallContext& call, Args<3> args) {
   constexpr i32 kRowsPerToggle = 3;
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [group, index, toggle] = *args;
+  const auto [group, index, toggle] = args;
   ButtonState& state = call.runtime.buttons;
   if (state.buttons.contains({group, index})) state.button_groups[group].toggle = toggle;
   set_idle_row(state, call.world.sprites, {group, index}, wrapping_mul(toggle, kRowsPerToggle));
@@ -92,12 +90,10 @@ ExtcallOutcome btn_get_alpha(CallContext& call, Args<2> args) {
 }
 
 // Gives a button a special part in the message window.
-ExtcallOutcome btn_expansion(CallContext& call) {
+ExtcallOutcome btn_expansion(CallContext& call, Args<3> args) {
   enum Role : i32 { kFirstToggled = 1, kWindowButton = 2, kSecondToggled = 3, kSunken = 4 };
   constexpr i32 kSunkenPriority = -4870;
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [group, index, role] = *args;
+  const auto [group, index, role] = args;
   ButtonState& state = call.runtime.buttons;
   const FontRegistry& fonts = call.runtime.fonts;
   const ButtonKey key{group, index};
@@ -161,14 +157,14 @@ ExtcallOutcome btn_anim_clear(CallContext& call, Args<2> args) {
 }
 
 constexpr Call kRows[] = {
-    {4, "btn_hide", btn_show_hide<false>},
-    {5, "btn_show", btn_show_hide<true>},
+    {4, "btn_hide", pops_or<btn_show_hide<false>, kAnyButton, kAnyButton>},
+    {5, "btn_show", pops_or<btn_show_hide<true>, kAnyButton, kAnyButton>},
     {6, "btn_set_pos", pops<4, btn_set_pos>},
     {7, "btn_set_rect", pops<6, btn_set_rect>},
-    {13, "btn_set_toggle", btn_set_toggle},
+    {13, "btn_set_toggle", pops<3, btn_set_toggle>},
     {14, "btn_get_pos", pops<4, btn_get_pos>},
     {16, "btn_set_alpha_0x", pops<3, btn_set_alpha>},
-    {18, "error_btn_expansion", btn_expansion},
+    {18, "error_btn_expansion", pops<3, btn_expansion>},
     {21, "btn_set_anim", pops<4, btn_set_anim>},
     {24, "btn_anim_clear", pops<2, btn_anim_clear>},
     {29, "btn_set_state", pops<4, btn_set_state>},

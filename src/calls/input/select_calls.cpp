@@ -32,11 +32,10 @@ ExtcallOutcome select_begin(CallContext& call, Args<1> args) {
   return Value{1};
 }
 
-ExtcallOutcome select_set(CallContext& call) {
-  const auto args = call.pop<6>();
+ExtcallOutcome select_set(CallContext& call, Args<6> args) {
   SelectState& state = call.runtime.selection;
-  if (!args || !state.active || ++state.declared_count > SelectState::kMaxOptions) return Block{};
-  const auto [text, target, x, y, flags, frame_offset] = *args;
+  if (!state.active || ++state.declared_count > SelectState::kMaxOptions) return Block{};
+  const auto [text, target, x, y, flags, frame_offset] = args;
   World& world = call.world;
   const OptionContext context{.sprites = world.sprites,
                               .resolver = world.resolver,
@@ -111,11 +110,9 @@ ExtcallOutcome select_clear(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome select_set_offset(CallContext& call) {
+ExtcallOutcome select_set_offset(CallContext& call, Args<2> args) {
   constexpr i32 kRowsPerOffset = 3;
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [index, offset] = *args;
+  const auto [index, offset] = args;
   auto& items = call.runtime.selection.items;
   if (const auto item = static_cast<size_t>(index); item < items.size()) {
     items[item].base_row = saturating_mul(offset, kRowsPerOffset);
@@ -146,10 +143,10 @@ ExtcallOutcome get_option(CallContext& call) {
 constexpr Call kRows[] = {
     {0, "select_init", pops<4, select_init>},
     {1, "select", pops<1, select_begin>},
-    {2, "select_set", select_set},
+    {2, "select_set", pops<6, select_set>},
     {3, "select_commit", select_commit},
     {4, "select_clear", select_clear},
-    {5, "select_set_offset", select_set_offset},
+    {5, "select_set_offset", pops<2, select_set_offset>},
     {6, "select_set_process", pops<3, select_set_process>},
     {7, "select_lock", pops<1, select_lock>},
     {8, "get_select_on_key", get_option<&SelectState::hovered>},

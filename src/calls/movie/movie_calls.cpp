@@ -94,11 +94,10 @@ ExtcallOutcome msp_wait(CallContext& call) {
 }
 
 template <bool Locked>
-ExtcallOutcome msp_lock(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  if (MovieSlotRecord* record = slot_record(call, *slot)) record->locked = Locked;
-  TOVA_TRACE("[trace-msprite] {} slot={}", Locked ? "msp_lock" : "msp_unlock", *slot);
+ExtcallOutcome msp_lock(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  if (MovieSlotRecord* record = slot_record(call, slot)) record->locked = Locked;
+  TOVA_TRACE("[trace-msprite] {} slot={}", Locked ? "msp_lock" : "msp_unlock", slot);
   return Continue{};
 }
 
@@ -170,9 +169,9 @@ constexpr Call kRows[] = {
     {0, "movie_play", pops<2, movie_play>},
     {1, "msp_set_loop_sp_ep", pops<8, msp_set_loop_sp_ep>},
     {2, "msp_cls", pops<1, msp_cls>},
-    {3, "msp_wait", msp_wait},
-    {4, "msp_lock", msp_lock<true>},
-    {5, "msp_unlock", msp_lock<false>},
+    {3, "msp_wait", takes_itself<1, msp_wait, WhenShort::Blocks>},
+    {4, "msp_lock", pops<1, msp_lock<true>>},
+    {5, "msp_unlock", pops<1, msp_lock<false>>},
     {6, "msp_play", pops<2, msp_play>},
     {7, "msp_stop", pops<1, msp_stop>},
     {8, "movie_set_volume_type", pops<1, movie_set_volume_type>, Dialect::Newer},

@@ -142,8 +142,8 @@ ExtcallOutcome savetextdraw(CallContext& call, Args<4> args) {
   return Value{1};
 }
 
-ExtcallOutcome save_set_font_size(CallContext& call) {
-  call.runtime.save.screen.save_font_size = call.pop_one().value_or(0);
+ExtcallOutcome save_set_font_size(CallContext& call, Args<1> given) {
+  call.runtime.save.screen.save_font_size = given[0];
   return Value{1};
 }
 
@@ -153,7 +153,7 @@ using enum Reach;
 constexpr Call kRows[] = {
     {5, "thumbnail_set", pops<4, thumbnail_set>},
     {6, "savetitledraw", answer<1, 1>},
-    {7, "save_set_font_size", save_set_font_size, Both, ByName},
+    {7, "save_set_font_size", pops_or<save_set_font_size, 0>, Both, ByName},
     {13, "savetimedraw", pops<5, savetimedraw>, Both, ByName},
     {14, "savedaydraw", pops<5, savedaydraw>},
     {15, "save_set_text_rect", answer<1, 2>, Both, ByName},

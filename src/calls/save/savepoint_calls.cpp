@@ -13,10 +13,10 @@ ExtcallOutcome clear_savepoint(SaveState& save, std::string_view trace) {
   return Value{1};
 }
 
-ExtcallOutcome savepoint(CallContext& call) {
+ExtcallOutcome savepoint(CallContext& call, Args<1> args) {
   constexpr i32 kClear = 1000;
   SaveState& save = call.runtime.save;
-  if (call.pop_one() == kClear) return clear_savepoint(save, "savepoint clear");
+  if (args[0] == kClear) return clear_savepoint(save, "savepoint clear");
   save.last_save_result = true;
   if (save.savepoint_locked) {
     TOVA_TRACE("[trace-save] savepoint locked, keeping previous image");
@@ -76,9 +76,9 @@ Result<DecodedImage> read_thumbnail_image(const AssetResolver& resolver, std::st
   return image;
 }
 
-ExtcallOutcome load_thumbnail(CallContext& call) {
+ExtcallOutcome load_thumbnail(CallContext& call, Args<1> args) {
   SaveState& save = call.runtime.save;
-  const auto [operand] = call.pop_or(0);
+  const auto [operand] = args;
   save.thumbnail_capture = static_cast<u32>(operand) == kEmptyString;
   if (save.thumbnail_capture) {
     TOVA_TRACE("[trace-save] load_thumbnail capture enabled");
@@ -149,10 +149,10 @@ using enum Reach;
 constexpr Call kRows[] = {
     {2, "save_set_title", pops_or<save_set_title, 0>, Both, ByName},
     {4, "save_set_thumbnail_size", pops_or<save_set_thumbnail_size, 0, 0>, Both, ByName},
-    {11, "savepoint", savepoint, Both, ByName},
+    {11, "savepoint", pops_or<savepoint, 0>, Both, ByName},
     {12, "save_thumbnail_mosaic_set", pops_or<save_thumbnail_mosaic_set, 0>},
     {22, "thumbnail_renew", thumbnail_renew},
-    {31, "load_thumbnail", load_thumbnail},
+    {31, "load_thumbnail", pops_or<load_thumbnail, 0>},
     {35, "save_point_clear", save_point_clear, Both, ByName},
     {36, "save_point_lock", pops_or<save_point_lock, 0>, Both, ByName},
     {37, "history_save", history_save, Dialect::Newer},

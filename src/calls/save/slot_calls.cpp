@@ -44,9 +44,9 @@ void save_to_slot(CallContext& call, i32 slot, SaveSnapshot snapshot) {
   }
 }
 
-ExtcallOutcome save(CallContext& call) {
+ExtcallOutcome save(CallContext& call, Args<2> args) {
   SaveState& state = call.runtime.save;
-  const auto [slot, keep_as_new] = call.pop_or(0, 0);
+  const auto [slot, keep_as_new] = args;
   state.last_save_result = true;
   const SaveSnapshot* snapshot = state.snapshot_for_save();
   if (!snapshot) {
@@ -106,12 +106,12 @@ ExtcallOutcome load(CallContext& call, Args<1> args) {
 }
 
 // Slot -1 asks whether there is any numbered save.
-ExtcallOutcome is_save(CallContext& call) {
+ExtcallOutcome is_save(CallContext& call, Args<1> args) {
   SaveState& state = call.runtime.save;
   const auto is_taken = [&](i32 slot) {
     return state.memory_slots.contains(slot) || slot_has_file(game_root(call), slot);
   };
-  const auto [slot] = call.pop_or(0);
+  const auto [slot] = args;
   bool found = slot != -1 && is_taken(slot);
   for (i32 other = 0; slot == -1 && other < kSlotCount && !found; ++other) found = is_taken(other);
   state.last_save_result = found;
@@ -126,6 +126,7 @@ ExtcallOutcome get_new_savefile(CallContext& call) {
   return Value{call.runtime.save.new_save_slot};
 }
 
+// Only traced, telling a point that is not there from a 0.
 ExtcallOutcome set_load_after_process(CallContext& call) {
   const auto point = call.pop_one();
   TOVA_TRACE("[trace-save] set_load_after_process point={}", debug_text(point));
@@ -136,9 +137,9 @@ ExtcallOutcome savesystemdata(CallContext& call) {
   return Value{write_portable_system_data(system_data(call.world), game_root(call))};
 }
 
-ExtcallOutcome delete_file(CallContext& call) {
+ExtcallOutcome delete_file(CallContext& call, Args<1> args) {
   SaveState& state = call.runtime.save;
-  const auto [slot] = call.pop_or(0);
+  const auto [slot] = args;
   const auto path = find_slot_file(game_root(call), slot);
   std::error_code error;
   const bool deleted = path && std::filesystem::remove(*path, error);
@@ -149,11 +150,9 @@ ExtcallOutcome delete_file(CallContext& call) {
   return Value{deleted};
 }
 
-ExtcallOutcome copy_file(CallContext& call) {
+ExtcallOutcome copy_file(CallContext& call, Args<2> args) {
   SaveState& state = call.runtime.save;
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [dest_slot, src_slot] = *args;
+  const auto [dest_slot, src_slot] = args;
   bool copied = false;
   if (!is_save_slot(dest_slot)) {
     TOVA_TRACE("[trace-save] copy_file rejected dest={}", dest_slot);
@@ -212,19 +211,19 @@ using enum Dialect;
 using enum Reach;
 
 constexpr Call kRows[] = {
-    {0, "save", save, Both, ByName},
+    {0, "save", pops_or<save, 0, 0>, Both, ByName},
     {1, "load", pops_or<load, 0>, Both, ByName},
     {3, "save_data", answer<1, 1>, Both, ByName},
     {8, "getsaveday", answer<0, 1>},
-    {9, "is_save", is_save, Both, ByName},
+    {9, "is_save", pops_or<is_save, 0>, Both, ByName},
     {10, "getsaveusermemory", answer<0, 1>},
     {17, "get_new_savefile", get_new_savefile, Both, ByName},
     {21, "setsavetext", answer<1, 1>},
-    {24, "set_load_after_process", set_load_after_process, Both, ByName},
+    {24, "set_load_after_process", takes_itself<1, set_load_after_process>, Both, ByName},
     {25, "savesystemdata", savesystemdata, Both, ByName},
-    {28, "delete_file", delete_file},
+    {28, "delete_file", pops_or<delete_file, 0>},
     {29, "save_tmp_dat", answer<1, 1>},
-    {30, "copy_file", copy_file},
+    {30, "copy_file", pops<2, copy_file>},
     {32, "save_lock_not_open_savefileno", pops<2, save_lock>, Both, ByName},
     {33, "is_save_lock", pops_or<is_save_lock, 0>, Both, ByName},
     {34, "is_prev_data", is_prev_data, Both, ByName},

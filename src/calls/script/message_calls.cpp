@@ -20,8 +20,8 @@ ExtcallOutcome get_message(CallContext& call) {
   return slot ? Value{*slot} : Value{-1};
 }
 
-ExtcallOutcome get_message_param(CallContext& call) {
-  const auto slot = static_cast<u32>(call.pop_one().value_or(-1));
+ExtcallOutcome get_message_param(CallContext& call, Args<1> given) {
+  const auto slot = static_cast<u32>(given[0]);
   const auto& messages = call.runtime.messages.messages;
   return Value{slot < messages.size() ? messages[slot].target_pc : 0};
 }
@@ -29,7 +29,7 @@ ExtcallOutcome get_message_param(CallContext& call) {
 constexpr Call kRows[] = {
     {0, "create_message", pops_or<create_message, 0>},
     {1, "get_message", get_message},
-    {2, "get_message_param", get_message_param},
+    {2, "get_message_param", pops_or<get_message_param, -1>},
 };
 
 }  // namespace

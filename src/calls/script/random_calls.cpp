@@ -4,17 +4,15 @@
 namespace tova {
 namespace {
 
-ExtcallOutcome random(CallContext& call) {
-  const auto args = call.pop_all_or_none<2>();
-  if (!args) return Block{};
-  const auto [a, b] = *args;
+ExtcallOutcome random(CallContext& call, Args<2> args) {
+  const auto [a, b] = args;
   return Value{call.runtime.random.next_between(a, b)};
 }
 
 using enum Dialect;
 using enum Reach;
 
-constexpr Call kRows[] = {{0, "random", random, Both, ByName}};
+constexpr Call kRows[] = {{0, "random", pops_all<2, random>, Both, ByName}};
 
 }  // namespace
 

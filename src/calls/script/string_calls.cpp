@@ -44,8 +44,7 @@ ExtcallOutcome strgetcf(CallContext& call, Args<3> args) {
   return Value{result};
 }
 
-ExtcallOutcome string_alloc(CallContext& call) {
-  call.pop<1>();
+ExtcallOutcome string_alloc(CallContext& call, Args<1> /*unused*/) {
   const u32 handle = call.vm.string_bank.allocate_scratch();
   TOVA_TRACE("[trace-script] ext_0012_0006.string_alloc slot={} -> {:010X}",
              handle - kBankHandleBit, handle);
@@ -59,6 +58,7 @@ ExtcallOutcome strcpyf_string(CallContext& call, Args<3> args) {
   return Value{1};
 }
 
+// A destination, a format and up to eight values for it.
 ExtcallOutcome wsprint(CallContext& call) {
   if (call.depth() < 2) return Block{};
   std::array<i32, 10> args{};
@@ -134,10 +134,10 @@ constexpr Call kRows[] = {
     {3, "string_not_equal", pops_all<2, string_not_equal>},
     {4, "strcatf_string", pops_all<2, strcatf_string>},
     {5, "strgetcf", pops_all<3, strgetcf>},
-    {6, "string_alloc", string_alloc},
+    {6, "string_alloc", pops_or<string_alloc, 0>},
     {7, "strcpyf_string", pops_all<3, strcpyf_string>},
-    {9, "wsprint", wsprint},
-    {12, "strlen", strlen},
+    {9, "wsprint", takes_itself<10, wsprint, WhenShort::BlocksUntouched>},
+    {12, "strlen", takes_itself<8, strlen>},
     {18, "strreplace_string", pops_all<3, strreplace_string>},
     {21, "strlenf", pops_or<strlenf, kEmptyString>},
     {119, "string_substr_bytes", pops_all<4, string_substr_bytes>, Dialect::Newer},

@@ -57,6 +57,7 @@ ExtcallOutcome wait_sync_begin(CallContext& call) {
   return Value{1};
 }
 
+// Takes its duration only on the run that starts the wait.
 ExtcallOutcome wait_sync_release(CallContext& call) {
   auto& release = call.runtime.waits.sync_release;
   if (!release) {
@@ -119,7 +120,7 @@ constexpr Call kRows[] = {
     {0, "wait", pops_or<wait, 1, 0>},
     {1, "wait_click", pops_or<wait_click, kUntilClick>},
     {2, "wait_sync_begin", wait_sync_begin},
-    {3, "wait_sync_release", wait_sync_release},
+    {3, "wait_sync_release", takes_itself<1, wait_sync_release>},
     {4, "wait_sync_end", wait_sync_end},
     {5, "", wait_sync_step},
     {6, "wait_clear", wait_clear},

@@ -106,17 +106,8 @@ ExtcallOutcome settle_wait(CallContext& call, i32 channel) {
   return Continue{};
 }
 
-// A call that waits runs again each frame, without its arguments.
-template <Handler Act>
-ExtcallOutcome waiting(CallContext& call) {
-  const auto channel = call.vm.take_repeated_argument();
-  return channel ? settle_wait(call, *channel) : Act(call);
-}
-
-ExtcallOutcome se_load(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [filename, channel, selector] = *args;
+ExtcallOutcome se_load(CallContext& call, Args<3> args) {
+  const auto [filename, channel, selector] = args;
   if (take_channel(call, channel, selector, kPreloaded)) {
     load_channel(call, channel, filename, selector, kPreloaded);
   }
@@ -125,18 +116,16 @@ ExtcallOutcome se_load(CallContext& call) {
 
 // The longer form brings a volume and a frequency for the channel.
 template <size_t N>
-ExtcallOutcome load_and_play(CallContext& call) {
-  const auto args = call.pop<N>();
-  if (!args) return Block{};
-  const i32 channel = sounds(call).slot_or_first_unused(channel_key((*args)[0]), kSeChannels);
-  const i32 filename = (*args)[1];
-  const auto flags = static_cast<u32>((*args)[2]);
-  const i32 fade_ms = (*args)[3];
-  const i32 selector = (*args)[4];
+ExtcallOutcome load_and_play(CallContext& call, Args<N> args) {
+  const i32 channel = sounds(call).slot_or_first_unused(channel_key(args[0]), kSeChannels);
+  const i32 filename = args[1];
+  const auto flags = static_cast<u32>(args[2]);
+  const i32 fade_ms = args[3];
+  const i32 selector = args[4];
   RegisteredChannel* const record = take_channel(call, channel, selector, flags);
   if (!record) return Continue{};
   if (is_skipped(call, flags)) return Value{channel};
-  if constexpr (N > 5) *record = {flags, true, (*args)[5], true, (*args)[6]};
+  if constexpr (N > 5) *record = {flags, true, args[5], true, args[6]};
   if (const auto sound = load_channel(call, channel, filename, selector, flags)) {
     start(call, *sound, flags, fade_ms);
   }
@@ -144,10 +133,8 @@ ExtcallOutcome load_and_play(CallContext& call) {
   return Value{channel};
 }
 
-ExtcallOutcome se_play(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [channel, flags, fade_ms] = *args;
+ExtcallOutcome se_play(CallContext& call, Args<3> args) {
+  const auto [channel, flags, fade_ms] = args;
   RegisteredChannel* const record = find_channel(call, channel);
   if (!record) return Continue{};
   record->flags = (record->flags & 0xFFFF0000) | (flags & 0xFFFF);
@@ -160,11 +147,10 @@ ExtcallOutcome se_play(CallContext& call) {
   return Continue{};
 }
 
-ExtcallOutcome se_wait(CallContext& call) {
-  const auto channel = call.pop_one();
-  if (!channel) return Block{};
-  if (!find_channel(call, *channel) || skips_scene(call)) return Continue{};
-  return wait_for_channel(call, *channel, 1);
+ExtcallOutcome se_wait(CallContext& call, Args<1> args) {
+  const auto [channel] = args;
+  if (!find_channel(call, channel) || skips_scene(call)) return Continue{};
+  return wait_for_channel(call, channel, 1);
 }
 
 // Without a fade time, this unloads even the sounds that `se_load` asked to keep.
@@ -187,25 +173,18 @@ void end_channels(CallContext& call, i32 which, std::optional<u32> fade_ms) {
   }
 }
 
-// The calls below take all their arguments or stop the script.
-template <size_t N, ExtcallOutcome (*Act)(CallContext&, std::array<i32, N>)>
-ExtcallOutcome with(CallContext& call) {
-  const auto args = call.pop<N>();
-  return args ? Act(call, *args) : Block{};
-}
-
-ExtcallOutcome se_stop(CallContext& call, std::array<i32, 2> args) {
+ExtcallOutcome se_stop(CallContext& call, Args<2> args) {
   const auto [channel, fade_ms] = args;
   end_channels(call, channel, call.world.skip_word() != 0 ? 0 : saturate<u32>(fade_ms));
   return Continue{};
 }
 
-ExtcallOutcome se_unload(CallContext& call, std::array<i32, 1> channel) {
+ExtcallOutcome se_unload(CallContext& call, Args<1> channel) {
   end_channels(call, channel[0], std::nullopt);
   return Continue{};
 }
 
-ExtcallOutcome se_set_volume(CallContext& call, std::array<i32, 2> args) {
+ExtcallOutcome se_set_volume(CallContext& call, Args<2> args) {
   const auto [percent, selector] = args;
   if (!find_row(kSelectorGroups, selector)) return Continue{};
   call.runtime.sound.se_volume_percents[selector] = percent;
@@ -213,12 +192,12 @@ ExtcallOutcome se_set_volume(CallContext& call, std::array<i32, 2> args) {
   return Continue{};
 }
 
-ExtcallOutcome se_get_volume(CallContext& call, std::array<i32, 1> selector) {
+ExtcallOutcome se_get_volume(CallContext& call, Args<1> selector) {
   if (!find_row(kSelectorGroups, selector[0])) return Continue{};
   return Value{value_in(call.runtime.sound.se_volume_percents, selector[0]).value_or(100)};
 }
 
-ExtcallOutcome se_mute(CallContext& call, std::array<i32, 2> args) {
+ExtcallOutcome se_mute(CallContext& call, Args<2> args) {
   const auto [muted, selector] = args;
   if (!find_row(kSelectorGroups, selector)) return Continue{};
   call.runtime.sound.se_enabled[selector] = muted == 0;
@@ -227,7 +206,7 @@ ExtcallOutcome se_mute(CallContext& call, std::array<i32, 2> args) {
 }
 
 // The position is a twentieth of the screen.
-ExtcallOutcome se_set_pan(CallContext& call, std::array<i32, 1> position) {
+ExtcallOutcome se_set_pan(CallContext& call, Args<1> position) {
   constexpr i32 kColumns = 20;
   const auto width = static_cast<i32>(call.world.logical_size.width);
   const i32 x = position[0] > kColumns ? width : std::max(position[0], 0) * (width / kColumns);
@@ -237,7 +216,7 @@ ExtcallOutcome se_set_pan(CallContext& call, std::array<i32, 1> position) {
   return Continue{};
 }
 
-ExtcallOutcome se_set_freq(CallContext& call, std::array<i32, 3> args) {
+ExtcallOutcome se_set_freq(CallContext& call, Args<3> args) {
   const auto [channel, frequency, apply_now] = args;
   RegisteredChannel* const record = find_channel(call, channel);
   if (!record) return Continue{};
@@ -249,7 +228,7 @@ ExtcallOutcome se_set_freq(CallContext& call, std::array<i32, 3> args) {
   return Continue{};
 }
 
-ExtcallOutcome se_set_ch_volume(CallContext& call, std::array<i32, 3> args) {
+ExtcallOutcome se_set_ch_volume(CallContext& call, Args<3> args) {
   const auto [channel, volume, apply_now] = args;
   RegisteredChannel* const record = find_channel(call, channel);
   if (!record) return Continue{};
@@ -268,20 +247,21 @@ std::optional<i32> get_ch_frequency(const SoundContext& context, i32 channel) {
   return frequency ? std::optional(*frequency) : std::nullopt;
 }
 
-ExtcallOutcome se_get_ch_freq(CallContext& call, std::array<i32, 1> channel) {
+ExtcallOutcome se_get_ch_freq(CallContext& call, Args<1> channel) {
   return Value{get_ch_frequency(sounds(call), channel[0]).value_or(-1)};
 }
 
 // A call on the prefix that its first argument numbers.
-template <size_t N, ExtcallOutcome (*Act)(CallContext&, RegisteredPrefix&, std::array<i32, N>)>
-ExtcallOutcome with_prefix(CallContext& call) {
-  const auto args = call.pop<N>();
-  if (!args) return Block{};
-  RegisteredPrefix* const prefix = find_row(call.runtime.sound.sound_prefixes, args->front());
-  return prefix ? Act(call, *prefix, *args) : Continue{};
+template <size_t N, ExtcallOutcome (*Act)(CallContext&, RegisteredPrefix&, Args<N>)>
+ExtcallOutcome on_prefix(CallContext& call, Args<N> args) {
+  RegisteredPrefix* const prefix = find_row(call.runtime.sound.sound_prefixes, args.front());
+  return prefix ? Act(call, *prefix, args) : Continue{};
 }
 
-ExtcallOutcome set_se_info(CallContext& call, RegisteredPrefix& prefix, std::array<i32, 4> args) {
+template <u8 N, ExtcallOutcome (*Act)(CallContext&, RegisteredPrefix&, Args<N>)>
+inline constexpr Body with_prefix = pops<N, on_prefix<N, Act>>;
+
+ExtcallOutcome set_se_info(CallContext& call, RegisteredPrefix& prefix, Args<4> args) {
   const auto [number, name, volume, enabled] = args;
   prefix = name == static_cast<i32>(kEmptyString)
                ? RegisteredPrefix{.name = prefix.name}
@@ -289,46 +269,46 @@ ExtcallOutcome set_se_info(CallContext& call, RegisteredPrefix& prefix, std::arr
   return Continue{};
 }
 
-ExtcallOutcome get_se_ex_volume(CallContext&, RegisteredPrefix& prefix, std::array<i32, 1>) {
+ExtcallOutcome get_se_ex_volume(CallContext&, RegisteredPrefix& prefix, Args<1>) {
   return prefix.set ? ExtcallOutcome(Value{prefix.volume}) : Continue{};
 }
 
-ExtcallOutcome set_se_ex_volume(CallContext&, RegisteredPrefix& prefix, std::array<i32, 2> args) {
+ExtcallOutcome set_se_ex_volume(CallContext&, RegisteredPrefix& prefix, Args<2> args) {
   prefix = {prefix.name, 1, args[1], true};
   return Continue{};
 }
 
-ExtcallOutcome se_enable(CallContext&, RegisteredPrefix& prefix, std::array<i32, 2> args) {
+ExtcallOutcome se_enable(CallContext&, RegisteredPrefix& prefix, Args<2> args) {
   if (prefix.set) prefix.enabled = args[1];
   return Continue{};
 }
 
-ExtcallOutcome is_se_enable(CallContext&, RegisteredPrefix& prefix, std::array<i32, 1>) {
+ExtcallOutcome is_se_enable(CallContext&, RegisteredPrefix& prefix, Args<1>) {
   return Value{prefix.set ? prefix.enabled : -1};
 }
 
 using enum Dialect;
 
 constexpr Call kRows[] = {
-    {0, "se_load", se_load, Newer},
-    {1, "se_play", waiting<se_play>, Newer},
-    {2, "se_play_ex", waiting<load_and_play<5>>, Newer},
-    {3, "se_stop", with<2, se_stop>, Newer},
-    {4, "se_set_volume", with<2, se_set_volume>, Newer},
-    {5, "se_get_volume", with<1, se_get_volume>, Newer},
-    {6, "se_unload", with<1, se_unload>, Newer},
-    {7, "se_wait", waiting<se_wait>, Newer},
+    {0, "se_load", pops<3, se_load>, Newer},
+    {1, "se_play", repeats<pops<3, se_play>, settle_wait>, Newer},
+    {2, "se_play_ex", repeats<pops<5, load_and_play<5>>, settle_wait>, Newer},
+    {3, "se_stop", pops<2, se_stop>, Newer},
+    {4, "se_set_volume", pops<2, se_set_volume>, Newer},
+    {5, "se_get_volume", pops<1, se_get_volume>, Newer},
+    {6, "se_unload", pops<1, se_unload>, Newer},
+    {7, "se_wait", repeats<pops<1, se_wait>, settle_wait>, Newer},
     {8, "set_se_info", with_prefix<4, set_se_info>, Newer},
     {9, "get_se_ex_volume", with_prefix<1, get_se_ex_volume>, Newer},
     {10, "set_se_ex_volume", with_prefix<2, set_se_ex_volume>, Newer},
     {11, "se_enable", with_prefix<2, se_enable>, Newer},
     {12, "is_se_enable", with_prefix<1, is_se_enable>, Newer},
-    {13, "se_set_pan", with<1, se_set_pan>, Newer},
-    {14, "se_mute", with<2, se_mute>, Newer},
-    {15, "se_set_freq", with<3, se_set_freq>, Newer},
-    {16, "se_get_ch_freq", with<1, se_get_ch_freq>, Newer},
-    {17, "se_play_ch_ex", waiting<load_and_play<7>>, Newer},
-    {18, "se_set_ch_volume", with<3, se_set_ch_volume>, Newer},
+    {13, "se_set_pan", pops<1, se_set_pan>, Newer},
+    {14, "se_mute", pops<2, se_mute>, Newer},
+    {15, "se_set_freq", pops<3, se_set_freq>, Newer},
+    {16, "se_get_ch_freq", pops<1, se_get_ch_freq>, Newer},
+    {17, "se_play_ch_ex", repeats<pops<7, load_and_play<7>>, settle_wait>, Newer},
+    {18, "se_set_ch_volume", pops<3, se_set_ch_volume>, Newer},
 };
 
 }  // namespace

@@ -175,10 +175,8 @@ ExtcallOutcome bgm_play2(CallContext& call, Args<3> args) {
   return slot_result(call, slot);
 }
 
-ExtcallOutcome bgm_stop(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [which, fade_ms] = *args;
+ExtcallOutcome bgm_stop(CallContext& call, Args<2> args) {
+  const auto [which, fade_ms] = args;
   const SoundContext context = sounds(call);
   for (i32 slot = 0; is_music_slot(slot); ++slot) {
     if (which != slot && which != kAnySlot) continue;
@@ -194,19 +192,20 @@ ExtcallOutcome bgm_stop(CallContext& call) {
 using ApplyLevel = void (*)(const SoundState&, AudioBackend&);
 
 template <i32 SoundState::*Percent, ApplyLevel Apply>
-ExtcallOutcome set_volume(CallContext& call) {
-  call.runtime.sound.*Percent = clamp_percent(call.pop_one().value_or(100));
+ExtcallOutcome set_volume(CallContext& call, Args<1> percent) {
+  call.runtime.sound.*Percent = clamp_percent(percent[0]);
   Apply(call.runtime.sound, call.world.audio);
   return Value{1};
 }
 
 template <bool SoundState::*Muted, ApplyLevel Apply>
-ExtcallOutcome mute(CallContext& call) {
-  call.runtime.sound.*Muted = pop_switch(call);
+ExtcallOutcome mute(CallContext& call, Args<1> muted) {
+  call.runtime.sound.*Muted = muted[0] != 0;
   Apply(call.runtime.sound, call.world.audio);
   return Value{1};
 }
 
+// Without a percentage the one that was set stays.
 ExtcallOutcome bgm_set_auto_volume(CallContext& call) {
   SoundState& state = call.runtime.sound;
   const auto [enable, percent] = call.pop_or(0, state.bgm_auto_volume_percent);
@@ -216,33 +215,35 @@ ExtcallOutcome bgm_set_auto_volume(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome mute_bgm_auto_volume(CallContext& call) {
-  call.runtime.sound.bgm_auto_volume_muted = pop_switch(call);
+ExtcallOutcome mute_bgm_auto_volume(CallContext& call, Args<1> muted) {
+  call.runtime.sound.bgm_auto_volume_muted = muted[0] != 0;
   return Value{1};
 }
 
-ExtcallOutcome get_bgm_filename(CallContext& call) {
-  const auto name = call.world.strings().resolve_resource_name(call.pop_one().value_or(0));
+ExtcallOutcome get_bgm_filename(CallContext& call, Args<1> operand) {
+  const auto name = call.world.strings().resolve_resource_name(operand[0]);
   return Value{name ? call.vm.string_bank.add_runtime_string(*name).value_or(0) : 0};
 }
 
 constexpr Call kRows[] = {
     {0, "bgm_play", pops<7, bgm_play>},
-    {1, "bgm_stop", bgm_stop},
-    {2, "bgm_set_volume", set_volume<&SoundState::bgm_volume_percent, apply_bgm_volume>},
+    {1, "bgm_stop", pops<2, bgm_stop>},
+    {2, "bgm_set_volume",
+     pops_or<set_volume<&SoundState::bgm_volume_percent, apply_bgm_volume>, 100>},
     {3, "bgm_get_volume", get_sound_setting<&SoundState::bgm_volume_percent>},
     {4, "bgm_get_auto_volume", get_sound_setting<&SoundState::bgm_auto_volume_percent>},
     {5, "bgm_set_volume_users", unimplemented},
-    {6, "bgm_set_auto_volume", bgm_set_auto_volume},
+    {6, "bgm_set_auto_volume", takes_itself<2, bgm_set_auto_volume>},
     {7, "bgm_pause", unimplemented},
-    {8, "get_bgm_filename", get_bgm_filename},
+    {8, "get_bgm_filename", pops_or<get_bgm_filename, 0>},
     {9, "bgm_load", pops<5, bgm_load>},
     {10, "bgm_play2", pops<3, bgm_play2>},
-    {11, "set_master_volume", set_volume<&SoundState::master_volume_percent, apply_master_volume>},
+    {11, "set_master_volume",
+     pops_or<set_volume<&SoundState::master_volume_percent, apply_master_volume>, 100>},
     {12, "get_master_volume", get_sound_setting<&SoundState::master_volume_percent>},
-    {13, "mute_master_volume", mute<&SoundState::master_muted, apply_master_volume>},
-    {14, "bgm_mute", mute<&SoundState::bgm_muted, apply_bgm_volume>},
-    {15, "mute_bgm_auto_volume", mute_bgm_auto_volume},
+    {13, "mute_master_volume", pops_or<mute<&SoundState::master_muted, apply_master_volume>, 1>},
+    {14, "bgm_mute", pops_or<mute<&SoundState::bgm_muted, apply_bgm_volume>, 1>},
+    {15, "mute_bgm_auto_volume", pops_or<mute_bgm_auto_volume, 1>},
     {16, "1_get_bgm_status", answer<0>},
     {17, "1_get_bgm_pos", answer<0>},
     {18, "get_bgm_ch", answer<0>},

@@ -15,9 +15,8 @@ ExtcallOutcome play_category_sound(CallContext& call, SoundKey key, i32 name_ope
   return Value{name->empty() || *name == "#" || load(*name) ? key.slot : 0};
 }
 
-ExtcallOutcome stop_category(CallContext& call, SoundCategory category, QelSoundGroup group) {
-  const auto [slot, unused] = call.pop_or(kAnySlot, 0);
-  stop_audio_category(sounds(call), {category, slot}, group);
+ExtcallOutcome stop_category(CallContext& call, SoundKey key, QelSoundGroup group) {
+  stop_audio_category(sounds(call), key, group);
   return Value{1};
 }
 

@@ -8,9 +8,6 @@ namespace tova {
 
 inline SoundContext sounds(CallContext& call) { return sound_context(call.world); }
 
-// A switch is turned on by a call without a value.
-inline bool pop_switch(CallContext& call) { return call.pop_one().value_or(1) != 0; }
-
 // Whether the script is being run through to a later scene.
 inline bool skips_scene(const CallContext& call) {
   return (call.world.skip_word() & (skip_bit::kSceneSkip | skip_bit::kHistorySkip)) != 0;
@@ -25,6 +22,7 @@ ExtcallOutcome get_sound_setting(CallContext& call) {
 ExtcallOutcome play_category_sound(CallContext& call, SoundKey key, i32 name_operand,
                                    const std::function<bool(const std::string&)>& load);
 
-ExtcallOutcome stop_category(CallContext& call, SoundCategory category, QelSoundGroup group);
+// The slot is the first of two values, the second of which is not used.
+ExtcallOutcome stop_category(CallContext& call, SoundKey key, QelSoundGroup group);
 
 }  // namespace tova

@@ -22,6 +22,7 @@ ExtcallOutcome load_effect(CallContext& call, i32 name_operand, SoundLoad load) 
   });
 }
 
+// Scripts that read the clock give the name first, and a third value.
 ExtcallOutcome se_load(CallContext& call) {
   if (call.world.assets.script_calls_time) {
     const auto args = call.pop<3>();
@@ -31,10 +32,8 @@ ExtcallOutcome se_load(CallContext& call) {
   return args ? load_effect(call, (*args)[1], {effect((*args)[0]), sound_group::kSe}) : Block{};
 }
 
-ExtcallOutcome se_play_ex_ch(CallContext& call) {
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [given_slot, name, unused, flags, percent] = *args;
+ExtcallOutcome play_ex_ch(CallContext& call, Args<5> args) {
+  const auto [given_slot, name, unused, flags, percent] = args;
   const i32 slot = sounds(call).slot_or_first_unused(effect(given_slot), kSeChannels);
   return load_effect(call, name,
                      {.key = effect(slot),
@@ -44,8 +43,11 @@ ExtcallOutcome se_play_ex_ch(CallContext& call) {
                       .play = true});
 }
 
+constexpr Body se_play_ex_ch = pops<5, play_ex_ch>;
+
+// Scripts that do not read the clock play as `se_play_ex_ch`.
 ExtcallOutcome se_play(CallContext& call) {
-  if (!call.world.assets.script_calls_time) return se_play_ex_ch(call);
+  if (!call.world.assets.script_calls_time) return se_play_ex_ch.handler(call);
   const auto args = call.pop<3>();
   if (!args) return Block{};
   const auto [slot, unused, loop] = *args;
@@ -55,8 +57,8 @@ ExtcallOutcome se_play(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome se_stop(CallContext& call) {
-  return stop_category(call, SoundCategory::Se, sound_group::kSe);
+ExtcallOutcome se_stop(CallContext& call, Args<2> args) {
+  return stop_category(call, effect(args[0]), sound_group::kSe);
 }
 
 ExtcallOutcome se_set_volume(CallContext& call, Args<2> args) {
@@ -71,9 +73,8 @@ ExtcallOutcome se_set_volume(CallContext& call, Args<2> args) {
   return Value{1};
 }
 
-ExtcallOutcome se_get_volume(CallContext& call) {
-  return Value{
-      value_in(call.runtime.sound.se_volume_percents, call.pop_one().value_or(0)).value_or(100)};
+ExtcallOutcome se_get_volume(CallContext& call, Args<1> selector) {
+  return Value{value_in(call.runtime.sound.se_volume_percents, selector[0]).value_or(100)};
 }
 
 ExtcallOutcome se_mute(CallContext& call, Args<2> args) {
@@ -92,8 +93,8 @@ ExtcallOutcome se_mute(CallContext& call, Args<2> args) {
 }
 
 // Waits for one frame only: a real wait would never end on a looping effect.
-ExtcallOutcome se_wait(CallContext& call) {
-  const i32 wanted = call.pop_one().value_or(kAnySlot);
+ExtcallOutcome se_wait(CallContext& call, Args<1> args) {
+  const auto [wanted] = args;
   const SoundContext context = sounds(call);
   const bool playing = context.any_sounding(collect_se_slots(context, wanted));
   TOVA_TRACE("[trace-audio] se_wait slot={} {}", wanted, playing ? "still playing" : "complete");
@@ -102,14 +103,14 @@ ExtcallOutcome se_wait(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {0, "se_load", se_load},
-    {1, "se_play", se_play},
+    {0, "se_load", takes_itself<3, se_load, WhenShort::Blocks>},
+    {1, "se_play", takes_itself<5, se_play, WhenShort::Blocks>},
     {2, "se_play_ex_ch", se_play_ex_ch},
-    {3, "se_stop", se_stop},
+    {3, "se_stop", pops_or<se_stop, kAnySlot, 0>},
     {4, "se_set_volume", pops_or<se_set_volume, 100, 0>},
-    {5, "se_get_volume", se_get_volume},
-    {6, "se_unload", se_stop},
-    {7, "se_wait", se_wait},
+    {5, "se_get_volume", pops_or<se_get_volume, 0>},
+    {6, "se_unload", pops_or<se_stop, kAnySlot, 0>},
+    {7, "se_wait", pops_or<se_wait, kAnySlot>},
     {8, "channel_error_set_se_info", unimplemented},
     {9, "get_se_ex_volume", unimplemented},
     {10, "channel_error_set_se_ex_volume", unimplemented},

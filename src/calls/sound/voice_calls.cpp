@@ -19,13 +19,11 @@ ExtcallOutcome voice_play(CallContext& call, Args<4> args) {
   return play_category_sound(call, {SoundCategory::Voice, slot}, filename, play);
 }
 
-ExtcallOutcome voice_stop(CallContext& call) {
-  return stop_category(call, SoundCategory::Voice, sound_group::kVoice);
+ExtcallOutcome voice_stop(CallContext& call, Args<2> args) {
+  return stop_category(call, {SoundCategory::Voice, args[0]}, sound_group::kVoice);
 }
 
-ExtcallOutcome voice_wait(CallContext& call) {
-  const auto pending = call.vm.take_repeated_argument();
-  const i32 slot = pending ? *pending : call.pop_one().value_or(kAnySlot);
+ExtcallOutcome wait_for_voices(CallContext& call, i32 slot) {
   const SoundContext context = sounds(call);
   const bool playing = context.any_sounding(collect_voice_slots(context, slot));
   TOVA_TRACE("[trace-audio] voice_wait slot={} {}", slot, playing ? "still playing" : "complete");
@@ -34,10 +32,14 @@ ExtcallOutcome voice_wait(CallContext& call) {
   return Wait{1, WaitRequest::Frame(1)};
 }
 
+ExtcallOutcome voice_wait(CallContext& call, Args<1> slot) {
+  return wait_for_voices(call, slot[0]);
+}
+
 // Heard even while the voices are muted.
-ExtcallOutcome voice_set_volume(CallContext& call) {
+ExtcallOutcome voice_set_volume(CallContext& call, Args<1> given) {
   i32& percent = call.runtime.sound.voice_volume_percent;
-  percent = clamp_percent(call.pop_one().value_or(100));
+  percent = clamp_percent(given[0]);
   std::ignore = call.world.audio.set_group_volume(sound_group::kVoice, percent_to_raw(percent));
   return Value{1};
 }
@@ -52,11 +54,9 @@ ExtcallOutcome voice_mute(CallContext& call, Args<1> args) {
   return Value{1};
 }
 
-ExtcallOutcome set_voice_info(CallContext& call) {
+ExtcallOutcome set_voice_info(CallContext& call, Args<4> args) {
   constexpr i32 kLastSlot = 31;
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [slot, name, volume, enabled] = *args;
+  const auto [slot, name, volume, enabled] = args;
   if (slot < kAnySlot || slot > kLastSlot) return Value{0};
   VoiceInfo& info = call.runtime.sound.voice_info_registry[slot];
   info = {name == -1 ? info.name : call.resource_name(name), volume, static_cast<u32>(enabled)};
@@ -76,16 +76,14 @@ ExtcallOutcome voice_enable(CallContext& call, Args<3> args) {
   return Value{1};
 }
 
-ExtcallOutcome is_voice_enable(CallContext& call) {
+ExtcallOutcome is_voice_enable(CallContext& call, Args<1> unit) {
   const SoundState& state = call.runtime.sound;
-  return Value{
-      value_in(state.unit_enabled, call.pop_one().value_or(-1)).value_or(state.voice_enabled)};
+  return Value{value_in(state.unit_enabled, unit[0]).value_or(state.voice_enabled)};
 }
 
-ExtcallOutcome get_voice_ex_volume(CallContext& call) {
+ExtcallOutcome get_voice_ex_volume(CallContext& call, Args<1> unit) {
   const SoundState& state = call.runtime.sound;
-  return Value{value_in(state.unit_volumes, call.pop_one().value_or(0))
-                   .value_or(state.voice_volume_percent)};
+  return Value{value_in(state.unit_volumes, unit[0]).value_or(state.voice_volume_percent)};
 }
 
 ExtcallOutcome set_voice_ex_volume(CallContext& call, Args<3> args) {
@@ -94,14 +92,14 @@ ExtcallOutcome set_voice_ex_volume(CallContext& call, Args<3> args) {
   return Value{1};
 }
 
-ExtcallOutcome voice_autopan_initialize(CallContext& call) {
-  call.runtime.sound.autopan_limit = wrapping_mul(call.pop_one().value_or(0), 100);
+ExtcallOutcome voice_autopan_initialize(CallContext& call, Args<1> limit) {
+  call.runtime.sound.autopan_limit = wrapping_mul(limit[0], 100);
   return Value{1};
 }
 
-ExtcallOutcome set_autopan_entry(CallContext& call) {
+ExtcallOutcome set_autopan_entry(CallContext& call, Args<4> args) {
   constexpr size_t kMaxNameBytes = 32;
-  const auto [slot, target, operand, mode] = call.pop_or(0, -1, 0, 0);
+  const auto [slot, target, operand, mode] = args;
   auto& table = call.runtime.sound.autopan_table;
   if (target == -1 && mode == 0) {
     table.erase(slot);
@@ -123,10 +121,8 @@ ExtcallOutcome set_autopan_entry(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome bgv_play(CallContext& call) {
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [slot, resource, flags, fade_ms] = *args;
+ExtcallOutcome bgv_play(CallContext& call, Args<4> args) {
+  const auto [slot, resource, flags, fade_ms] = args;
   if (slot < kAnySlot || slot >= kBgvLanes) return Value{0};
   const SoundContext context = sounds(call);
   const i32 lane = context.slot_or_first_unused({SoundCategory::Bgv, slot}, kBgvLanes);
@@ -136,10 +132,8 @@ ExtcallOutcome bgv_play(CallContext& call) {
   return Value{lane};
 }
 
-ExtcallOutcome bgv_stop(CallContext& call) {
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, fade_ms] = *args;
+ExtcallOutcome bgv_stop(CallContext& call, Args<2> args) {
+  const auto [slot, fade_ms] = args;
   const bool fades = !call.runtime.sound.bgv_muted && call.world.skip_word() == 0;
   for (i32 lane = 0; lane < kBgvLanes; ++lane) {
     if (slot == lane || slot == kAnySlot) {
@@ -149,10 +143,8 @@ ExtcallOutcome bgv_stop(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome bgv_pause(CallContext& call) {
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [slot, paused, fade_ms] = *args;
+ExtcallOutcome bgv_pause(CallContext& call, Args<3> args) {
+  const auto [slot, paused, fade_ms] = args;
   for (i32 lane = 0; lane < kBgvLanes; ++lane) {
     if (slot == lane || slot == kAnySlot) {
       pause_bgv_lane(sounds(call), lane, paused != 0, saturate<u32>(fade_ms));
@@ -162,26 +154,33 @@ ExtcallOutcome bgv_pause(CallContext& call) {
 }
 
 template <auto Setting>
-ExtcallOutcome set_bgv_level(CallContext& call) {
-  const auto value = call.pop_one();
-  if (!value) return Block{};
-  call.runtime.sound.*Setting = *value;
+ExtcallOutcome set_bgv_level(CallContext& call, Args<1> value) {
+  call.runtime.sound.*Setting = value[0];
   apply_bgv_volume(call.runtime.sound, call.world.audio);
   return Value{1};
 }
 
-// These two leave the back end as it is.
+// These two leave the back end as it is. A switch is turned on by a call without a value.
 template <bool VoiceSettings::*Setting>
-ExtcallOutcome store_switch(CallContext& call) {
-  call.runtime.sound.*Setting = pop_switch(call);
+ExtcallOutcome switch_on(CallContext& call, Args<1> value) {
+  call.runtime.sound.*Setting = value[0] != 0;
+  return Value{1};
+}
+
+template <bool VoiceSettings::*Setting>
+inline constexpr Body store_switch = pops_or<switch_on<Setting>, 1>;
+
+template <i32 VoiceSettings::*Setting>
+ExtcallOutcome percent_or_full(CallContext& call, Args<1> percent) {
+  call.runtime.sound.*Setting = percent[0];
   return Value{1};
 }
 
 template <i32 VoiceSettings::*Setting>
-ExtcallOutcome store_percent(CallContext& call) {
-  call.runtime.sound.*Setting = call.pop_one().value_or(100);
-  return Value{1};
-}
+inline constexpr Body store_percent = pops_or<percent_or_full<Setting>, 100>;
+
+template <auto Setting>
+inline constexpr Body bgv_level = pops<1, set_bgv_level<Setting>>;
 
 constexpr auto kVolume = &VoiceSettings::voice_volume_percent;
 constexpr auto kEnabled = &VoiceSettings::voice_enabled;
@@ -191,27 +190,27 @@ constexpr auto kBgvMuted = &VoiceSettings::bgv_muted;
 
 constexpr Call kVoiceRows[] = {
     {0, "voice_play", pops<4, voice_play>},
-    {1, "voice_stop", voice_stop},
-    {2, "voice_set_volume", voice_set_volume},
+    {1, "voice_stop", pops_or<voice_stop, kAnySlot, 0>},
+    {2, "voice_set_volume", pops_or<voice_set_volume, 100>},
     {3, "voice_get_volume", get_sound_setting<kVolume>},
-    {4, "set_voice_info", set_voice_info},
+    {4, "set_voice_info", pops<4, set_voice_info>},
     {5, "voice_enable", pops_or<voice_enable, -1, 1, 0>},
-    {6, "is_voice_enable", is_voice_enable},
+    {6, "is_voice_enable", pops_or<is_voice_enable, -1>},
     {7, "", pops<1, voice_info_enable>},
-    {8, "bgv_play", bgv_play},
-    {9, "bgv_stop", bgv_stop},
+    {8, "bgv_play", pops<4, bgv_play>},
+    {9, "bgv_stop", pops<2, bgv_stop>},
     {10, "bgv_enable", answer<1, 1>},
-    {11, "get_voice_ex_volume", get_voice_ex_volume},
+    {11, "get_voice_ex_volume", pops_or<get_voice_ex_volume, 0>},
     {12, "set_voice_ex_volume", pops_or<set_voice_ex_volume, 0, 100, 0>},
-    {13, "voice_check_enable", is_voice_enable},
-    {14, "voice_autopan_initialize", voice_autopan_initialize},
+    {13, "voice_check_enable", pops_or<is_voice_enable, -1>},
+    {14, "voice_autopan_initialize", pops_or<voice_autopan_initialize, 0>},
     {15, "voice_autopan_enable", store_switch<kAutopan>},
-    {16, "set_voice_autopan_size_over", set_autopan_entry},
+    {16, "set_voice_autopan_size_over", pops_or<set_autopan_entry, 0, -1, 0, 0>},
     {17, "is_voice_autopan_enable", get_sound_setting<kAutopan>},
-    {18, "voice_wait", voice_wait},
-    {19, "bgv_pause", bgv_pause},
-    {20, "bgv_mute", set_bgv_level<kBgvMuted>},
-    {21, "set_bgv_volume", set_bgv_level<kBgvVolume>},
+    {18, "voice_wait", repeats<pops_or<voice_wait, kAnySlot>, wait_for_voices>},
+    {19, "bgv_pause", pops<3, bgv_pause>},
+    {20, "bgv_mute", bgv_level<kBgvMuted>},
+    {21, "set_bgv_volume", bgv_level<kBgvVolume>},
     {22, "get_bgv_volume", get_sound_setting<kBgvVolume>},
     {23, "set_bgv_auto_volume", answer<1, 1>},
     {24, "voice_mute", pops_or<voice_mute, 1>},
@@ -236,20 +235,20 @@ constexpr Call kTextRows[] = {
     {52, "set_voice_info", answer<1, 3>},
     {53, "voice_enable", store_switch<kEnabled>},
     {54, "is_voice_enable", get_sound_setting<kEnabled>},
-    {56, "bgv_play", bgv_play},
-    {57, "bgv_stop", bgv_stop},
+    {56, "bgv_play", pops<4, bgv_play>},
+    {57, "bgv_stop", pops<2, bgv_stop>},
     {58, "bgv_enable", answer<1, 1>},
     {59, "get_voice_ex_volume", get_sound_setting<kVolume>},
     {60, "set_voice_ex_volume", store_percent<kVolume>},
     {61, "voice_check_enable", get_sound_setting<kEnabled>},
-    {62, "voice_autopan_initialize", voice_autopan_initialize},
+    {62, "voice_autopan_initialize", pops_or<voice_autopan_initialize, 0>},
     {63, "voice_autopan_enable", store_switch<kAutopan>},
-    {64, "set_voice_autopan_size_over", set_autopan_entry},
+    {64, "set_voice_autopan_size_over", pops_or<set_autopan_entry, 0, -1, 0, 0>},
     {65, "is_voice_autopan_enable", get_sound_setting<kAutopan>},
     {66, "voice_wait", answer<1, 1>},
-    {67, "bgv_pause", bgv_pause},
-    {68, "bgv_mute", set_bgv_level<kBgvMuted>},
-    {69, "set_bgv_volume", set_bgv_level<kBgvVolume>},
+    {67, "bgv_pause", pops<3, bgv_pause>},
+    {68, "bgv_mute", bgv_level<kBgvMuted>},
+    {69, "set_bgv_volume", bgv_level<kBgvVolume>},
     {70, "get_bgv_volume", get_sound_setting<kBgvVolume>},
     {71, "set_bgv_auto_volume", store_percent<kBgvVolume>},
     {72, "voice_mute", store_switch<kBgvMuted>},

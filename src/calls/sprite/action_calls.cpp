@@ -27,12 +27,17 @@ std::optional<u32> bank_index(const ActionState& actions, std::optional<i32> id)
 // The banks that a call means: all that there are, or the one that it names.
 enum class Banks : u8 { One, All };
 
-std::span<ActionBank> pop_banks(CallContext& call, Banks which) {
+// A bank's id comes first, when there is one: without it a call means no bank.
+std::span<ActionBank> banks_of(CallContext& call, Banks which, std::optional<i32> id) {
   ActionState& actions = action_state(call);
   const std::span<ActionBank> all(actions.banks.data(), actions.bank_count());
   if (which == Banks::All) return all;
-  const auto index = bank_index(actions, call.pop_one());
+  const auto index = bank_index(actions, id);
   return index ? all.subspan(*index, 1) : all.first(0);
+}
+
+std::span<ActionBank> pop_banks(CallContext& call, Banks which) {
+  return banks_of(call, which, which == Banks::One ? call.pop_one() : std::nullopt);
 }
 
 // A line id or a line that is refused leaves the other arguments on the stack.
@@ -61,22 +66,27 @@ ExtcallOutcome append(CallContext& call) {
   return append_section(call, Kind);
 }
 
+// The line's id, then its section's values and its duration.
+template <ActionKind Kind>
+inline constexpr Body appends =
+    takes_itself<2 + action_argument_count(Kind), append<Kind>, WhenShort::Blocks>;
+
 template <BankMode Mode, Banks Which>
-ExtcallOutcome run(CallContext& call) {
-  const std::span<ActionBank> banks = pop_banks(call, Which);
-  const auto argument = call.pop_one();
-  if (!argument) return Block{};
+ExtcallOutcome run(CallContext& call, Args<Which == Banks::One ? 2 : 1> args) {
+  const std::span<ActionBank> banks =
+      banks_of(call, Which, Which == Banks::One ? std::optional(args[0]) : std::nullopt);
+  const i32 argument = args.back();
   const ActionContext context = action_context(call.world);
   bool running = false;
   for (ActionBank& bank : banks) {
-    if (start_action_bank(context, bank, Mode, static_cast<u32>(*argument))) {
+    if (start_action_bank(context, bank, Mode, static_cast<u32>(argument))) {
       running = running || bank.mode != BankMode::Idle;
     }
   }
-  context.actions().last_run_argument = saturate<u32>(*argument);
+  context.actions().last_run_argument = saturate<u32>(argument);
   action_commit_step(context);
   if (Mode != BankMode::SyncRun || !running) return Value{1};
-  return Wait{1, WaitRequest::Time(static_cast<u32>(std::max(*argument, 1)))};
+  return Wait{1, WaitRequest::Time(static_cast<u32>(std::max(argument, 1)))};
 }
 
 template <Banks Which>
@@ -96,7 +106,8 @@ ExtcallOutcome exchange_backup(CallContext& call) {
   return Value{1};
 }
 
-// Waits for the named bank and for all before it, by running again every frame.
+// Waits for the named bank and for all before it, by running again every frame, when it takes
+// nothing.
 ExtcallOutcome action_sync_wait(CallContext& call) {
   ActionState& actions = action_state(call);
   std::optional<u32> last = std::exchange(actions.sync_wait_bank, std::nullopt);
@@ -112,6 +123,7 @@ ExtcallOutcome action_sync_wait(CallContext& call) {
   return Wait{1, WaitRequest::Frame(1)};
 }
 
+// Without an id, these two leave the banks as they are.
 ExtcallOutcome set_active_action(CallContext& call) {
   ActionState& actions = action_state(call);
   const auto id = call.pop_one();
@@ -130,37 +142,40 @@ ExtcallOutcome set_action_clear(CallContext& call) {
   return Value{1};
 }
 
+template <BankMode Mode, Banks Which>
+inline constexpr Body runs = pops<Which == Banks::One ? 2 : 1, run<Mode, Which>>;
+
 constexpr Call kRows[] = {
-    {0, "action_run", run<BankMode::Run, Banks::One>},
-    {1, "action_sync_run", run<BankMode::SyncRun, Banks::One>},
-    {2, "action_loop_run", run<BankMode::LoopRun, Banks::One>},
-    {3, "action_clear", clear<Banks::One>},
-    {4, "action_sync_wait", action_sync_wait},
-    {5, "action_position", append<ActionKind::Position>},
-    {6, "action_move_to", append<ActionKind::MoveTo>},
-    {7, "action_shake", append<ActionKind::Shake>},
-    {8, "action_alpha_delta", append<ActionKind::AlphaDelta>},
-    {9, "action_line_wait", append<ActionKind::LineWait>},
-    {10, "action_rotate", append<ActionKind::Rotate>},
-    {11, "action_scale", append<ActionKind::Scale>},
+    {0, "action_run", runs<BankMode::Run, Banks::One>},
+    {1, "action_sync_run", runs<BankMode::SyncRun, Banks::One>},
+    {2, "action_loop_run", runs<BankMode::LoopRun, Banks::One>},
+    {3, "action_clear", takes_itself<1, clear<Banks::One>>},
+    {4, "action_sync_wait", takes_itself<1, action_sync_wait>},
+    {5, "action_position", appends<ActionKind::Position>},
+    {6, "action_move_to", appends<ActionKind::MoveTo>},
+    {7, "action_shake", appends<ActionKind::Shake>},
+    {8, "action_alpha_delta", appends<ActionKind::AlphaDelta>},
+    {9, "action_line_wait", appends<ActionKind::LineWait>},
+    {10, "action_rotate", appends<ActionKind::Rotate>},
+    {11, "action_scale", appends<ActionKind::Scale>},
     {12, "action_push", exchange_backup<push_action_bank>},
     {13, "action_pop", exchange_backup<pop_action_bank>},
-    {14, "action_position_decelerate", append<ActionKind::PositionDecelerate>},
-    {15, "action_position_accelerate", append<ActionKind::PositionAccelerate>},
-    {16, "action_sound", append<ActionKind::Sound>},
-    {17, "action_shake_periodic", append<ActionKind::ShakePeriodic>},
-    {18, "action_rect_position", append<ActionKind::RectPosition>},
-    {19, "action_rect", append<ActionKind::SourceRect>},
-    {20, "action_scale_curve", append<ActionKind::ScaleCurve>},
-    {21, "action_rotate_curve", append<ActionKind::RotateCurve>},
-    {23, "set_active_action", set_active_action},
+    {14, "action_position_decelerate", appends<ActionKind::PositionDecelerate>},
+    {15, "action_position_accelerate", appends<ActionKind::PositionAccelerate>},
+    {16, "action_sound", appends<ActionKind::Sound>},
+    {17, "action_shake_periodic", appends<ActionKind::ShakePeriodic>},
+    {18, "action_rect_position", appends<ActionKind::RectPosition>},
+    {19, "action_rect", appends<ActionKind::SourceRect>},
+    {20, "action_scale_curve", appends<ActionKind::ScaleCurve>},
+    {21, "action_rotate_curve", appends<ActionKind::RotateCurve>},
+    {23, "set_active_action", takes_itself<1, set_active_action>},
     {24, "get_active_action", get_active_action},
-    {25, "action_run_all", run<BankMode::Run, Banks::All>},
-    {26, "action_sync_run_all", run<BankMode::SyncRun, Banks::All>},
-    {27, "action_loop_run_all", run<BankMode::LoopRun, Banks::All>},
+    {25, "action_run_all", runs<BankMode::Run, Banks::All>},
+    {26, "action_sync_run_all", runs<BankMode::SyncRun, Banks::All>},
+    {27, "action_loop_run_all", runs<BankMode::LoopRun, Banks::All>},
     {28, "action_clear_all", clear<Banks::All>},
-    {29, "action_position_sine", append<ActionKind::PositionSine>},
-    {30, "set_action_clear", set_action_clear},
+    {29, "action_position_sine", appends<ActionKind::PositionSine>},
+    {30, "set_action_clear", takes_itself<1, set_action_clear>},
 };
 
 }  // namespace

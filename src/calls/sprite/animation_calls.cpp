@@ -23,11 +23,9 @@ bool start_named_animation(World& world, std::string_view subject, SpriteHandle 
   return true;
 }
 
-ExtcallOutcome sp_set_anim(CallContext& call) {
+ExtcallOutcome sp_set_anim(CallContext& call, Args<3> args) {
   constexpr u32 kCellMs = 100;
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [slot, operand, flag] = *args;
+  const auto [slot, operand, flag] = args;
   World& world = call.world;
   const std::string name = sprite_resource_name(call, operand).value_or(fmt::to_string(operand));
   const std::string subject = fmt::format("[trace-sprite] sp_set_anim slot={} name={}", slot, name);
@@ -69,9 +67,9 @@ ExtcallOutcome sp_get_anim_param(CallContext& call, Args<1> args) {
 }
 
 constexpr Call kRows[] = {
-    {33, "sp_anime_clear", unimplemented}, {34, "", pops<2, sp_set_anim_param>},
-    {35, "", pops<1, sp_get_anim_param>},  {41, "", sp_set_anim},
-    {57, "spsetanime", sp_set_anim},
+    {33, "sp_anime_clear", unimplemented},    {34, "", pops<2, sp_set_anim_param>},
+    {35, "", pops<1, sp_get_anim_param>},     {41, "", pops<3, sp_set_anim>},
+    {57, "spsetanime", pops<3, sp_set_anim>},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ WaveShape wave_shape(i32 x, i32 y, i32 period_ms) {
   return {static_cast<u32>(period_ms), amplitude(x), amplitude(y)};
 }
 
+// A raster effect stops only with a duration, even one of 0.
 ExtcallOutcome effect_stop(CallContext& call) {
   const bool has_duration = call.depth() >= 2;
   const auto [flags, given_ms] = call.pop_or(stop_flag::kAll, 0);
@@ -69,20 +70,17 @@ ExtcallOutcome raster_start(CallContext& call, Args<4> args) {
   return Wait{1, WaitRequest::Frame(1)};
 }
 
-ExtcallOutcome fx_effect_cls(CallContext& call) {
-  const auto reference = call.pop_one();
-  if (!reference) return Block{};
-  if (Sprite* sprite = referenced_sprite(call, *reference); sprite && sprite->fx) {
+ExtcallOutcome fx_effect_cls(CallContext& call, Args<1> args) {
+  const auto [reference] = args;
+  if (Sprite* sprite = referenced_sprite(call, reference); sprite && sprite->fx) {
     call.world.sprites.fx.erase(*sprite->fx);
     sprite->fx.reset();
   }
   return Value{1};
 }
 
-ExtcallOutcome fx_raster_stop(CallContext& call) {
-  const auto args = call.pop_all_or_none<2>();
-  if (!args) return Block{};
-  const auto [reference, ramp_ms] = *args;
+ExtcallOutcome fx_raster_stop(CallContext& call, Args<2> args) {
+  const auto [reference, ramp_ms] = args;
   if (const Sprite* sprite = referenced_sprite(call, reference)) {
     attach_sprite_fx(call.world.sprites, sprite->handle, FxKind::Stopping,
                      static_cast<u32>(ramp_ms));
@@ -90,19 +88,16 @@ ExtcallOutcome fx_raster_stop(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome fx_effect_wait(CallContext& call) {
-  const auto reference = call.pop_one();
-  if (!reference) return Block{};
-  const Sprite* sprite = referenced_sprite(call, *reference);
+ExtcallOutcome fx_effect_wait(CallContext& call, Args<1> args) {
+  const auto [reference] = args;
+  const Sprite* sprite = referenced_sprite(call, reference);
   const bool waving = sprite && sprite_fx_kind(call.world.sprites, sprite->handle) != FxKind::None;
   if (!waving || call.world.skip_word() != 0) return Value{1};
   return Wait{1, WaitRequest::SpriteFx(sprite->handle.value)};
 }
 
-ExtcallOutcome fx_raster_start(CallContext& call) {
-  const auto args = call.pop_all_or_none<4>();
-  if (!args) return Block{};
-  const auto [reference, x, y, period_ms] = *args;
+ExtcallOutcome fx_raster_start(CallContext& call, Args<4> args) {
+  const auto [reference, x, y, period_ms] = args;
   if (const Sprite* sprite = referenced_sprite(call, reference)) {
     attach_sprite_fx(call.world.sprites, sprite->handle, FxKind::Running,
                      static_cast<u32>(period_ms), wave_shape(x, y, period_ms));
@@ -111,7 +106,7 @@ ExtcallOutcome fx_raster_start(CallContext& call) {
 }
 
 constexpr Call kScreenRows[] = {
-    {0, "effect_stop_skip", effect_stop},
+    {0, "effect_stop_skip", takes_itself<2, effect_stop>},
     {1, "", pops_or<screen_shake, 0, 0, 0, 0>},
     {2, "", pops_or<flash_color, 0, 0, 0, 0>},
     {5, "", pops<4, raster_start>},
@@ -120,10 +115,10 @@ constexpr Call kScreenRows[] = {
 // The same four calls stand in two groups.
 template <u16 First>
 constexpr Call kFxRows[4] = {
-    {First, "fx_effect_cls", fx_effect_cls},
-    {First + 1, "fx_raster_stop", fx_raster_stop},
-    {First + 2, "fx_effect_wait", fx_effect_wait},
-    {First + 3, "fx_raster_start", fx_raster_start},
+    {First, "fx_effect_cls", pops<1, fx_effect_cls>},
+    {First + 1, "fx_raster_stop", pops_all<2, fx_raster_stop>},
+    {First + 2, "fx_effect_wait", pops<1, fx_effect_wait>},
+    {First + 3, "fx_raster_start", pops_all<4, fx_raster_start>},
 };
 
 }  // namespace

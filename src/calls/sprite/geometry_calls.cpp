@@ -69,11 +69,9 @@ ExtcallOutcome sp_get_pos_to_mem(CallContext& call, Args<4> args) {
   return Value{1};
 }
 
-ExtcallOutcome set_aspect_position_type(CallContext& call) {
+ExtcallOutcome set_aspect_position_type(CallContext& call, Args<2> args) {
   constexpr u32 kLastType = 3;
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [slot, index] = *args;
+  const auto [slot, index] = args;
   const u32 type = static_cast<u32>(index) <= kLastType ? static_cast<u32>(index) : 0;
   call.runtime.stage.slots[slot].aspect_type = type;
   sprite_aspect_convert_pos(stage_context(call.world), slot);
@@ -89,12 +87,10 @@ ExtcallOutcome sp_set_center(CallContext& call, Args<3> args) {
   return Value{1};
 }
 
-ExtcallOutcome sp_set_shake(CallContext& call) {
+ExtcallOutcome sp_set_shake(CallContext& call, Args<4> args) {
   constexpr i32 kWidestSwing = 32;
   constexpr u32 kSwingMs = 33;
-  const auto args = call.pop<4>();
-  if (!args) return Block{};
-  const auto [slot, amplitude, unused_count, unused_axis] = *args;
+  const auto [slot, amplitude, unused_count, unused_axis] = args;
   const i32 swing = std::abs(std::clamp(amplitude, -kWidestSwing, kWidestSwing));
   if (Sprite* sprite = slot_sprite(call, slot)) {
     sprite->offset = {call.now() / kSwingMs % 2 == 0 ? swing : -swing, 0};
@@ -108,10 +104,7 @@ ExtcallOutcome rotate_sprite(CallContext& call, const std::array<i32, 4>& args) 
   return Value{1};
 }
 
-ExtcallOutcome sp_set_rotate(CallContext& call) {
-  const auto args = call.pop<4>();
-  return args ? rotate_sprite(call, *args) : Block{};
-}
+ExtcallOutcome sp_set_rotate(CallContext& call, Args<4> args) { return rotate_sprite(call, args); }
 
 // Despite its name, this rotates.
 ExtcallOutcome sp_move_ex(CallContext& call, Args<4> args) {
@@ -189,11 +182,10 @@ ExtcallOutcome sp_bitblt(CallContext& call, Args<5> args) {
 }
 
 template <u32 PixelSize::*Side>
-ExtcallOutcome sp_get_cell_side(CallContext& call) {
-  const auto reference = call.pop_one();
-  if (!reference) return Block{};
-  const Sprite* sprite = slot_sprite(call, *reference);
-  if (!sprite) sprite = referenced_sprite(call, *reference);
+ExtcallOutcome sp_get_cell_side(CallContext& call, Args<1> args) {
+  const auto [reference] = args;
+  const Sprite* sprite = slot_sprite(call, reference);
+  if (!sprite) sprite = referenced_sprite(call, reference);
   return Value{sprite ? sprite->cell_size.*Side : 0};
 }
 
@@ -203,17 +195,17 @@ constexpr Call kRows[] = {
     {14, "sp_move_ex", pops<4, sp_move_ex>},
     {15, "sp_set_rect_pos", pops<3, sp_set_rect_pos>},
     {17, "sp_set_scale", pops<2, sp_set_scale>},
-    {18, "sp_set_rotate", sp_set_rotate},
+    {18, "sp_set_rotate", pops<4, sp_set_rotate>},
     {24, "sp_set_rect", pops<5, sp_set_rect>},
     {25, "sp_set_pos_move", pops<4, sp_set_pos_move>},
     {27, "not_image_sp_get_rotate", pops<2, sp_get_rotate>},
     {28, "", pops<4, sp_get_pos_to_mem>},
-    {29, "", sp_get_cell_side<&PixelSize::width>},
-    {30, "", sp_get_cell_side<&PixelSize::height>},
+    {29, "", pops<1, sp_get_cell_side<&PixelSize::width>>},
+    {30, "", pops<1, sp_get_cell_side<&PixelSize::height>>},
     {36, "not_image_sp_get_scale", pops<1, sp_get_scale>},
     {38, "sp_bitblt", pops<5, sp_bitblt>},
-    {39, "sp_set_shake", sp_set_shake},
-    {53, "set_aspect_position_type", set_aspect_position_type},
+    {39, "sp_set_shake", pops<4, sp_set_shake>},
+    {53, "set_aspect_position_type", pops<2, set_aspect_position_type>},
 };
 
 }  // namespace

@@ -172,8 +172,8 @@ ExtcallOutcome sp_set_ex(CallContext& call, Args<5> args) {
   return Value{set_slot_image(call, name, slot, {PlacementMode::Pixels, x, y, z, {}, {}})};
 }
 
-ExtcallOutcome sp_cls(CallContext& call) {
-  clear_slots(call, call.pop_one().value_or(kAllSlots));
+ExtcallOutcome sp_cls(CallContext& call, Args<1> given) {
+  clear_slots(call, given[0]);
   return Value{1};
 }
 
@@ -186,24 +186,23 @@ ExtcallOutcome sp_cls_ex(CallContext& call, Args<2> args) {
   return Value{1};
 }
 
-ExtcallOutcome set_priority(CallContext& call) {
+ExtcallOutcome set_priority(CallContext& call, Args<1> args) {
   constexpr i32 kHighestCursor = 5000;
-  const auto lane = call.pop_one();
-  if (!lane) return Block{};
+  const auto [lane] = args;
   i32& cursor = call.runtime.stage.priority_cursor;
   cursor =
-      std::min(saturating_add(cursor, saturating_mul(*lane, kPriorityLaneStep)), kHighestCursor);
-  TOVA_TRACE("[trace-sprite] set_priority lane={} cursor={}", *lane, cursor);
+      std::min(saturating_add(cursor, saturating_mul(lane, kPriorityLaneStep)), kHighestCursor);
+  TOVA_TRACE("[trace-sprite] set_priority lane={} cursor={}", lane, cursor);
   return Value{1};
 }
 
 constexpr Call kRows[] = {
     {2, "sp_set", pops<4, sp_set>},
     {3, "sp_set_ex", pops<5, sp_set_ex>},
-    {5, "sp_cls", sp_cls},
-    {7, "set_priority", set_priority},
+    {5, "sp_cls", pops_or<sp_cls, kAllSlots>},
+    {7, "set_priority", pops<1, set_priority>},
     {11, "sp_cls_ex", pops<2, sp_cls_ex>},
-    {13, "sp_cls_transition", sp_cls},
+    {13, "sp_cls_transition", pops_or<sp_cls, kAllSlots>},
     {42, "sp_load_wait_time", unimplemented},
     {43, "sp_draw", unimplemented},
     {45, "sp_unlock", unimplemented},

@@ -17,11 +17,9 @@ bool has_room(const std::map<LaneKey, Value>& lanes, LaneKey key) {
   return lanes.size() < SpriteLinks::kMaxLanes || lanes.contains(key);
 }
 
-ExtcallOutcome sp_set_child(CallContext& call) {
+ExtcallOutcome sp_set_child(CallContext& call, Args<5> args) {
   constexpr i32 kNoChild = -1;
-  const auto args = call.pop<5>();
-  if (!args) return Block{};
-  const auto [parent_slot, child_slot, x, y, lane] = *args;
+  const auto [parent_slot, child_slot, x, y, lane] = args;
   const auto in_range = call.world.assets.newer_dialect ? is_newer_slot : is_checked_slot;
   const Sprite* parent = slot_sprite(call, parent_slot);
   if (!parent || !in_range(parent_slot) || !in_range(child_slot) || !is_lane(lane))
@@ -56,11 +54,10 @@ bool assign_lane(SpriteLinks& links, LaneKey key, i32 slot, u32 role) {
   return true;
 }
 
-ExtcallOutcome sp_target_render_clear(CallContext& call) {
-  const auto parent = call.pop_one();
-  if (!parent) return Block{};
-  if (!is_newer_slot(*parent)) return Value{0};
-  const auto is_parents = [&](const auto& entry) { return entry.first.parent_slot == *parent; };
+ExtcallOutcome sp_target_render_clear(CallContext& call, Args<1> args) {
+  const i32 parent = args[0];  // not a binding, which the lambda below could not capture
+  if (!is_newer_slot(parent)) return Value{0};
+  const auto is_parents = [&](const auto& entry) { return entry.first.parent_slot == parent; };
   std::erase_if(call.runtime.stage.links.target_render_sources, is_parents);
   std::erase_if(call.runtime.stage.links.target_render_lanes, is_parents);
   call.world.sprites.target_list.clear();
@@ -99,8 +96,8 @@ ExtcallOutcome sp_target_render_run(CallContext& call, Args<2> args) {
 }
 
 constexpr Call kRows[] = {
-    {49, "", sp_set_child},
-    {82, "sp_target_render_clear", sp_target_render_clear, Dialect::Newer},
+    {49, "", pops<5, sp_set_child>},
+    {82, "sp_target_render_clear", pops<1, sp_target_render_clear>, Dialect::Newer},
     {83, "sp_target_render_add", pops<3, sp_target_render_add>, Dialect::Newer},
     {84, "sp_target_render_run", pops<2, sp_target_render_run>, Dialect::Newer},
 };

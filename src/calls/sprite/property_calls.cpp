@@ -80,11 +80,10 @@ ExtcallOutcome sp_set_render_mode(CallContext& call, Args<2> args) {
 }
 
 template <bool Visible>
-ExtcallOutcome sp_set_visible(CallContext& call) {
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
-  if (Sprite* sprite = slot_sprite(call, *slot)) sprite->visible = Visible;
-  TOVA_TRACE("[trace-sprite] sp_{} slot={}", Visible ? "show" : "hide", *slot);
+ExtcallOutcome sp_set_visible(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  if (Sprite* sprite = slot_sprite(call, slot)) sprite->visible = Visible;
+  TOVA_TRACE("[trace-sprite] sp_{} slot={}", Visible ? "show" : "hide", slot);
   return Value{1};
 }
 
@@ -121,10 +120,7 @@ ExtcallOutcome sp_get_filename(CallContext& call, Args<2> args) {
   return Value{call.runtime.stage.slot_sprite(slot) ? 1 : -1};
 }
 
-ExtcallOutcome unnamed_noop(CallContext& call) {
-  if (!call.pop<2>()) return Block{};
-  return Continue{};
-}
+ExtcallOutcome unnamed_noop(CallContext& /*call*/, Args<2> /*unused*/) { return Continue{}; }
 
 constexpr Call kRows[] = {
     {6, "sp_set_alpha", pops<2, sp_set_alpha>},
@@ -134,10 +130,10 @@ constexpr Call kRows[] = {
     {26, "not_image_sp_get_alpha", pops<1, sp_get_alpha>},
     {37, "sp_set_color_0x", pops<2, sp_set_color>},
     {44, "sp_wait_draw", pops<1, sp_set_vis_clip>},
-    {46, "sp_show", sp_set_visible<true>},
-    {47, "sp_hide", sp_set_visible<false>},
+    {46, "sp_show", pops<1, sp_set_visible<true>>},
+    {47, "sp_hide", pops<1, sp_set_visible<false>>},
     {48, "", pops<1, sp_is>},
-    {59, "unnamed_noop", unnamed_noop, Dialect::Newer},
+    {59, "unnamed_noop", pops<2, unnamed_noop>, Dialect::Newer},
 };
 
 }  // namespace

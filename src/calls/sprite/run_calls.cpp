@@ -12,11 +12,9 @@ void start_effect(CallContext& call, RunEffect effect) {
 }
 
 // The script waits for the duration even when the effect could not start.
-ExtcallOutcome run(CallContext& call) {
+ExtcallOutcome run(CallContext& call, Args<3> args) {
   constexpr u32 kLastEffectId = 100;
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [id, duration_ms, argument] = *args;
+  const auto [id, duration_ms, argument] = args;
   const RunEffect effect{static_cast<u32>(id), duration_ms, argument};
   if (effect.effect_id > kLastEffectId) {
     TOVA_WARN(log::kRuntime, "[trace-run] run effect_id out of range: {}", id);
@@ -46,9 +44,9 @@ ExtcallOutcome run_no_wait(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome run_stack(CallContext& call) {
+ExtcallOutcome run_stack(CallContext& call, Args<1> given) {
   RunStack& stack = call.runtime.stage.run_stack;
-  stack.enabled = call.pop_one().value_or(0) != 0;
+  stack.enabled = given[0] != 0;
   const auto queued = std::exchange(stack.queued_run, {});
   if (const auto* effect = std::get_if<RunEffect>(&queued); effect && !stack.enabled) {
     start_effect(call, *effect);
@@ -62,9 +60,9 @@ ExtcallOutcome run_stack(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {0, "", run},
+    {0, "", pops<3, run>},
     {1, "run_no_wait", run_no_wait},
-    {2, "run_stack", run_stack},
+    {2, "run_stack", pops_or<run_stack, 0>},
 };
 
 }  // namespace

@@ -27,10 +27,8 @@ struct PatchArgs {
   CopyRegion region;
 };
 
-std::optional<PatchArgs> pop_patch(CallContext& call) {
-  const auto args = call.pop<9>();
-  if (!args) return std::nullopt;
-  const auto [slot, dst_x, dst_y, width, height, resource, src_x, src_y, lane] = *args;
+PatchArgs patch_of(Args<9> args) {
+  const auto [slot, dst_x, dst_y, width, height, resource, src_x, src_y, lane] = args;
   const PixelSize size{saturate<u32>(width), saturate<u32>(height)};
   return PatchArgs{slot, resource, lane, {{dst_x, dst_y}, {src_x, src_y}, size}};
 }
@@ -47,11 +45,10 @@ std::optional<bool> with_temporary_sprite(CallContext& call, std::string_view su
   return done;
 }
 
-ExtcallOutcome surface_image(CallContext& call) {
-  const auto args = pop_patch(call);
-  if (!args) return Block{};
-  const Sprite* sprite = slot_sprite(call, args->slot);
-  const auto name = sprite_resource_name(call, args->resource);
+ExtcallOutcome surface_image(CallContext& call, Args<9> popped) {
+  const PatchArgs args = patch_of(popped);
+  const Sprite* sprite = slot_sprite(call, args.slot);
+  const auto name = sprite_resource_name(call, args.resource);
   if (!sprite || !name) return Value{0};
 
   const auto asset =
@@ -63,14 +60,14 @@ ExtcallOutcome surface_image(CallContext& call) {
               asset ? "decode" : "open", image.error());
     return Value{0};
   }
-  if (args->lane != 0) {
-    TOVA_TRACE("[trace-sprite] surface_image resource={} mode={}", *name, args->lane);
+  if (args.lane != 0) {
+    TOVA_TRACE("[trace-sprite] surface_image resource={} mode={}", *name, args.lane);
   }
   SpriteSurface* surface = find_sprite_surface(call.world.sprites, sprite->handle);
   const bool painted =
-      surface && copy_image_rect_into_surface(*surface, *image, args->region, CopyMode::AlphaOver);
+      surface && copy_image_rect_into_surface(*surface, *image, args.region, CopyMode::AlphaOver);
   TOVA_TRACE("[trace-sprite] surface_image slot={} resource={} {} size=({},{}) painted={}",
-             args->slot, *name, args->corners(), args->region.size.width, args->region.size.height,
+             args.slot, *name, args.corners(), args.region.size.width, args.region.size.height,
              painted);
   return Value{painted};
 }
@@ -86,49 +83,47 @@ std::optional<DecodedImage> load_image_or_solid(CallContext& call, std::string_v
 }
 
 // Despite its name, this copies a rectangle of an image or a colour into the sprite.
-ExtcallOutcome sp_set_motion_pos(CallContext& call) {
-  const auto args = pop_patch(call);
-  if (!args) return Block{};
-  if (!args->is_in_range()) {
-    TOVA_TRACE("[trace-sprite] sp_set_motion_pos graph-error slot={} lane={}", args->slot,
-               args->lane);
+ExtcallOutcome sp_set_motion_pos(CallContext& call, Args<9> popped) {
+  const PatchArgs args = patch_of(popped);
+  if (!args.is_in_range()) {
+    TOVA_TRACE("[trace-sprite] sp_set_motion_pos graph-error slot={} lane={}", args.slot,
+               args.lane);
     return Value{0};
   }
-  const auto name = sprite_resource_name(call, args->resource);
+  const auto name = sprite_resource_name(call, args.resource);
   if (!name || name->empty() || *name == "#") return Value{name.has_value()};
   const std::string subject =
-      fmt::format("sp_set_motion_pos slot={} lane={}", args->slot, args->lane);
-  const Sprite* sprite = slot_sprite(call, args->slot);
-  if (!sprite || args->is_empty()) {
+      fmt::format("sp_set_motion_pos slot={} lane={}", args.slot, args.lane);
+  const Sprite* sprite = slot_sprite(call, args.slot);
+  if (!sprite || args.is_empty()) {
     TOVA_TRACE("[trace-sprite] {} name={} {}", subject, *name,
-               sprite ? "empty rect " + args->extent() : "missing target");
+               sprite ? "empty rect " + args.extent() : "missing target");
     return Value{1};
   }
 
   const auto image = load_image_or_solid(call, subject, *name);
   if (!image) return Value{0};
   const auto copied = with_temporary_sprite(call, subject, *image, [&](SpriteHandle source) {
-    return copy_surface_rect_to_sprite(call.world.sprites, sprite->handle, source, args->region,
+    return copy_surface_rect_to_sprite(call.world.sprites, sprite->handle, source, args.region,
                                        CopyMode::Replace);
   });
   if (!copied) return Value{0};
-  TOVA_TRACE("[trace-sprite] {} name={} {} copied={}", subject, *name, args->extent(), *copied);
+  TOVA_TRACE("[trace-sprite] {} name={} {} copied={}", subject, *name, args.extent(), *copied);
   return Value{1};
 }
 
-ExtcallOutcome sp_set_mask(CallContext& call) {
+ExtcallOutcome sp_set_mask(CallContext& call, Args<9> popped) {
   static constexpr std::string_view kMaskSuffixes[] = {"", ".tga", ".vrx"};
-  const auto args = pop_patch(call);
-  if (!args) return Block{};
-  if (!args->is_in_range()) {
-    TOVA_TRACE("[trace-sprite] sp_set_mask graph-error slot={} lane={}", args->slot, args->lane);
+  const PatchArgs args = patch_of(popped);
+  if (!args.is_in_range()) {
+    TOVA_TRACE("[trace-sprite] sp_set_mask graph-error slot={} lane={}", args.slot, args.lane);
     return Value{0};
   }
-  if (args->is_empty()) return Value{1};
-  const auto name = sprite_resource_name(call, args->resource);
+  if (args.is_empty()) return Value{1};
+  const auto name = sprite_resource_name(call, args.resource);
   if (!name || name->empty() || *name == "#") return Value{name.has_value()};
-  const std::string subject = fmt::format("sp_set_mask slot={} lane={}", args->slot, args->lane);
-  const Sprite* sprite = slot_sprite(call, args->slot);
+  const std::string subject = fmt::format("sp_set_mask slot={} lane={}", args.slot, args.lane);
+  const Sprite* sprite = slot_sprite(call, args.slot);
   if (!sprite) {
     TOVA_TRACE("[trace-sprite] {} name={} missing target/resource manager", subject, *name);
     return Value{1};
@@ -137,19 +132,17 @@ ExtcallOutcome sp_set_mask(CallContext& call) {
   const auto found = load_call_image(call, subject, *name, kMaskSuffixes);
   if (!found) return Value{0};
   const auto masked = with_temporary_sprite(call, subject, found->image, [&](SpriteHandle mask) {
-    return apply_sprite_mask(call.world.sprites, sprite->handle, mask, args->region);
+    return apply_sprite_mask(call.world.sprites, sprite->handle, mask, args.region);
   });
   if (!masked) return Value{0};
-  TOVA_TRACE("[trace-sprite] {} asset={} {} masked={}", subject, found->name, args->extent(),
+  TOVA_TRACE("[trace-sprite] {} asset={} {} masked={}", subject, found->name, args.extent(),
              *masked);
   return Value{*masked};
 }
 
-ExtcallOutcome set_filter(CallContext& call) {
+ExtcallOutcome set_filter(CallContext& call, Args<2> args) {
   constexpr i32 kFirstSlotLeftOut = 128;
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto [wanted, filter] = *args;
+  const auto [wanted, filter] = args;
   if (!is_checked_slot(wanted)) return Value{0};
   for (const auto& [slot, record] : call.runtime.stage.slots) {
     const bool chosen = wanted == kAllSlots ? slot < kFirstSlotLeftOut : slot == wanted;
@@ -173,16 +166,15 @@ ExtcallOutcome sp_paint(CallContext& call, Args<6> args) {
   return Value{1};
 }
 
-ExtcallOutcome get_backbuffer(CallContext& call) {
+ExtcallOutcome get_backbuffer(CallContext& call, Args<1> args) {
   constexpr i32 kBehindEverything = -0x40000000;
-  const auto slot = call.pop_one();
-  if (!slot) return Block{};
+  const i32 slot = args[0];  // not a binding, which the lambda below could not capture
   const auto report = [&](std::string_view what, i32 result) {
-    TOVA_TRACE("[trace-sprite] get_backbuffer slot={} {}", *slot, what);
+    TOVA_TRACE("[trace-sprite] get_backbuffer slot={} {}", slot, what);
     return Value{result};
   };
-  if (!is_checked_slot(*slot)) return report("out of range", 0);
-  const auto source = call.runtime.stage.slot_sprite(*slot);
+  if (!is_checked_slot(slot)) return report("out of range", 0);
+  const auto source = call.runtime.stage.slot_sprite(slot);
   if (!source) return report("empty", 1);
   SpriteStore& sprites = call.world.sprites;
   const auto copy =
@@ -195,9 +187,9 @@ ExtcallOutcome get_backbuffer(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {12, "set_filter", set_filter},      {31, "", surface_image},
-    {40, "sp_paint", pops<6, sp_paint>}, {54, "get_backbuffer", get_backbuffer},
-    {55, "sp_set_mask", sp_set_mask},    {56, "", sp_set_motion_pos},
+    {12, "set_filter", pops<2, set_filter>},   {31, "", pops<9, surface_image>},
+    {40, "sp_paint", pops<6, sp_paint>},       {54, "get_backbuffer", pops<1, get_backbuffer>},
+    {55, "sp_set_mask", pops<9, sp_set_mask>}, {56, "", pops<9, sp_set_motion_pos>},
 };
 
 }  // namespace

@@ -5,10 +5,7 @@
 namespace tova {
 namespace {
 
-ExtcallOutcome debug_print(CallContext& call) {
-  if (!call.pop_all_or_none<8>()) return Block{};
-  return Value{1};
-}
+ExtcallOutcome debug_print(CallContext& /*call*/, Args<8> /*unused*/) { return Value{1}; }
 
 ExtcallOutcome debug_window_set(CallContext& call, Args<1> args) {
   const auto [state] = args;
@@ -24,7 +21,7 @@ ExtcallOutcome debug_window_get(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {4, "debug_print", debug_print},
+    {4, "debug_print", pops_all<8, debug_print>},
     {5, "debug_window_set", pops_or<debug_window_set, 0>},
     {6, "debug_window_get", debug_window_get},
 };

@@ -28,18 +28,18 @@ ExtcallOutcome set_last_process(CallContext&, Args<1> args) {
   return Value{1};
 }
 
-ExtcallOutcome update_access(CallContext& call) {
+ExtcallOutcome update_access(CallContext& call, Args<1> args) {
   constexpr size_t kMaxKeyBytes = 256;
-  const auto entry = call.pop_one();
-  if (!entry) return Block{};
-  std::string key = call.text_or_name(*entry);
-  if (key.empty()) key = std::to_string(*entry);
+  const auto [entry] = args;
+  std::string key = call.text_or_name(entry);
+  if (key.empty()) key = std::to_string(entry);
   TOVA_TRACE("[trace-system] update_access key={}", in_quotes(key));
   auto& access_set = call.runtime.system.access_set;
   if (access_set.size() < kMaxListLength) access_set.emplace(cut_to_bytes(key, kMaxKeyBytes));
   return Value{1};
 }
 
+// Without an entry there is nothing to clear.
 ExtcallOutcome access_clear(CallContext& call) {
   if (const auto entry = call.pop_one())
     call.runtime.system.access_set.erase(std::to_string(*entry));
@@ -70,13 +70,13 @@ ExtcallOutcome registered_system(CallContext& call, Args<8> args) {
 constexpr Call kRows[] = {
     {1, "app_exec", pops<1, app_exec>},
     {13, "process_checkpoint_set", pops_or<process_checkpoint_set, 0>},
-    {14, "update_access", update_access},
+    {14, "update_access", pops<1, update_access>},
     {15, "system_task_value", answer<1>},
     {17, "work_process_value", pops<1, work_process_value>},
     {28, "attach_work_process", set_work_process<true>},
     {29, "detach_work_process", set_work_process<false>},
     {35, "set_last_process", pops_or<set_last_process, 0>},
-    {40, "access_clear", access_clear},
+    {40, "access_clear", takes_itself<1, access_clear>},
     {90, "debug_output_level_zero", pops<8, registered_system>, Dialect::Newer},
 };
 

@@ -6,8 +6,8 @@
 namespace tova {
 namespace {
 
-ExtcallOutcome skip_set(CallContext& call) {
-  const bool enabled = call.pop_one().value_or(0) != 0;
+ExtcallOutcome skip_set(CallContext& call, Args<1> given) {
+  const bool enabled = given[0] != 0;
   if (enabled && !call.runtime.skip.may_skip_line()) {
     TOVA_TRACE("[trace-text] skip_set refused: current line unread");
     call.runtime.messages.push_skip_marker();
@@ -18,19 +18,19 @@ ExtcallOutcome skip_set(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome auto_set(CallContext& call) {
-  call.runtime.skip.text_auto_enabled = call.pop_one().value_or(0) != 0;
+ExtcallOutcome auto_set(CallContext& call, Args<1> given) {
+  call.runtime.skip.text_auto_enabled = given[0] != 0;
   TOVA_TRACE("[trace-text] auto_set enabled={}", call.runtime.skip.text_auto_enabled);
   return Value{1};
 }
 
-ExtcallOutcome auto_set_time(CallContext& call) {
-  call.runtime.skip.auto_speed_percent = std::clamp(call.pop_one().value_or(0), 0, 100);
+ExtcallOutcome auto_set_time(CallContext& call, Args<1> given) {
+  call.runtime.skip.auto_speed_percent = std::clamp(given[0], 0, 100);
   return Value{1};
 }
 
-ExtcallOutcome set_skip_mode(CallContext& call) {
-  call.runtime.skip.skip_gate = call.pop_one().value_or(0);
+ExtcallOutcome set_skip_mode(CallContext& call, Args<1> given) {
+  call.runtime.skip.skip_gate = given[0];
   return Value{1};
 }
 
@@ -39,8 +39,8 @@ ExtcallOutcome get(CallContext& call) {
   return Value{call.runtime.skip.*Setting};
 }
 
-ExtcallOutcome scene_skip(CallContext& call) {
-  const auto [arg] = call.pop_or(0);
+ExtcallOutcome scene_skip(CallContext& call, Args<1> args) {
+  const auto [arg] = args;
   call.runtime.skip.scene_skip = true;
   TOVA_TRACE("[trace-system] scene_skip arg={}", arg);
   return Value{1};
@@ -60,8 +60,8 @@ ExtcallOutcome history_skip(CallContext& call, Args<1> args) {
   return Continue{};
 }
 
-ExtcallOutcome effect_enable(CallContext& call) {
-  call.runtime.stage.effects_enabled = call.pop_one().value_or(0) != 0;
+ExtcallOutcome effect_enable(CallContext& call, Args<1> given) {
+  call.runtime.stage.effects_enabled = given[0] != 0;
   return Value{1};
 }
 
@@ -130,14 +130,14 @@ ExtcallOutcome set_system_path(CallContext& call, Args<1> args) {
 }
 
 constexpr Call kRows[] = {
-    {0, "skip_set", skip_set},
+    {0, "skip_set", pops_or<skip_set, 0>},
     {1, "skip_is", get<&SkipState::text_skip_enabled>},
-    {2, "auto_set", auto_set},
+    {2, "auto_set", pops_or<auto_set, 0>},
     {3, "auto_is", get<&SkipState::text_auto_enabled>},
-    {4, "", auto_set_time},
+    {4, "", pops_or<auto_set_time, 0>},
     {5, "auto_get_time", get<&SkipState::auto_speed_percent>},
-    {7, "", set_skip_mode},
-    {8, "", effect_enable},
+    {7, "", pops_or<set_skip_mode, 0>},
+    {8, "", pops_or<effect_enable, 0>},
     {9, "", answer<0>},
     {10, "", get<&SkipState::skip_gate>},
     {11, "", answer<1, 1>},
@@ -150,7 +150,7 @@ constexpr Call kRows[] = {
     {26, "", answer<0>},  // ...and this reads it
     {44, "set_system_path", pops<1, set_system_path>},
     {45, "set_allmosaicthumbnail", answer<1, 1>},
-    {51, "scene_skip", scene_skip},
+    {51, "scene_skip", pops_or<scene_skip, 0>},
     {52, "", cancel_scene_skip},
     {53, "", list_stack_get_count},
     {57, "history_skip", answer<1, 1>},

@@ -12,19 +12,22 @@ ExtcallOutcome get(CallContext& call) {
   return Value{window(call).*Setting};
 }
 
+template <i32 WindowSettings::*Setting>
+ExtcallOutcome store(CallContext& call, Args<1> value) {
+  window(call).*Setting = value[0];
+  return Value{1};
+}
+
 template <i32 WindowSettings::*Setting, i32 Default>
-ExtcallOutcome set(CallContext& call) {
-  window(call).*Setting = call.pop_one().value_or(Default);
+inline constexpr Body set = pops_or<store<Setting>, Default>;
+
+ExtcallOutcome queue_window_mode(CallContext& call, Args<1> given) {
+  window(call).requests.window_mode = given[0];
   return Value{1};
 }
 
-ExtcallOutcome queue_window_mode(CallContext& call) {
-  window(call).requests.window_mode = call.pop_one().value_or(0);
-  return Value{1};
-}
-
-ExtcallOutcome change_aspect_mode(CallContext& call) {
-  window(call).requests.aspect_mode = call.pop_one().value_or(0);
+ExtcallOutcome change_aspect_mode(CallContext& call, Args<1> given) {
+  window(call).requests.aspect_mode = given[0];
   return Value{1};
 }
 
@@ -44,22 +47,21 @@ ExtcallOutcome get_cursor_position(CallContext& call, Args<2> args) {
   return Value{1};
 }
 
-ExtcallOutcome set_cursor_null(CallContext& call) {
-  call.pop<1>();
+ExtcallOutcome set_cursor_null(CallContext& call, Args<1> /*unused*/) {
   window(call).cursor_null = true;
   return Value{1};
 }
 
-ExtcallOutcome set_hide_cursor_time(CallContext& call) {
-  window(call).hide_cursor_ms = std::max(call.pop_one().value_or(0), 0);
+ExtcallOutcome set_hide_cursor_time(CallContext& call, Args<1> given) {
+  window(call).hide_cursor_ms = std::max(given[0], 0);
   return Value{1};
 }
 
 constexpr Call kRows[] = {
-    {6, "", queue_window_mode},
+    {6, "", pops_or<queue_window_mode, 0>},
     {12, "", pops_all<2, get_cursor_position>},
     {36, "change_window_size", pops_all<2, change_window_size>},
-    {37, "change_aspect_mode", change_aspect_mode},
+    {37, "change_aspect_mode", pops_or<change_aspect_mode, 0>},
     {38, "aspect_position_enable", set<&WindowSettings::aspect_position, 0>},
     {39, "", get<&WindowSettings::aspect_mode>},
     {40, "get_aspect_mode", get<&WindowSettings::aspect_mode>},
@@ -68,8 +70,8 @@ constexpr Call kRows[] = {
     {43, "get_system_metrics", answer<0, 1>},
     {46, "enable_window_change", set<&WindowSettings::window_change_enabled, 1>},
     {47, "is_enable_window_change", get<&WindowSettings::window_change_enabled>},
-    {48, "set_cursor_null", set_cursor_null},
-    {49, "set_hide_cursor_time", set_hide_cursor_time},
+    {48, "set_cursor_null", pops_or<set_cursor_null, 0>},
+    {49, "set_hide_cursor_time", pops_or<set_hide_cursor_time, 0>},
     {50, "get_hide_cursor_time", get<&WindowSettings::hide_cursor_ms>},
     {63, "is_active", answer<1>, Dialect::Newer},  // games go on in the background
 };

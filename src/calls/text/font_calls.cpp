@@ -26,9 +26,8 @@ Result<> load_extended(World& world, const std::string& name) {
 }
 
 template <Result<> (*Load)(World&, const std::string&)>
-ExtcallOutcome load_font(CallContext& call) {
-  const auto operand = call.pop_one();
-  const std::string name = operand ? call.resource_name(*operand) : "";
+ExtcallOutcome load_font(CallContext& call, Args<1> operand) {
+  const std::string name = call.resource_name(operand[0]);
   if (const auto loaded = Load(call.world, name); !loaded) {
     TOVA_WARN("qel_vm::runtime::font_resource", "[trace-font] font resource {} failed: {}", name,
               loaded.error());
@@ -52,7 +51,7 @@ void switch_text_source(Runtime& runtime, FaceStyle style) {
   }
 }
 
-// Despite its name, this sets the font type.
+// Despite its name, this sets the font type; without a value it does nothing.
 ExtcallOutcome set_language(CallContext& call) {
   const auto type = call.pop_one();
   if (!type) return Value{1};
@@ -75,6 +74,7 @@ ExtcallOutcome set_text_language(CallContext& call, Args<1> args) {
   return Value{1};
 }
 
+// Without both colours this keeps those that were set.
 ExtcallOutcome set_font_color(CallContext& call) {
   if (const auto colours = call.pop<2>()) {
     call.runtime.fonts.style.text_colour = (*colours)[0];
@@ -83,6 +83,7 @@ ExtcallOutcome set_font_color(CallContext& call) {
   return Value{1};
 }
 
+// These two keep their setting when there is no value.
 ExtcallOutcome set_font_size(CallContext& call) {
   u16& size = call.runtime.fonts.style.size;
   return Value{std::exchange(size, static_cast<u16>(call.pop_one().value_or(size)))};
@@ -102,15 +103,15 @@ ExtcallOutcome get_font_color(CallContext& call) {
 }
 
 constexpr Call kRows[] = {
-    {15, "load_font", load_font<load_native>},
+    {15, "load_font", pops_or<load_font<load_native>, kEmptyString>},
     {16, "unload_font", unload_font},
-    {17, "set_language", set_language},
-    {19, "set_font_color", set_font_color},
-    {20, "load_font_ex", load_font<load_extended>},
-    {27, "set_font_size", set_font_size},
+    {17, "set_language", takes_itself<1, set_language>},
+    {19, "set_font_color", takes_itself<2, set_font_color>},
+    {20, "load_font_ex", pops_or<load_font<load_extended>, kEmptyString>},
+    {27, "set_font_size", takes_itself<1, set_font_size>},
     {28, "get_font_size", get_font_size},
     {29, "get_font_type", get_font_type},
-    {30, "set_font_effect", set_font_effect},
+    {30, "set_font_effect", takes_itself<1, set_font_effect>},
     {31, "get_font_effect", get_font_effect},
     {55, "get_font_color", get_font_color},
     {60, "set_language", pops_or<set_text_language, 0>},

@@ -18,12 +18,6 @@ namespace tova {
 namespace {
 
 // This group names its values in the order in which they were pushed; missing ones read as 0.
-template <size_t N>
-std::array<i32, N> pop_in_push_order(CallContext& call) {
-  std::array<i32, N> args{};
-  std::ranges::reverse(std::span(args).first(call.vm.pop_args(args)));
-  return args;
-}
 
 // Up to `count` values, top first.
 std::vector<i32> pop_up_to(CallContext& call, size_t count) {
@@ -72,8 +66,7 @@ WaitRequest skip_gate_check(CallContext& call, u32 operand, u32 time_units) {
 enum LineCall : u16 { kText = 2, kTextW = 15, kTextA = 16, kTextWa = 17 };
 
 template <LineCall Index>
-ExtcallOutcome show_line(CallContext& call) {
-  const auto args = pop_in_push_order<4>(call);
+ExtcallOutcome show_line(CallContext& call, Args<4> args) {
   TextLayer& text = changed_text(call);
   text.args = std::bit_cast<LineArgs>(args);
   text.last_text_value = text.args.text_id;
@@ -96,10 +89,9 @@ ExtcallOutcome show_line(CallContext& call) {
   return Wait{1, skip_gate_check(call, text.args.text_id, time_units)};
 }
 
-ExtcallOutcome text_init(CallContext& call) {
+ExtcallOutcome text_init(CallContext& call, Args<8> args) {
   reset_select(call.runtime.selection, call.world.sprites);
   clear_all_buttons(call.runtime.buttons, call.world.sprites);
-  const auto args = pop_in_push_order<8>(call);
   TextLayer& text = changed_text(call);
   TextStyle& style = call.runtime.fonts.style;
   text.init_params = std::bit_cast<TextInitParams>(args);
@@ -112,8 +104,7 @@ ExtcallOutcome text_init(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome text_init_visualnovelmode(CallContext& call) {
-  const auto args = pop_in_push_order<4>(call);
+ExtcallOutcome text_init_visualnovelmode(CallContext& call, Args<4> args) {
   TextLayer& text = call.runtime.text;
   text.visual_novel_params = std::bit_cast<VisualNovelParams>(args);
   text.initialized = text.visible = text.dirty = true;
@@ -129,6 +120,7 @@ ExtcallOutcome text_uninit(CallContext& call) {
   return Value{1};
 }
 
+// These two tell a value that is not there from a 0.
 ExtcallOutcome text_hide(CallContext& call) {
   const auto args = pop_up_to(call, 1);
   TextLayer& text = call.runtime.text;
@@ -139,8 +131,7 @@ ExtcallOutcome text_hide(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome text_show(CallContext& call) {
-  call.pop<1>();
+ExtcallOutcome text_show(CallContext& call, Args<1> /*unused*/) {
   changed_text(call).visible = true;
   return Value{1};
 }
@@ -152,30 +143,29 @@ ExtcallOutcome text_clear(CallContext& call) {
 }
 
 template <u32 TextLayer::*Setting>
-ExtcallOutcome set(CallContext& call) {
-  call.runtime.text.*Setting = call.pop_one().value_or(0);
+ExtcallOutcome set(CallContext& call, Args<1> value) {
+  call.runtime.text.*Setting = value[0];
   return Value{1};
 }
 
 // Of these calls' values only the last counts.
 template <size_t N>
-ExtcallOutcome store_last(CallContext& call, u32& setting, std::string_view name) {
-  const auto args = pop_in_push_order<N>(call);
+ExtcallOutcome store_last(Args<N> args, u32& setting, std::string_view name) {
   setting = args.back();
   TOVA_TRACE("[trace-text] {} args={}", name, debug_text(args));
   return Value{1};
 }
 
-ExtcallOutcome text_set_icon(CallContext& call) {
-  return store_last<4>(call, call.runtime.text.icon_mode, "text_set_icon");
+ExtcallOutcome text_set_icon(CallContext& call, Args<4> args) {
+  return store_last(args, call.runtime.text.icon_mode, "text_set_icon");
 }
 
-ExtcallOutcome text_set_icon_animation_time(CallContext& call) {
-  return store_last<2>(call, call.runtime.text.icon_mode, "text_set_icon_animation_time");
+ExtcallOutcome text_set_icon_animation_time(CallContext& call, Args<2> args) {
+  return store_last(args, call.runtime.text.icon_mode, "text_set_icon_animation_time");
 }
 
-ExtcallOutcome text_set_base(CallContext& call) {
-  return store_last<4>(call, call.runtime.text.base_resource, "text_set_base");
+ExtcallOutcome text_set_base(CallContext& call, Args<4> args) {
+  return store_last(args, call.runtime.text.base_resource, "text_set_base");
 }
 
 ExtcallOutcome text_set_btn(CallContext& call, Args<1> args) {
@@ -185,9 +175,9 @@ ExtcallOutcome text_set_btn(CallContext& call, Args<1> args) {
   return Value{1};
 }
 
-ExtcallOutcome text_set_speed(CallContext& call) {
+ExtcallOutcome text_set_speed(CallContext& call, Args<1> given) {
   i32& speed = call.runtime.text_settings.text_speed_percent;
-  speed = static_cast<i32>(std::min<u32>(call.pop_one().value_or(0), 100));
+  speed = static_cast<i32>(std::min<u32>(given[0], 100));
   TOVA_TRACE("[trace-text] text_set_speed speed={}", speed);
   return Value{1};
 }
@@ -224,22 +214,21 @@ ExtcallOutcome note_change(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome set_history(CallContext& call) {
-  call.runtime.history.backlog.recording_enabled = call.pop_one().value_or(1) != 0;
+ExtcallOutcome set_history(CallContext& call, Args<1> enabled) {
+  call.runtime.history.backlog.recording_enabled = enabled[0] != 0;
   return Value{1};
 }
 
 ExtcallOutcome is_text_visible(CallContext& call) { return Value{call.runtime.text.visible}; }
 
-ExtcallOutcome enable_voice_cut(CallContext& call) {
-  call.runtime.text.voice_cut = call.pop_one().value_or(1) != 0;
+ExtcallOutcome enable_voice_cut(CallContext& call, Args<1> enabled) {
+  call.runtime.text.voice_cut = enabled[0] != 0;
   return Value{1};
 }
 
 ExtcallOutcome is_voice_cut(CallContext& call) { return Value{call.runtime.text.voice_cut}; }
 
-ExtcallOutcome texttimecheckset(CallContext& call) {
-  const auto args = pop_in_push_order<5>(call);
+ExtcallOutcome texttimecheckset(CallContext& call, Args<5> args) {
   changed_text(call);
   TOVA_TRACE("[trace-text] texttimecheckset args={}", debug_text(args));
   return Value{1};
@@ -250,8 +239,8 @@ ExtcallOutcome complete_reveal(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome text_set_color(CallContext& call) {
-  const auto [slot, label, color, effect] = pop_in_push_order<4>(call);
+ExtcallOutcome text_set_color(CallContext& call, Args<4> args) {
+  const auto [slot, label, color, effect] = args;
   TextLayer& text = call.runtime.text;
   text.text_color = color;
   text.effect_color = effect;
@@ -269,39 +258,39 @@ ExtcallOutcome text_animation_set_mode(CallContext& call, Args<3> args) {
 }
 
 constexpr Call kRows[] = {
-    {0, "text_init", text_init},
-    {1, "text_set_icon", text_set_icon},
-    {kText, "text", show_line<kText>},
-    {3, "text_hide", text_hide},
-    {4, "text_show", text_show},
+    {0, "text_init", pops_as_pushed<8, text_init>},
+    {1, "text_set_icon", pops_as_pushed<4, text_set_icon>},
+    {kText, "text", pops_as_pushed<4, show_line<kText>>},
+    {3, "text_hide", takes_itself<1, text_hide>},
+    {4, "text_show", pops_or<text_show, 0>},
     {5, "text_set_btn", pops_or<text_set_btn, 0>},
     {6, "text_uninit", text_uninit},
     {7, "text_set_rect_invalid_param", unimplemented},
     {8, "text_clear", text_clear},
-    {9, "text_set_speed", text_set_speed},
+    {9, "text_set_speed", pops_or<text_set_speed, 0>},
     {10, "text_get_time", text_get_time},
-    {11, "text_window_set_alpha", text_window_set_alpha},
+    {11, "text_window_set_alpha", takes_itself<2, text_window_set_alpha>},
     {12, "text_voice_play", pops_or<replay_line_voice, 0>},
     {13, "text_task_redraw_flag", text_task_redraw_flag},
-    {14, "text_set_icon_animation_time", text_set_icon_animation_time},
-    {kTextW, "text_w", show_line<kTextW>},
-    {kTextA, "text_a", show_line<kTextA>},
-    {kTextWa, "text_wa", show_line<kTextWa>},
+    {14, "text_set_icon_animation_time", pops_as_pushed<2, text_set_icon_animation_time>},
+    {kTextW, "text_w", pops_as_pushed<4, show_line<kTextW>>},
+    {kTextA, "text_a", pops_as_pushed<4, show_line<kTextA>>},
+    {kTextWa, "text_wa", pops_as_pushed<4, show_line<kTextWa>>},
     {18, "text_n", note_change},
     {19, "text_cat", note_change},
-    {20, "set_history", set_history},
+    {20, "set_history", pops_or<set_history, 1>},
     {21, "is_text_visible", is_text_visible},
-    {22, "text_set_base", text_set_base},
-    {23, "enable_voice_cut", enable_voice_cut},
+    {22, "text_set_base", pops_as_pushed<4, text_set_base>},
+    {23, "enable_voice_cut", pops_or<enable_voice_cut, 1>},
     {24, "is_voice_cut", is_voice_cut},
-    {25, "texttimecheckset", texttimecheckset},
+    {25, "texttimecheckset", pops_as_pushed<5, texttimecheckset>},
     {26, "text_task_free", complete_reveal},
     {27, "text_sprite_lock", complete_reveal},
-    {28, "text_set_color", text_set_color},
+    {28, "text_set_color", pops_as_pushed<4, text_set_color>},
     {29, "textredraw", note_change},
-    {30, "set_text_mode", set<&TextLayer::text_mode>},
-    {31, "text_init_visualnovelmode", text_init_visualnovelmode},
-    {32, "text_set_icon_mode", set<&TextLayer::icon_mode>},
+    {30, "set_text_mode", pops_or<set<&TextLayer::text_mode>, 0>},
+    {31, "text_init_visualnovelmode", pops_as_pushed<4, text_init_visualnovelmode>},
+    {32, "text_set_icon_mode", pops_or<set<&TextLayer::icon_mode>, 0>},
     {33, "text_vn_br", note_change},
     {47, "text_animation_set_mode", pops<3, text_animation_set_mode>, Dialect::Newer},
 };

@@ -20,11 +20,9 @@ ExtcallOutcome tips_get_last_index(CallContext& call) {
   return Value{saturating_sub<u64>(call.runtime.tips.cursor, 1)};
 }
 
-ExtcallOutcome tips_get_str(CallContext& call) {
+ExtcallOutcome tips_get_str(CallContext& call, Args<3> args) {
   constexpr std::array kTexts = {&TipRecord::text_1, &TipRecord::text_2, &TipRecord::text_3};
-  const auto args = call.pop<3>();
-  if (!args) return Block{};
-  const auto [index, dst, selector] = *args;
+  const auto [index, dst, selector] = args;
   const TipRecord* const record = find_record(call.runtime.tips, index);
   const bool stored = record && static_cast<u32>(selector) < kTexts.size() &&
                       call.vm.string_bank.set_string_slot(dst, record->*kTexts[selector]);
@@ -40,16 +38,14 @@ u32 record_param(const TipRecord& record, u32 selector, u16 effect) {
   return is_size ? record.words[selector - 1] + kEffectPads[effect] : 0;
 }
 
-ExtcallOutcome tips_get_param(CallContext& call) {
+ExtcallOutcome tips_get_param(CallContext& call, Args<2> args) {
   constexpr u32 kFirstOfWindow = 12;
-  const auto args = call.pop<2>();
-  if (!args) return Block{};
-  const auto selector = static_cast<u32>((*args)[1]);
+  const auto selector = static_cast<u32>(args[1]);
   const TextInitParams& init = call.runtime.text.init_params;
   const std::array window = {init.font_size, init.text_x,   init.text_y,
                              init.name_x,    init.window_y, init.mode};
   if (selector - kFirstOfWindow < window.size()) return Value{window[selector - kFirstOfWindow]};
-  const TipRecord* const record = find_record(call.runtime.tips, (*args)[0]);
+  const TipRecord* const record = find_record(call.runtime.tips, args[0]);
   return Value{record ? record_param(*record, selector, call.runtime.fonts.effect) : 0};
 }
 
@@ -104,8 +100,8 @@ ExtcallOutcome tips_pause(CallContext& call) {
 constexpr Call kRows[] = {
     {36, "tips_set_process", pops<2, tips_set_process>},
     {37, "tips_get_last_index", tips_get_last_index},
-    {38, "tips_get_str", tips_get_str},
-    {39, "tips_get_param", tips_get_param},
+    {38, "tips_get_str", pops<3, tips_get_str>},
+    {39, "tips_get_param", pops<2, tips_get_param>},
     {40, "tips_reset", tips_reset},
     {41, "tips_search", pops<1, tips_search>},
     {42, "tips_set_color", pops<2, tips_set_color>},
