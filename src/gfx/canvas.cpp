@@ -1,5 +1,6 @@
 #include "gfx/canvas.h"
 
+#include <array>
 #include <cmath>
 
 #include "base/arithmetic.h"
@@ -149,11 +150,24 @@ void Canvas::draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, P
     columns_.second[i] = taps.second;
     columns_.weight[i] = taps.weight;
   }
-  for (i32 y = area.top; y < area.bottom; ++y) {
+  prepare_column_taps(columns_, area.width(), texture.width);
+  const BlendStyle style = style_of(sprite);
+  shared_row_.resize(row_.size());
+  u32* const out[kMaxSharedRows] = {row_.data(), shared_row_.data()};
+  for (i32 y = area.top; y < area.bottom;) {
+    // Neighbouring rows of a magnified sprite read the same two texture rows: they are sampled
+    // together.
     const SampleAxis::Taps rows = y_axis.around(y);
-    sample_bilinear_row(row_.data(), area.width(), texture.pixel(0, rows.first),
-                        texture.pixel(0, rows.second), texture.width, rows.weight, columns_);
-    blend(area.left, y, row_.data(), area.width(), style_of(sprite));
+    std::array<float, kMaxSharedRows> weights{rows.weight};
+    size_t shared = 1;
+    for (; shared < kMaxSharedRows && y + static_cast<i32>(shared) < area.bottom; ++shared) {
+      const SampleAxis::Taps next = y_axis.around(y + static_cast<i32>(shared));
+      if (next.first != rows.first || next.second != rows.second) break;
+      weights[shared] = next.weight;
+    }
+    sample_bilinear_rows({out, shared}, {weights.data(), shared}, area.width(),
+                         texture.pixel(0, rows.first), texture.pixel(0, rows.second), columns_);
+    for (size_t r = 0; r < shared; ++r, ++y) blend(area.left, y, out[r], area.width(), style);
   }
 }
 

@@ -34,6 +34,7 @@ class Canvas {
   size_t stride_;
   PixelTarget target_;
   std::vector<u32> row_ = std::vector<u32>(size_.width + kRowPadding);  // sampled texels
+  std::vector<u32> shared_row_;  // a second row sampled with `row_`
   ColumnTaps columns_;
 };
 

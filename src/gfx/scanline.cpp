@@ -1,5 +1,6 @@
 #include "gfx/scanline.h"
 
+#include <algorithm>
 #include <array>
 
 #include "gfx/pixel.h"
@@ -235,13 +236,87 @@ void run_over_row(VectorLoop loop, u8* dst, const u8* src, size_t count, const B
   std::memcpy(dst + whole, dst_rest, rest);
 }
 
-HWY_INLINE void add_tap(Ints texels, Floats weight, Floats& red, Floats& green, Floats& blue,
-                        Floats& alpha) {
-  weight = hn::Mul(weight, channel<kAlpha>(texels));
-  red = hn::Add(red, hn::Mul(weight, channel<kRed>(texels)));
-  green = hn::Add(green, hn::Mul(weight, channel<kGreen>(texels)));
-  blue = hn::Add(blue, hn::Mul(weight, channel<kBlue>(texels)));
-  alpha = hn::Add(alpha, weight);
+// A texel's four levels, from 0 to 255.
+struct Texels {
+  explicit Texels(Ints pixels)
+      : red(channel<kRed>(pixels)),
+        green(channel<kGreen>(pixels)),
+        blue(channel<kBlue>(pixels)),
+        alpha(channel<kAlpha>(pixels)) {}
+
+  Floats red, green, blue, alpha;
+};
+
+// The weighted sum of a pixel's taps, and of their weights.
+struct TapSum {
+  Floats red, green, blue, alpha;
+};
+
+// The first tap starts the sums, as adding it to zero would: x + 0 is x for every weighted level.
+template <bool First>
+HWY_INLINE void add_tap(const Texels& texels, Floats weight, TapSum& sum) {
+  weight = hn::Mul(weight, texels.alpha);
+  const Floats red = hn::Mul(weight, texels.red);
+  const Floats green = hn::Mul(weight, texels.green);
+  const Floats blue = hn::Mul(weight, texels.blue);
+  if constexpr (First) {
+    sum = {red, green, blue, weight};
+  } else {
+    sum = {hn::Add(sum.red, red), hn::Add(sum.green, green), hn::Add(sum.blue, blue),
+           hn::Add(sum.alpha, weight)};
+  }
+}
+
+HWY_INLINE Ints sampled(const TapSum& sum) {
+  const Floats gain = hn::Div(all(1), hn::Max(sum.alpha, all(kNearZero)));
+  return packed(hn::Mul(sum.red, gain), hn::Mul(sum.green, gain), hn::Mul(sum.blue, gain),
+                placed<kAlpha>(sum.alpha));
+}
+
+// Samples `Rows` rows that read the same texture rows, so that each vector of texels is fetched
+// and taken apart once for all of them. Every pixel goes through the same operations, in the same
+// order, as it would alone.
+template <size_t Rows>
+HWY_INLINE void sample_shared_rows(u32* const* out, const float* lower_weights, size_t count,
+                                   const u8* upper, const u8* lower, const ColumnTaps& columns) {
+  std::array<Floats, Rows> up, down;
+  for (size_t r = 0; r < Rows; ++r) {
+    up[r] = all(1 - lower_weights[r]);
+    down[r] = all(lower_weights[r]);
+  }
+  const size_t lanes = hn::Lanes(kInts);
+  const bool prepared = columns.lanes == lanes;
+  for (size_t i = 0, vector = 0; i < count; i += lanes, ++vector) {
+    const i32 load_at = prepared ? columns.load_at[vector] : -1;
+    std::array<Ints, 4> taps;  // upper first, upper second, lower first, lower second
+    if (load_at >= 0) {
+      const Ints above = load(upper + static_cast<size_t>(load_at) * kBytesPerPixel);
+      const Ints below = load(lower + static_cast<size_t>(load_at) * kBytesPerPixel);
+      const auto from_first = hn::IndicesFromVec(kInts, load(&columns.first_in_load[i]));
+      const auto from_second = hn::IndicesFromVec(kInts, load(&columns.second_in_load[i]));
+      taps = {hn::TableLookupLanes(above, from_first), hn::TableLookupLanes(above, from_second),
+              hn::TableLookupLanes(below, from_first), hn::TableLookupLanes(below, from_second)};
+    } else {
+      const Ints first = load(&columns.first[i]);
+      const Ints second = load(&columns.second[i]);
+      taps = {gather(upper, first), gather(upper, second), gather(lower, first),
+              gather(lower, second)};
+    }
+    const Floats right = hn::LoadU(kFloats, &columns.weight[i]);
+    const Floats left = prepared ? hn::LoadU(kFloats, &columns.left[i]) : hn::Sub(all(1), right);
+    std::array<TapSum, Rows> sums;
+    const Texels upper_first(taps[0]);
+    for (size_t r = 0; r < Rows; ++r) add_tap<true>(upper_first, hn::Mul(left, up[r]), sums[r]);
+    const Texels upper_second(taps[1]);
+    for (size_t r = 0; r < Rows; ++r) add_tap<false>(upper_second, hn::Mul(right, up[r]), sums[r]);
+    const Texels lower_first(taps[2]);
+    for (size_t r = 0; r < Rows; ++r) add_tap<false>(lower_first, hn::Mul(left, down[r]), sums[r]);
+    const Texels lower_second(taps[3]);
+    for (size_t r = 0; r < Rows; ++r) {
+      add_tap<false>(lower_second, hn::Mul(right, down[r]), sums[r]);
+      store(out[r] + i, sampled(sums[r]));
+    }
+  }
 }
 
 // `wave_at`, times the amplitude.
@@ -273,40 +348,38 @@ void unpremultiply_row(u8* pixels, size_t count) {
   run_over_row(unpremultiply_vectors, pixels, pixels, count, {});
 }
 
-void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower, u32 width,
-                         float lower_weight, const ColumnTaps& columns) {
-  const Floats up = all(1 - lower_weight);
-  const Floats down = all(lower_weight);
-  const auto lanes = static_cast<i32>(hn::Lanes(kInts));
-  for (size_t i = 0; i < count; i += hn::Lanes(kInts)) {
-    const Ints first = load(&columns.first[i]);
-    const Ints second = load(&columns.second[i]);
-    const Floats right = hn::LoadU(kFloats, &columns.weight[i]);
-    const Floats left = hn::Sub(all(1), right);
-    std::array<Ints, 4> taps;  // upper first, upper second, lower first, lower second
-    // A magnified row reads few texels for a vector of pixels: where they fit in one vector, two
-    // loads and four shuffles fetch what four gathers would.
-    const i32 low = hn::GetLane(hn::MinOfLanes(kInts, first));
-    if (hn::GetLane(hn::MaxOfLanes(kInts, second)) - low < lanes &&
-        i64{low} + lanes <= i64{width}) {
-      const Ints above = load(upper + static_cast<size_t>(low) * kBytesPerPixel);
-      const Ints below = load(lower + static_cast<size_t>(low) * kBytesPerPixel);
-      const auto from_first = hn::IndicesFromVec(kInts, hn::Sub(first, all_bits(low)));
-      const auto from_second = hn::IndicesFromVec(kInts, hn::Sub(second, all_bits(low)));
-      taps = {hn::TableLookupLanes(above, from_first), hn::TableLookupLanes(above, from_second),
-              hn::TableLookupLanes(below, from_first), hn::TableLookupLanes(below, from_second)};
-    } else {
-      taps = {gather(upper, first), gather(upper, second), gather(lower, first),
-              gather(lower, second)};
+void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width) {
+  const size_t lanes = hn::Lanes(kInts);
+  const size_t padded = (count + lanes - 1) / lanes * lanes;
+  columns.left.resize(padded);
+  columns.first_in_load.assign(padded, 0);
+  columns.second_in_load.assign(padded, 0);
+  columns.load_at.clear();
+  for (size_t i = 0; i < padded; ++i) columns.left[i] = 1 - columns.weight[i];
+  // A magnified row reads few texels for a vector of pixels: where they fit in one vector, two
+  // loads and four shuffles fetch what four gathers would.
+  for (size_t at = 0; at < count; at += lanes) {
+    const size_t end = std::min(at + lanes, count);
+    const i32 low = *std::min_element(&columns.first[at], &columns.first[end]);
+    const i32 high = *std::max_element(&columns.second[at], &columns.second[end]);
+    const bool fits = high - low < static_cast<i32>(lanes) && low >= 0 &&
+                      i64{low} + static_cast<i64>(lanes) <= i64{width};
+    columns.load_at.push_back(fits ? low : -1);
+    for (size_t i = at; fits && i < end; ++i) {
+      columns.first_in_load[i] = columns.first[i] - low;
+      columns.second_in_load[i] = columns.second[i] - low;
     }
-    Floats red = all(0), green = red, blue = red, alpha = red;
-    add_tap(taps[0], hn::Mul(left, up), red, green, blue, alpha);
-    add_tap(taps[1], hn::Mul(right, up), red, green, blue, alpha);
-    add_tap(taps[2], hn::Mul(left, down), red, green, blue, alpha);
-    add_tap(taps[3], hn::Mul(right, down), red, green, blue, alpha);
-    const Floats gain = hn::Div(all(1), hn::Max(alpha, all(kNearZero)));
-    store(out + i, packed(hn::Mul(red, gain), hn::Mul(green, gain), hn::Mul(blue, gain),
-                          placed<kAlpha>(alpha)));
+  }
+  columns.lanes = lanes;
+}
+
+void sample_bilinear_rows(std::span<u32* const> out, std::span<const float> lower_weights,
+                          size_t count, const u8* upper, const u8* lower,
+                          const ColumnTaps& columns) {
+  if (out.size() == 2) {
+    sample_shared_rows<2>(out.data(), lower_weights.data(), count, upper, lower, columns);
+  } else {
+    sample_shared_rows<1>(out.data(), lower_weights.data(), count, upper, lower, columns);
   }
 }
 
@@ -334,7 +407,8 @@ namespace tova {
 
 HWY_EXPORT(blend_row);
 HWY_EXPORT(unpremultiply_row);
-HWY_EXPORT(sample_bilinear_row);
+HWY_EXPORT(prepare_column_taps);
+HWY_EXPORT(sample_bilinear_rows);
 HWY_EXPORT(sample_line);
 
 void blend_row(u8* dst, const u8* src, size_t count, const BlendStyle& style) {
@@ -347,9 +421,14 @@ void unpremultiply_row(u8* pixels, size_t count) {
   HWY_DYNAMIC_DISPATCH(unpremultiply_row)(pixels, count);
 }
 
-void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower, u32 width,
-                         float lower_weight, const ColumnTaps& columns) {
-  HWY_DYNAMIC_DISPATCH(sample_bilinear_row)(out, count, upper, lower, width, lower_weight, columns);
+void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width) {
+  HWY_DYNAMIC_DISPATCH(prepare_column_taps)(columns, count, width);
+}
+
+void sample_bilinear_rows(std::span<u32* const> out, std::span<const float> lower_weights,
+                          size_t count, const u8* upper, const u8* lower,
+                          const ColumnTaps& columns) {
+  HWY_DYNAMIC_DISPATCH(sample_bilinear_rows)(out, lower_weights, count, upper, lower, columns);
 }
 
 void sample_line(u32* out, size_t count, const RgbaImage& texture, Vec2f start, Vec2f step,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "gfx/scene_frame.h"
@@ -36,12 +37,32 @@ struct ColumnTaps {
   std::vector<i32> first;
   std::vector<i32> second;
   std::vector<float> weight;
+
+  // What the sampler would otherwise work out again on every row, filled by
+  // `prepare_column_taps` for the instruction set in use: the weight of the first column, and for
+  // each vector of pixels whose texels lie within one vector, the first texel of that vector and
+  // where each pixel's two texels lie in it (else -1, and the texels are gathered).
+  std::vector<float> left;
+  std::vector<i32> load_at;
+  std::vector<i32> first_in_load;
+  std::vector<i32> second_in_load;
+  size_t lanes = 0;
 };
 
+// For rows of `count` pixels from a texture `width` texels wide. The taps must have room for
+// `kRowPadding` more.
+void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width);
+
+// The most rows that one call samples.
+inline constexpr size_t kMaxSharedRows = 2;
+
 // Bilinear, with each texel also weighted by its alpha so that transparent ones give no colour.
-// `upper` and `lower` are rows of `width` texels.
-void sample_bilinear_row(u32* out, size_t count, const u8* upper, const u8* lower, u32 width,
-                         float lower_weight, const ColumnTaps& columns);
+// Samples rows of `count` pixels that all read the texture rows `upper` and `lower`, at the weights
+// of the lower row that `lower_weights` gives (at most `kMaxSharedRows`), into the rows `out` (as
+// many). The columns are those prepared for this width of texture.
+void sample_bilinear_rows(std::span<u32* const> out, std::span<const float> lower_weights,
+                          size_t count, const u8* upper, const u8* lower,
+                          const ColumnTaps& columns);
 
 // The nearest texels along a line of normalised texture coordinates, displaced by the wave.
 void sample_line(u32* out, size_t count, const RgbaImage& texture, Vec2f start, Vec2f step,

@@ -4,6 +4,7 @@
 #include <hwy/targets.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "gfx/pictures.h"
 #include "gfx/quad.h"
@@ -178,34 +179,99 @@ u32 sample_plainly(const u8* upper, const u8* lower, float lower_weight, i32 fir
                     level(sum[2] * gain) & 0xFF, level(sum[kAlpha]) & 0xFF);
 }
 
-// Columns close enough together are fetched by shuffles, others by gathers: both read the same.
+// Columns close enough together are fetched by shuffles, others by gathers: both read the same,
+// for one row or for two sharing their texels, with columns prepared or not.
 TEST(Compositor, EveryInstructionSetSamplesBilinearlyLikeThePlainFormula) {
   constexpr u32 kWidth = 300;
+  constexpr size_t kCount = 400;
   const RgbaImage texture = noise(kWidth, 2, 4);
   std::mt19937 random(3);
   ColumnTaps columns;
   i32 at = 0;
-  for (size_t i = 0; i < 400 + kRowPadding; ++i) {
+  for (size_t i = 0; i < kCount + kRowPadding; ++i) {
     // Runs of slow steps, as magnification gives, between jumps; the last columns are the edge.
     at = std::min<i32>(at + (i % 97 < 80 ? static_cast<i32>(random() % 2) : 9), kWidth - 2);
     columns.first.push_back(at);
     columns.second.push_back(random() % 5 ? at + 1 : at);
     columns.weight.push_back(static_cast<float>(random() % 1000) / 1000);
   }
-  std::vector<u32> expected(400);
-  for (size_t i = 0; i < expected.size(); ++i) {
-    expected[i] = sample_plainly(texture.pixel(0, 0), texture.pixel(0, 1), 0.3f, columns.first[i],
-                                 columns.second[i], columns.weight[i]);
+  const std::array<float, kMaxSharedRows> lower_weights = {0.3f, 0.71f};
+  std::array<std::vector<u32>, kMaxSharedRows> expected;
+  for (size_t r = 0; r < kMaxSharedRows; ++r) {
+    for (size_t i = 0; i < kCount; ++i) {
+      expected[r].push_back(sample_plainly(texture.pixel(0, 0), texture.pixel(0, 1),
+                                           lower_weights[r], columns.first[i], columns.second[i],
+                                           columns.weight[i]));
+    }
   }
   for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
     hwy::SetSupportedTargetsForTest(simd);
-    std::vector<u32> out(400 + kRowPadding);
-    sample_bilinear_row(out.data(), 400, texture.pixel(0, 0), texture.pixel(0, 1), kWidth, 0.3f,
-                        columns);
-    out.resize(400);
-    ASSERT_EQ(out, expected) << hwy::TargetName(simd);
+    for (const bool prepared : {false, true}) {
+      ColumnTaps taps = columns;
+      if (prepared) prepare_column_taps(taps, kCount, kWidth);
+      for (size_t rows = 1; rows <= kMaxSharedRows; ++rows) {
+        std::array<std::vector<u32>, kMaxSharedRows> out;
+        std::array<u32*, kMaxSharedRows> into{};
+        for (size_t r = 0; r < rows; ++r) {
+          out[r].assign(kCount + kRowPadding, 0);
+          into[r] = out[r].data();
+        }
+        sample_bilinear_rows({into.data(), rows}, {lower_weights.data(), rows}, kCount,
+                             texture.pixel(0, 0), texture.pixel(0, 1), taps);
+        for (size_t r = 0; r < rows; ++r) {
+          out[r].resize(kCount);
+          ASSERT_EQ(out[r], expected[r])
+              << hwy::TargetName(simd) << (prepared ? " prepared, " : " ") << rows << " rows";
+        }
+      }
+    }
   }
   hwy::SetSupportedTargetsForTest(0);
+}
+
+// Each window pixel of a smoothed, magnified, opaque sprite is the plain formula's sample at its
+// centre, whichever rows the sampler takes together.
+TEST(Compositor, SmoothedSpritesSampleEveryWindowPixelAtItsCentre) {
+  constexpr u32 kWidth = 20;
+  constexpr u32 kHeight = 12;
+  const RgbaImage texture = noise(kWidth, kHeight, 5);
+  SceneFrame frame{.width = kWidth, .height = kHeight};
+  SpriteDraw& draw = add_layer(frame, texture);
+  draw.smooth = true;
+  draw.opaque = true;
+  draw.dst = {0, 0.25f, kWidth, kHeight - 1.5f};
+  draw.src_px = {1, 0, kWidth - 2, kHeight};
+  for (const PixelSize window : {PixelSize{30, 18}, PixelSize{40, 24}, PixelSize{60, 36},
+                                 PixelSize{47, 29}, PixelSize{20, 37}}) {
+    const RgbaImage image = in_window(frame, window);
+    const float sx = static_cast<float>(window.width) / kWidth;
+    const float sy = static_cast<float>(window.height) / kHeight;
+    // The taps round a pixel's centre along one axis, within the source rectangle.
+    const auto around = [](i32 pixel, float start, float length, i32 begin, i32 end) {
+      const float fraction =
+          std::clamp((static_cast<float>(pixel) + 0.5f - start) / length, 0.0f, 1.0f);
+      const float centre =
+          fraction * static_cast<float>(end - begin) + static_cast<float>(begin) - 0.5f;
+      const float first = std::floor(centre);
+      const auto in_source = [&](float texel) {
+        return std::clamp(static_cast<i32>(texel), begin, end - 1);
+      };
+      return std::tuple{in_source(first), in_source(first + 1), centre - first};
+    };
+    const QuadRect dst = draw.dst.scaled({sx, sy});
+    for (u32 y = static_cast<u32>(dst.y); y < std::ceil(dst.y + dst.h); ++y) {
+      const auto [top, bottom, down] = around(y, dst.y, dst.h, 0, kHeight);
+      for (u32 x = 0; x < window.width; ++x) {
+        const auto [left, right, across] = around(x, dst.x, dst.w, 1, kWidth - 2);
+        const u32 sample = sample_plainly(texture.pixel(0, top), texture.pixel(0, bottom), down,
+                                          left, right, across);
+        const Texel expected{static_cast<int>(sample & 0xFF), static_cast<int>(sample >> 8 & 0xFF),
+                             static_cast<int>(sample >> 16 & 0xFF), 255};
+        ASSERT_EQ(texel(image, x, y), expected)
+            << window.width << "x" << window.height << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(Compositor, WildNumbersStayInsideTheBuffers) {
