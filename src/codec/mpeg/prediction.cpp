@@ -149,13 +149,14 @@ HWY_INLINE void predict_block(const Lines<u8>& target, const Lines<const u8>& so
 }
 
 // Predicts a luma area and the chroma under it, from lines that `lines` picks out of each plane.
-template <typename Pick>
+// The chroma planes' shifts are `ShiftX` and `ShiftY`, or the target's where those are negative.
+template <int ShiftX, int ShiftY, typename Pick>
 HWY_INLINE void predict_planes(const FrameLines<u8>& target, Pick lines, Area luma, Vector vector,
                                bool average) {
   const auto& [target_luma, source_luma] = lines(0);
   predict_block(target_luma, source_luma, luma, vector, average);
-  const int shift_x = target.shift_x;
-  const int shift_y = target.shift_y;
+  const int shift_x = ShiftX < 0 ? target.shift_x : ShiftX;
+  const int shift_y = ShiftY < 0 ? target.shift_y : ShiftY;
   const Area area{luma.x >> shift_x, luma.y >> shift_y, luma.width >> shift_x,
                   luma.height >> shift_y};
   const Vector scaled{shift_x ? vector.x / 2 : vector.x, shift_y ? vector.y / 2 : vector.y};
@@ -180,7 +181,7 @@ void predict_area(const FrameLines<u8>& target, int field, Area luma,
                   const ReferenceLines& reference, int source_field, Vector vector, bool average) {
   const FrameLines<const u8>* const source = reference[source_field == 1];
   if (!source) return;
-  predict_planes(
+  predict_planes<-1, -1>(
       target,
       [&](size_t plane) {
         return std::pair(field_of(target.planes[plane], field),
@@ -190,17 +191,19 @@ void predict_area(const FrameLines<u8>& target, int field, Area luma,
 }
 
 // What nearly every macroblock of a frame picture takes: the whole of it from a whole reference.
+// Most have chroma of half the width and height, which is worked out with those known.
 void predict_whole(const FrameLines<u8>& target, Area luma, const ReferenceLines& reference,
                    Vector vector, bool average) {
   const FrameLines<const u8>* const source = reference[0];
   if (!source) return;
-  predict_planes(
-      target,
-      [&](size_t plane) {
-        return std::pair<const Lines<u8>&, const Lines<const u8>&>(target.planes[plane],
-                                                                   source->planes[plane]);
-      },
-      luma, vector, average);
+  const auto lines = [&](size_t plane) {
+    return std::pair<const Lines<u8>&, const Lines<const u8>&>(target.planes[plane],
+                                                               source->planes[plane]);
+  };
+  if (target.shift_x == 1 && target.shift_y == 1) [[likely]] {
+    return predict_planes<1, 1>(target, lines, luma, vector, average);
+  }
+  predict_planes<-1, -1>(target, lines, luma, vector, average);
 }
 
 }  // namespace
