@@ -11,13 +11,6 @@ i32 read_dual_prime_differential(BitReader& bits) {
 // Scales a component that spans two fields to `distance` fields.
 i32 scale_to(i32 component, i32 distance) { return (component * distance + (component > 0)) >> 1; }
 
-// The component that a motion code and its residual make of `predictor`.
-i32 moved(i32 predictor, i32 magnitude, bool negative, u32 residual, u32 f_code) {
-  const i32 delta = ((magnitude - 1) << (f_code - 1) | static_cast<i32>(residual)) + 1;
-  const u32 unused_bits = 28 - f_code;  // the vector wraps round within its range
-  return (predictor + (negative ? -delta : delta)) << unused_bits >> unused_bits;
-}
-
 }  // namespace
 
 Mpeg2Result<MotionForm> MotionReader::read_form(BitReader& bits) const {
@@ -33,7 +26,7 @@ Mpeg2Result<MotionForm> MotionReader::read_form(BitReader& bits) const {
   }
 }
 
-Mpeg2Result<Motion> MotionReader::read(BitReader& bits, MotionForm form, size_t direction) {
+Mpeg2Result<Motion> MotionReader::read_long(BitReader& bits, MotionForm form, size_t direction) {
   if (form == MotionForm::DualPrime) return read_dual_prime(bits, direction);
   if (form == MotionForm::Whole) {
     const bool field = picture_.is_field() && bits.read_flag();
@@ -54,15 +47,6 @@ Motion MotionReader::predicted(size_t direction) const {
   const Vector vector = predictors_[direction][0];
   const int shift = picture_.full_pel[direction];
   return {.vectors = {{vector.x << shift, vector.y << shift}}, .fields = {picture_.parity()}};
-}
-
-unsigned MotionReader::read_short_component(u64 window, u32 f_code, i32& component) const {
-  const ShortCode& code = codes_.short_motion[window >> (64 - kShortCodeBits)];
-  if (code.length == 0 || code.level == 0) return code.length;
-  // The residual follows the sign, at most 14 bits.
-  const u32 residual = f_code > 1 ? static_cast<u32>(window << code.length >> (65 - f_code)) : 0;
-  component = moved(component, code.level, code.negative, residual, f_code);
-  return code.length + f_code - 1;
 }
 
 Mpeg2Result<i32> MotionReader::read_component(BitReader& bits, u32 f_code, i32 predictor) const {

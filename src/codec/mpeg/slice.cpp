@@ -119,7 +119,7 @@ class SliceDecoder {
 
     for (size_t direction = 0; direction < 2; ++direction) {
       if (!(type_ & kDirectionBits[direction])) continue;
-      motions_[direction] = TOVA_TRY(motion_.read(bits_, form, direction));
+      TOVA_TRY(motion_.read(bits_, form, direction, motions_[direction]));
     }
     if (!moves) stand_still();
     blocks_.reset_dc_predictors();
@@ -132,7 +132,8 @@ class SliceDecoder {
 
   Mpeg2Result<> decode_intra() {
     if (picture_.concealment_motion_vectors) {
-      TOVA_TRY(motion_.read(bits_, MotionForm::Whole, 0));
+      Motion concealment;
+      TOVA_TRY(motion_.read(bits_, MotionForm::Whole, 0, concealment));
       if (!bits_.read_flag()) return invalid("cmv marker");
     } else {
       motion_.reset();

@@ -306,6 +306,42 @@ TEST(MpegBlocks, ShortCodesAreThePrefixCodesWithTheirSigns) {
 }
 
 // These are faults of a step or two in a sample, which no picture's likeness would show.
+// Most vectors of a frame picture are read a short way; the long way is the reference, and what
+// either leaves behind shows in the vectors that follow.
+TEST(MpegMotion, VectorsReadTheShortWayAreThoseOfTheLongWay) {
+  const auto parts = [](const Motion& motion) {
+    return std::tuple(motion.form, motion.vectors[0].x, motion.vectors[0].y, motion.vectors[1].x,
+                      motion.vectors[1].y, motion.fields[0], motion.fields[1]);
+  };
+  std::mt19937 random(3);
+  for (int round = 0; round < 3000; ++round) {
+    Picture picture{.type = PictureType::B, .frame_pred_frame_dct = false};
+    for (auto& codes : picture.f_code) {
+      for (u32& code : codes) code = 1 + random() % 9;
+    }
+    picture.full_pel[round % 2] = round % 3 == 0;
+    const Headers headers = headers_of(picture);
+    Bytes bytes(24);
+    for (u8& byte : bytes) byte = static_cast<u8>(random() % 3 == 0 ? random() % 16 : random());
+    MotionReader short_way(headers);
+    MotionReader long_way(headers);
+    BitReader short_bits(bytes);
+    BitReader long_bits(bytes);
+    for (int vector = 0; vector < 6; ++vector) {
+      const MotionForm form = random() % 4 == 0 ? MotionForm::Fields : MotionForm::Whole;
+      const size_t direction = random() % 2;
+      Motion motion;
+      const auto read = short_way.read(short_bits, form, direction, motion);
+      const auto expected = long_way.read_long(long_bits, form, direction);
+      ASSERT_EQ(read.has_value(), expected.has_value()) << round << " " << vector;
+      if (!read) break;
+      ASSERT_EQ(short_bits.position(), long_bits.position()) << round << " " << vector;
+      ASSERT_EQ(parts(motion), parts(*expected)) << round << " " << vector;
+      ASSERT_EQ(parts(short_way.predicted(direction)), parts(long_way.predicted(direction)));
+    }
+  }
+}
+
 TEST(MpegBlocks, AreDequantisedExactly) {
   const Headers mpeg1 = headers_of({}, false);
   const Headers mpeg2 = headers_of({});
