@@ -61,7 +61,7 @@ bool waits_for_click(const World& world) {
 
 void update_pending_wait(World& world, InputUse input) {
   Runtime& runtime = world.runtime;
-  const std::optional<TaskHandle>& task = runtime.waits.pending_wait_task;
+  const std::optional<TaskHandle> task = runtime.waits.pending_task();
   if (task && !world.tasks.is_live(*task)) resolve_pending_wait(world);
 
   // Parking forgets the wait's task, so a wait that has ended, or is about to, must not be parked:
@@ -69,7 +69,7 @@ void update_pending_wait(World& world, InputUse input) {
   const bool ending = task && world.tasks.is_finished(*task);
   const bool advancing = !input.taken && world.input.advances();
   if (waits_for_click(world) && !ending && !advancing) {
-    if (runtime.waits.modal_wait_stack.empty()) check_thread_point(world);
+    if (!runtime.waits.has_parked()) check_thread_point(world);
     if (!runtime.callback_ring.empty()) {
       suspend_wait_for_modal(world);
     } else if (input.ends_click_wait) {

@@ -39,7 +39,7 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
   SliceResult slice;
   while (slice.steps < budget && !slice.wait && !movies.holds_script()) {
     // While a wait is parked, any instruction may be the one that comes back to it.
-    const bool parked = !world.runtime.waits.modal_wait_stack.empty();
+    const bool parked = world.runtime.waits.has_parked();
     const StepResult step =
         run_instructions(vm, world.assets, host, parked ? 1 : budget - slice.steps);
     slice.steps += step.steps;
@@ -85,7 +85,7 @@ Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budge
 
   if (vm.status.kind == RuntimeStatus::NotBooted) vm.status = {RuntimeStatus::Running, vm.pc};
   if (vm.status.kind != RuntimeStatus::Running) {
-    const bool polling = runtime.waits.current_wait == WaitRequest::Frame(1);
+    const bool polling = runtime.waits.current_wait() == WaitRequest::Frame(1);
     if (polling) runtime.waits.missed_input.keep(world.input);
     return SliceResult{};
   }

@@ -237,8 +237,7 @@ void apply_snapshot_to_runtime(World& world, const SaveSnapshot& snapshot) {
 
   runtime.stage.effect_slot.reset();
   runtime.stage.run_stack = {};
-  drop_pending_wait(world);
-  runtime.waits.modal_wait_stack.clear();
+  drop_all_waits(world);
   runtime.waits.time_marks.clear();
   runtime.waits.sync_release.reset();
 }

@@ -103,7 +103,7 @@ bool check_thread_point(World& world) {
   const bool wanted = tips.line_open && (tips.mode & ~TipsState::kHighByte) != 0;
   if (!wanted || !runtime.callback_ring.empty() || is_skipping_line(world)) return false;
   // Every call starts the wait afresh, so a timed wait that called each frame would never end.
-  if (tips.paused && runtime.waits.current_wait != WaitRequest::Click()) return false;
+  if (tips.paused && runtime.waits.current_wait() != WaitRequest::Click()) return false;
   const auto target = resolve_point(world.assets.points, tips.interaction_point);
   if (!target || !*target || **target >= world.assets.script.size()) return false;
   runtime.callback_ring.push(tips.interaction_point);

@@ -32,7 +32,7 @@ std::optional<TaskHandle> create_wait_task(TaskPool& tasks, WaitRequest request,
 }
 
 void finish_click_wait(Runtime& runtime) {
-  if (runtime.waits.modal_wait_stack.empty()) {
+  if (!runtime.waits.has_parked()) {
     runtime.stage.actions.clear_pending = true;
     finish_tips_line(runtime);
   }
@@ -46,9 +46,9 @@ void begin_wait(World& world, WaitRequest request) {
   Runtime& runtime = world.runtime;
   drop_pending_wait(world);
   const u32 reveal_ms = reveal_remaining_ms(runtime.text, runtime.clock_ms);
-  runtime.waits.pending_wait_task = create_wait_task(world.tasks, request, reveal_ms);
-  runtime.waits.current_wait = request;
-  if (!runtime.waits.pending_wait_task) {
+  if (const auto task = create_wait_task(world.tasks, request, reveal_ms)) {
+    runtime.waits.script.push_back({request, ScriptWait::OnTask{*task}});
+  } else {
     TOVA_WARN("qel_vm::engine", "task pool full; wait request cannot be created, VM will continue");
     resolve_pending_wait(world);
   }
@@ -56,15 +56,21 @@ void begin_wait(World& world, WaitRequest request) {
 
 void drop_pending_wait(World& world) {
   Waits& waits = world.runtime.waits;
-  if (waits.pending_wait_task) world.tasks.find_task(*waits.pending_wait_task);
-  waits.pending_wait_task.reset();
-  waits.current_wait.reset();
+  if (const auto* wait = waits.pending()) {
+    world.tasks.find_task(wait->task);
+    waits.script.pop_back();
+  }
+}
+
+void drop_all_waits(World& world) {
+  drop_pending_wait(world);
+  world.runtime.waits.script.clear();
 }
 
 void resolve_pending_wait(World& world) {
   Vm& vm = world.runtime.vm;
   const RuntimeStatus old_status = vm.status;
-  const std::optional<TaskHandle> task = world.runtime.waits.pending_wait_task;
+  const std::optional<TaskHandle> task = world.runtime.waits.pending_task();
   drop_pending_wait(world);
   if (old_status.is_waiting()) vm.status.kind = RuntimeStatus::Running;
 
@@ -81,10 +87,11 @@ void suspend_wait_for_modal(World& world) {
   RuntimeStatus& status = runtime.vm.status;
   if (status.kind != RuntimeStatus::WaitClick) return;
 
-  const WaitRequest request = runtime.waits.current_wait.value_or(WaitRequest::Click());
-  runtime.waits.modal_wait_stack.push_back({request, runtime.vm.return_stack.size(), status.pc,
-                                            runtime.text.visible, runtime.text.wait_icon_shown});
+  const WaitRequest request = runtime.waits.current_wait().value_or(WaitRequest::Click());
   drop_pending_wait(world);
+  runtime.waits.script.push_back(
+      {request, ScriptWait::Parked{runtime.vm.return_stack.size(), status.pc, runtime.text.visible,
+                                   runtime.text.wait_icon_shown}});
   status.kind = RuntimeStatus::Running;
   TOVA_TRACE("[trace-wait] suspend_wait_for_modal pc=0x{:08X} request={}", status.pc, request);
 }
@@ -92,17 +99,19 @@ void suspend_wait_for_modal(World& world) {
 std::optional<WaitRequest> check_modal_repark(World& world) {
   Runtime& runtime = world.runtime;
   Vm& vm = runtime.vm;
-  auto& stack = runtime.waits.modal_wait_stack;
-  if (stack.empty() || vm.return_stack.size() > stack.back().return_depth) return std::nullopt;
+  std::vector<ScriptWait>& waits = runtime.waits.script;
+  const auto* top = waits.empty() ? nullptr : std::get_if<ScriptWait::Parked>(&waits.back().state);
+  if (!top || vm.return_stack.size() > top->return_depth) return std::nullopt;
 
-  const ParkedWait parked = stack.back();
+  const ScriptWait::Parked parked = *top;
+  WaitRequest request = waits.back().request;
   const auto is_back = [&] {
     return vm.return_stack.size() == parked.return_depth && vm.pc == parked.pc;
   };
   if (is_back() && dispatch_button_callbacks(vm, runtime.callback_ring, world.assets.points)) {
     return std::nullopt;
   }
-  stack.pop_back();
+  waits.pop_back();
   if (!is_back()) {
     TOVA_TRACE("[trace-wait] modal repark abandoned pc=0x{:08X} return_pc=0x{:08X}", vm.pc,
                parked.pc);
@@ -115,7 +124,6 @@ std::optional<WaitRequest> check_modal_repark(World& world) {
   // The menu that ran may have switched auto mode on, or off: a line that the player has stopped
   // must not turn by itself.
   const bool on_auto = runtime.skip.text_auto_enabled;
-  WaitRequest request = parked.request;
   if (request.kind == WaitKind::Click && on_auto) {
     request = WaitRequest::AutoClickOrTime(std::max(runtime.text.auto_wait_ms, 1U));
   } else if (request.kind == WaitKind::AutoClickOrTime && !on_auto) {

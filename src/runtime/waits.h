@@ -1,9 +1,10 @@
-// What the main script is waiting for. A wait is a task in the pool, and the script goes on once
-// that task is gone. A button's point can interrupt a click wait: the wait is then parked, and
-// taken up again when the point has returned.
+// What the main script is waiting for. A wait stands on a task of the pool, and the script goes on
+// once that task is gone. A button's point can call the script away from a click wait: the wait is
+// then parked, and taken up again when the point has come back to it.
 #pragma once
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "runtime/missed_input.h"
@@ -14,12 +15,21 @@ namespace tova {
 
 struct World;
 
-struct ParkedWait {
+struct ScriptWait {
+  // Until the task is gone.
+  struct OnTask {
+    TaskHandle task;
+  };
+  // Until the script is back at the waiting call: at `pc`, its return stack as deep as it was.
+  struct Parked {
+    size_t return_depth = 0;
+    u32 pc = 0;
+    bool text_visible = false;
+    bool wait_icon_shown = false;
+  };
+
   WaitRequest request;
-  size_t return_depth = 0;
-  u32 pc = 0;
-  bool text_visible = false;
-  bool wait_icon_shown = false;
+  std::variant<OnTask, Parked> state;
 };
 
 struct Waits {
@@ -28,9 +38,23 @@ struct Waits {
     u32 start_ms = 0;
   };
 
-  std::optional<TaskHandle> pending_wait_task;
-  std::optional<WaitRequest> current_wait;
-  std::vector<ParkedWait> modal_wait_stack;
+  // The wait on its task, when there is one.
+  const ScriptWait::OnTask* pending() const {
+    return script.empty() ? nullptr : std::get_if<ScriptWait::OnTask>(&script.back().state);
+  }
+  std::optional<TaskHandle> pending_task() const {
+    if (const auto* wait = pending()) return wait->task;
+    return std::nullopt;
+  }
+  std::optional<WaitRequest> current_wait() const {
+    if (pending()) return script.back().request;
+    return std::nullopt;
+  }
+  bool has_parked() const { return script.size() > (pending() ? 1 : 0); }
+
+  // The main script's waits, the innermost last: a point entered from a parked wait may wait, and
+  // be parked, in its turn. Only the last can be on its task.
+  std::vector<ScriptWait> script;
   MissedInput missed_input;
 
   u32 sync_start_ms = 0;
@@ -43,6 +67,9 @@ void begin_wait(World& world, WaitRequest request);
 
 // Forgets the pending wait and ends its task, which would otherwise hold back every later one.
 void drop_pending_wait(World& world);
+
+// The same, and forgets the parked waits too: the script is somewhere else now.
+void drop_all_waits(World& world);
 
 // Ends the pending wait and lets the script run.
 void resolve_pending_wait(World& world);

@@ -16,11 +16,10 @@ namespace tova {
 enum class WaitKind : u8 { Frame, Time, Click, ClickOrTime, AutoClickOrTime, TextReveal, SpriteFx };
 
 struct WaitRequest {
-  static constexpr i32 kForever = -1;  // frames: the wait ends only from outside
+  // So many frames that the wait ends only from outside; a script asks for it as -1.
+  static constexpr u32 kForever = 0xFFFFFFFF;
 
-  static constexpr WaitRequest Frame(i32 frames) {
-    return {WaitKind::Frame, static_cast<u32>(frames)};
-  }
+  static constexpr WaitRequest Frame(u32 frames) { return {WaitKind::Frame, frames}; }
   static constexpr WaitRequest Time(u32 ms) { return {WaitKind::Time, ms}; }
   static constexpr WaitRequest Click() { return {WaitKind::Click, 0}; }
   static constexpr WaitRequest ClickOrTime(u32 ms) { return {WaitKind::ClickOrTime, ms}; }

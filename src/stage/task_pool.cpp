@@ -21,7 +21,7 @@ struct TaskUpdate {
   }
 
   bool operator()(QelWait& wait) const {
-    if (!std::exchange(wait.started, true) || wait.frames == QelWait::kForever) return false;
+    if (!std::exchange(wait.started, true) || wait.frames == WaitRequest::kForever) return false;
     return wait.frames-- <= 1;
   }
 

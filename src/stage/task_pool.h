@@ -10,6 +10,7 @@
 #include "base/handle.h"
 #include "base/result.h"
 #include "gfx/sheet_animation.h"
+#include "script/outcome.h"
 
 namespace tova {
 
@@ -25,9 +26,7 @@ struct TaskSignals {
 };
 
 struct QelWait {
-  static constexpr u32 kForever = 0xFFFFFFFF;
-
-  u32 frames = 0;
+  u32 frames = 0;  // `WaitRequest::kForever` never runs out
   bool started = false;
 };
 

@@ -139,7 +139,7 @@ TEST_F(Frames, CallbacksRunInOrderAndMayWaitThemselvesBeforeTheClickWaitGoesOn) 
   click(5, 5);
   step(2);
   EXPECT_EQ(counted(), 20U);
-  EXPECT_EQ(runtime().waits.current_wait, WaitRequest::AutoClickOrTime(200));
+  EXPECT_EQ(runtime().waits.current_wait(), WaitRequest::AutoClickOrTime(200));
   step(16);
   EXPECT_EQ(status(), RuntimeStatus::Halted);
 }
@@ -154,10 +154,10 @@ TEST_F(Frames, ALineOnAutoWaitsForAClickOnceAMenuHasSwitchedAutoOff) {
   script.ret();
 
   step(3);
-  ASSERT_EQ(runtime().waits.current_wait->kind, WaitKind::AutoClickOrTime);
+  ASSERT_EQ(runtime().waits.current_wait()->kind, WaitKind::AutoClickOrTime);
   runtime().callback_ring.push(menu.id);
   step(200);
-  EXPECT_EQ(runtime().waits.current_wait, WaitRequest::Click());
+  EXPECT_EQ(runtime().waits.current_wait(), WaitRequest::Click());
   EXPECT_EQ(status(), RuntimeStatus::WaitClick);
   click(5, 5);
   step(3);

@@ -19,8 +19,9 @@ ExtcallOutcome wait(CallContext&, Args<2> args) {
     return Wait{
         1, duration < 0 ? WaitRequest::Click() : WaitRequest::ClickOrTime(at_least_1(duration))};
   }
-  if (duration == WaitRequest::kForever) return Wait{1, WaitRequest::Frame(WaitRequest::kForever)};
-  return Wait{1, WaitRequest::Time(std::max(static_cast<u32>(duration), 1U))};
+  const auto ms = static_cast<u32>(duration);
+  if (ms == WaitRequest::kForever) return Wait{1, WaitRequest::Frame(WaitRequest::kForever)};
+  return Wait{1, WaitRequest::Time(std::max(ms, 1U))};
 }
 
 ExtcallOutcome wait_click(CallContext& call, Args<1> args) {
