@@ -134,10 +134,13 @@ HWY_INLINE Halves over_in_halves(Halves s, Halves d, Halves a) {
   return hn::ShiftRight<7>(hn::MulHigh(sum, hn::Set(kHalves, 0x8081)));
 }
 
+// Picked, gives a zero byte.
+constexpr u8 kNoByte = 0x80;
+
 // Each pixel's bytes at `Byte0` and `Byte1`, one in each half of its word.
 template <u8 Byte0, u8 Byte1>
 HWY_INLINE Halves pick_pair(Ints pixels) {
-  constexpr u8 kNone = 0x80;  // gives a zero byte
+  constexpr u8 kNone = kNoByte;
   alignas(16) static constexpr u8 kPicks[16] = {
       Byte0,     kNone, Byte1,     kNone, Byte0 + 4,  kNone, Byte1 + 4,  kNone,
       Byte0 + 8, kNone, Byte1 + 8, kNone, Byte0 + 12, kNone, Byte1 + 12, kNone};
@@ -236,13 +239,29 @@ void run_over_row(VectorLoop loop, u8* dst, const u8* src, size_t count, const B
   std::memcpy(dst + whole, dst_rest, rest);
 }
 
+// Each pixel's byte `Index`, in one instruction where `channel` takes two.
+template <int Index>
+HWY_INLINE Floats level(Ints pixels) {
+#if HWY_TARGET != HWY_SCALAR
+  if constexpr (Index == 1 || Index == 2) {
+    return hn::ConvertTo(kFloats, hn::BitCast(kInts, pick_pair<Index, kNoByte>(pixels)));
+  }
+  if constexpr (Index == 3) {
+    const hn::RebindToUnsigned<decltype(kInts)> words;
+    return hn::ConvertTo(kFloats,
+                         hn::BitCast(kInts, hn::ShiftRight<24>(hn::BitCast(words, pixels))));
+  }
+#endif
+  return channel<Index>(pixels);
+}
+
 // A texel's four levels, from 0 to 255.
 struct Texels {
   explicit Texels(Ints pixels)
-      : red(channel<kRed>(pixels)),
-        green(channel<kGreen>(pixels)),
-        blue(channel<kBlue>(pixels)),
-        alpha(channel<kAlpha>(pixels)) {}
+      : red(level<kRed>(pixels)),
+        green(level<kGreen>(pixels)),
+        blue(level<kBlue>(pixels)),
+        alpha(level<kAlpha>(pixels)) {}
 
   Floats red, green, blue, alpha;
 };
@@ -267,10 +286,29 @@ HWY_INLINE void add_tap(const Texels& texels, Floats weight, TapSum& sum) {
   }
 }
 
+// The four levels rounded, in their places in a pixel. A sample's levels are weighted means of
+// levels, so no float error takes one to 255.5, and each rounded level is a whole number below 256.
+HWY_INLINE Ints packed_levels(Floats red, Floats green, Floats blue, Floats alpha) {
+#if HWY_TARGET != HWY_SCALAR
+  // Added to 2 to the 23rd, a whole number stands in the low bits; shifted left by a byte, the
+  // exponent above them leaves the word.
+  const auto bits = [](Floats level) {
+    return hn::BitCast(kInts, hn::Add(rounded(level), all(1 << 23)));
+  };
+  const Ints red_green = hn::Or(bits(red), hn::ShiftLeft<8>(bits(green)));
+  const Ints blue_alpha = hn::ShiftLeft<16>(hn::Or(bits(blue), hn::ShiftLeft<8>(bits(alpha))));
+  const hn::Repartition<u16, decltype(kInts)> halves;
+  return hn::BitCast(kInts,
+                     hn::OddEven(hn::BitCast(halves, blue_alpha), hn::BitCast(halves, red_green)));
+#else
+  return packed(red, green, blue, placed<kAlpha>(alpha));
+#endif
+}
+
 HWY_INLINE Ints sampled(const TapSum& sum) {
   const Floats gain = hn::Div(all(1), hn::Max(sum.alpha, all(kNearZero)));
-  return packed(hn::Mul(sum.red, gain), hn::Mul(sum.green, gain), hn::Mul(sum.blue, gain),
-                placed<kAlpha>(sum.alpha));
+  return packed_levels(hn::Mul(sum.red, gain), hn::Mul(sum.green, gain), hn::Mul(sum.blue, gain),
+                       sum.alpha);
 }
 
 // Samples `Rows` rows that read the same texture rows, so that each vector of texels is fetched

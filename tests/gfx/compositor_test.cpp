@@ -184,8 +184,12 @@ u32 sample_plainly(const u8* upper, const u8* lower, float lower_weight, i32 fir
 TEST(Compositor, EveryInstructionSetSamplesBilinearlyLikeThePlainFormula) {
   constexpr u32 kWidth = 300;
   constexpr size_t kCount = 400;
-  const RgbaImage texture = noise(kWidth, 2, 4);
   std::mt19937 random(3);
+  // The first columns are white, so that levels come out at their highest.
+  const RgbaImage texture = painted(kWidth, 2, [&](u32 x, u32) {
+    const auto pixel = static_cast<u32>(random());
+    return x < 40 ? pixel | 0xFFFFFF : pixel;
+  });
   ColumnTaps columns;
   i32 at = 0;
   for (size_t i = 0; i < kCount + kRowPadding; ++i) {
