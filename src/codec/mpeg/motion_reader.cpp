@@ -13,9 +13,8 @@ i32 scale_to(i32 component, i32 distance) { return (component * distance + (comp
 
 }  // namespace
 
-Mpeg2Result<MotionForm> MotionReader::read_form(BitReader& bits) const {
+Mpeg2Result<MotionForm> MotionReader::read_coded_form(BitReader& bits) const {
   const bool field = picture_.is_field();
-  if (!field && picture_.frame_pred_frame_dct) return MotionForm::Whole;
   switch (bits.read(2)) {
     case 1: return field ? MotionForm::Whole : MotionForm::Fields;
     case 2: return field ? MotionForm::Halves : MotionForm::Whole;

@@ -31,7 +31,11 @@ class MotionReader {
  public:
   explicit MotionReader(const Headers& headers) : headers_(headers), picture_(headers.picture) {}
 
-  Mpeg2Result<MotionForm> read_form(BitReader& bits) const;
+  // Without a call where the picture gives every macroblock one form.
+  [[gnu::always_inline]] Mpeg2Result<MotionForm> read_form(BitReader& bits) const {
+    if (!picture_.is_field() && picture_.frame_pred_frame_dct) return MotionForm::Whole;
+    return read_coded_form(bits);
+  }
 
   // Direction 0 is forward and 1 backward.
   [[gnu::always_inline]] Mpeg2Result<> read(BitReader& bits, MotionForm form, size_t direction,
@@ -52,6 +56,8 @@ class MotionReader {
   void reset() { predictors_ = {}; }
 
  private:
+  Mpeg2Result<MotionForm> read_coded_form(BitReader& bits) const;
+
   // Moves `component` by the short code at the top of `window` and gives the bits that it took
   // with its residual; 0, leaving `component`, where the code is not short.
   [[gnu::always_inline]] unsigned read_short_component(u64 window, u32 f_code,
