@@ -56,12 +56,21 @@ void layer(benchmark::State& state, u32 set_bits) {
   for (auto _ : state) canvas.draw(whole_texture_draw(1, {kWidth, kHeight}), src);
 }
 
+// A standing figure, with nothing at its sides when it is `slim`.
+RgbaImage figure(bool slim) {
+  std::mt19937 random(2);
+  return painted(500, kHeight, [&](u32 x, u32) {
+    const auto pixel = static_cast<u32>(random());
+    return slim && (x < 125 || x >= 375) ? pixel & ~kAlphaBits : pixel;
+  });
+}
+
 // A background, three standing figures and a message window.
-void conversation(benchmark::State& state, PixelSize window, float tilt) {
+void conversation(benchmark::State& state, PixelSize window, float tilt, bool slim = false) {
   SpriteStore store;
   add_sprite(store, screen(1));
   for (const float x : {0.0f, 390.0f, 780.0f}) {
-    find_sprite(store, add_sprite(store, noise(500, kHeight, 2), {x, 0, 0}))->rotation.z = tilt;
+    find_sprite(store, add_sprite(store, figure(slim), {x, 0, 0}))->rotation.z = tilt;
   }
   add_sprite(store, noise(kWidth, 220, 3), {0, 500, 0});
   present(
@@ -105,6 +114,7 @@ BENCHMARK_CAPTURE(layer, translucent, 0);
 BENCHMARK_CAPTURE(conversation, plain, {kWidth, kHeight}, 0);
 BENCHMARK_CAPTURE(conversation, rotated, {kWidth, kHeight}, 10);
 BENCHMARK_CAPTURE(conversation, smoothed_1080p, {1920, 1080}, 0);
+BENCHMARK_CAPTURE(conversation, slim_figures_1080p, {1920, 1080}, 0, true);
 BENCHMARK(crossfade);
 BENCHMARK_CAPTURE(scene_transition, blur, 2);
 BENCHMARK_CAPTURE(scene_transition, mosaic, 6);

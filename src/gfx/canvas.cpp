@@ -1,5 +1,6 @@
 #include "gfx/canvas.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -47,6 +48,11 @@ struct SampleAxis {
   i32 end;
   u32 size;
 };
+
+// Whether a transparent source leaves what lies below as it is.
+bool keeps_under_transparent(u32 mode) {
+  return mode <= draw_mode::kAdditive || mode > draw_mode::kCopy;
+}
 
 SampleAxis across(const SpriteDraw& sprite, const RgbaImage& texture) {
   return {sprite.dst.x, sprite.dst.w, sprite.src_px.left, sprite.src_px.right, texture.width};
@@ -152,6 +158,8 @@ void Canvas::draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, P
   }
   prepare_column_taps(columns_, area.width(), texture.width);
   const BlendStyle style = style_of(sprite);
+  const bool skips_transparent = keeps_under_transparent(style.mode);
+  seen_texels_.assign(texture.height, {});
   shared_row_.resize(row_.size());
   u32* const out[kMaxSharedRows] = {row_.data(), shared_row_.data()};
   for (i32 y = area.top; y < area.bottom;) {
@@ -165,10 +173,50 @@ void Canvas::draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, P
       if (next.first != rows.first || next.second != rows.second) break;
       weights[shared] = next.weight;
     }
-    sample_bilinear_rows({out, shared}, {weights.data(), shared}, area.width(),
-                         texture.pixel(0, rows.first), texture.pixel(0, rows.second), columns_);
-    for (size_t r = 0; r < shared; ++r, ++y) blend(area.left, y, out[r], area.width(), style);
+    auto [begin, end] = std::pair<size_t, size_t>(0, area.width());
+    if (skips_transparent) {
+      // A pixel whose taps are all transparent comes out transparent, and changes nothing: the
+      // columns that reach a texel that is not lie between these two, as columns go in order.
+      const TexelSpan upper = seen_texels(texture, rows.first);
+      const TexelSpan lower = seen_texels(texture, rows.second);
+      const i32 low = std::min(upper.begin, lower.begin);
+      const i32 high = std::max(upper.end, lower.end);
+      // How many of the row's columns have a tap of `texels` below `limit`.
+      const auto below = [&](const std::vector<i32>& texels, i32 limit) {
+        const auto from = texels.begin();
+        return static_cast<size_t>(
+            std::partition_point(from, from + area.width(), [&](i32 t) { return t < limit; }) -
+            from);
+      };
+      begin = below(columns_.second, low);
+      end = below(columns_.first, high);
+      begin -= begin % std::max<size_t>(columns_.lanes, 1);
+      if (low >= high) end = begin;
+    }
+    if (begin < end) {
+      sample_bilinear_rows({out, shared}, {weights.data(), shared}, begin, end,
+                           texture.pixel(0, rows.first), texture.pixel(0, rows.second), columns_);
+      for (size_t r = 0; r < shared; ++r) {
+        blend(area.left + static_cast<i32>(begin), y + static_cast<i32>(r), out[r] + begin,
+              end - begin, style);
+      }
+    }
+    y += static_cast<i32>(shared);
   }
+}
+
+Canvas::TexelSpan Canvas::seen_texels(const RgbaImage& texture, i32 row) {
+  TexelSpan& span = seen_texels_[row];
+  if (span.known) return span;
+  const u8* const texels = texture.pixel(0, row);
+  const auto seen = [&](i32 x) { return texels[x * kBytesPerPixel + kAlpha] != 0; };
+  const auto width = static_cast<i32>(texture.width);
+  i32 begin = 0;
+  while (begin < width && !seen(begin)) ++begin;
+  i32 end = width;
+  while (end > begin && !seen(end - 1)) --end;
+  span = {true, begin, end};
+  return span;
 }
 
 // Rotation and the wave both leave the quad a parallelogram, so one affine map serves both of its

@@ -26,6 +26,14 @@ class Canvas {
   void draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, PixelRect area);
   void draw_transformed(const SpriteDraw& sprite, const RgbaImage& texture);
 
+  // The texels of a texture row from the first to the last that is not transparent.
+  struct TexelSpan {
+    bool known = false;
+    i32 begin = 0;
+    i32 end = 0;
+  };
+  TexelSpan seen_texels(const RgbaImage& texture, i32 row);
+
   BlendStyle style_of(const SpriteDraw& sprite) const;
   void blend(i32 x, i32 y, const void* source, size_t count, const BlendStyle& style);
 
@@ -34,7 +42,8 @@ class Canvas {
   size_t stride_;
   PixelTarget target_;
   std::vector<u32> row_ = std::vector<u32>(size_.width + kRowPadding);  // sampled texels
-  std::vector<u32> shared_row_;  // a second row sampled with `row_`
+  std::vector<u32> shared_row_;         // a second row sampled with `row_`
+  std::vector<TexelSpan> seen_texels_;  // by row, of the texture being smoothed
   ColumnTaps columns_;
 };
 

@@ -315,8 +315,9 @@ HWY_INLINE Ints sampled(const TapSum& sum) {
 // and taken apart once for all of them. Every pixel goes through the same operations, in the same
 // order, as it would alone.
 template <size_t Rows>
-HWY_INLINE void sample_shared_rows(u32* const* out, const float* lower_weights, size_t count,
-                                   const u8* upper, const u8* lower, const ColumnTaps& columns) {
+HWY_INLINE void sample_shared_rows(u32* const* out, const float* lower_weights, size_t begin,
+                                   size_t end, const u8* upper, const u8* lower,
+                                   const ColumnTaps& columns) {
   std::array<Floats, Rows> up, down;
   for (size_t r = 0; r < Rows; ++r) {
     up[r] = all(1 - lower_weights[r]);
@@ -324,7 +325,7 @@ HWY_INLINE void sample_shared_rows(u32* const* out, const float* lower_weights, 
   }
   const size_t lanes = hn::Lanes(kInts);
   const bool prepared = columns.lanes == lanes;
-  for (size_t i = 0, vector = 0; i < count; i += lanes, ++vector) {
+  for (size_t i = begin, vector = begin / lanes; i < end; i += lanes, ++vector) {
     const i32 load_at = prepared ? columns.load_at[vector] : -1;
     std::array<Ints, 4> taps;  // upper first, upper second, lower first, lower second
     if (load_at >= 0) {
@@ -412,12 +413,12 @@ void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width) {
 }
 
 void sample_bilinear_rows(std::span<u32* const> out, std::span<const float> lower_weights,
-                          size_t count, const u8* upper, const u8* lower,
+                          size_t begin, size_t end, const u8* upper, const u8* lower,
                           const ColumnTaps& columns) {
   if (out.size() == 2) {
-    sample_shared_rows<2>(out.data(), lower_weights.data(), count, upper, lower, columns);
+    sample_shared_rows<2>(out.data(), lower_weights.data(), begin, end, upper, lower, columns);
   } else {
-    sample_shared_rows<1>(out.data(), lower_weights.data(), count, upper, lower, columns);
+    sample_shared_rows<1>(out.data(), lower_weights.data(), begin, end, upper, lower, columns);
   }
 }
 
@@ -464,9 +465,9 @@ void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width) {
 }
 
 void sample_bilinear_rows(std::span<u32* const> out, std::span<const float> lower_weights,
-                          size_t count, const u8* upper, const u8* lower,
+                          size_t begin, size_t end, const u8* upper, const u8* lower,
                           const ColumnTaps& columns) {
-  HWY_DYNAMIC_DISPATCH(sample_bilinear_rows)(out, lower_weights, count, upper, lower, columns);
+  HWY_DYNAMIC_DISPATCH(sample_bilinear_rows)(out, lower_weights, begin, end, upper, lower, columns);
 }
 
 void sample_line(u32* out, size_t count, const RgbaImage& texture, Vec2f start, Vec2f step,

@@ -57,11 +57,12 @@ void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width);
 inline constexpr size_t kMaxSharedRows = 2;
 
 // Bilinear, with each texel also weighted by its alpha so that transparent ones give no colour.
-// Samples rows of `count` pixels that all read the texture rows `upper` and `lower`, at the weights
-// of the lower row that `lower_weights` gives (at most `kMaxSharedRows`), into the rows `out` (as
-// many). The columns are those prepared for this width of texture.
+// Samples the pixels `begin` to `end` of rows that all read the texture rows `upper` and `lower`,
+// at the weights of the lower row that `lower_weights` gives (at most `kMaxSharedRows`), into the
+// rows `out` (as many). The columns are those prepared for this width of texture; `begin` is a
+// multiple of their lanes.
 void sample_bilinear_rows(std::span<u32* const> out, std::span<const float> lower_weights,
-                          size_t count, const u8* upper, const u8* lower,
+                          size_t begin, size_t end, const u8* upper, const u8* lower,
                           const ColumnTaps& columns);
 
 // The nearest texels along a line of normalised texture coordinates, displaced by the wave.

@@ -220,7 +220,7 @@ TEST(Compositor, EveryInstructionSetSamplesBilinearlyLikeThePlainFormula) {
           out[r].assign(kCount + kRowPadding, 0);
           into[r] = out[r].data();
         }
-        sample_bilinear_rows({into.data(), rows}, {lower_weights.data(), rows}, kCount,
+        sample_bilinear_rows({into.data(), rows}, {lower_weights.data(), rows}, 0, kCount,
                              texture.pixel(0, 0), texture.pixel(0, 1), taps);
         for (size_t r = 0; r < rows; ++r) {
           out[r].resize(kCount);
@@ -233,46 +233,60 @@ TEST(Compositor, EveryInstructionSetSamplesBilinearlyLikeThePlainFormula) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
-// Each window pixel of a smoothed, magnified, opaque sprite is the plain formula's sample at its
-// centre, whichever rows the sampler takes together.
+// Each window pixel of a smoothed, magnified sprite is the plain formula's sample at its centre,
+// copied or blended, whichever rows the sampler takes together and wherever the sprite is
+// transparent.
 TEST(Compositor, SmoothedSpritesSampleEveryWindowPixelAtItsCentre) {
   constexpr u32 kWidth = 20;
   constexpr u32 kHeight = 12;
-  const RgbaImage texture = noise(kWidth, kHeight, 5);
-  SceneFrame frame{.width = kWidth, .height = kHeight};
+  std::mt19937 random(5);
+  // A figure: transparent at its sides, and across two rows; an edge texel seen here and there.
+  const RgbaImage texture = painted(kWidth, kHeight, [&](u32 x, u32 y) {
+    const auto pixel = static_cast<u32>(random());
+    const bool clear = x < 6 || x > 14 || y == 4 || y == 5;
+    return clear && !(x == 2 && y == 8) && !(x == 19 && y == 1) ? pixel & ~kAlphaBits : pixel;
+  });
+  const std::array<int, 3> below = {51, 102, 153};
+  SceneFrame frame{.clear_color = {0.2, 0.4, 0.6}, .width = kWidth, .height = kHeight};
   SpriteDraw& draw = add_layer(frame, texture);
   draw.smooth = true;
-  draw.opaque = true;
   draw.dst = {0, 0.25f, kWidth, kHeight - 1.5f};
-  draw.src_px = {1, 0, kWidth - 2, kHeight};
-  for (const PixelSize window : {PixelSize{30, 18}, PixelSize{40, 24}, PixelSize{60, 36},
-                                 PixelSize{47, 29}, PixelSize{20, 37}}) {
-    const RgbaImage image = in_window(frame, window);
-    const float sx = static_cast<float>(window.width) / kWidth;
-    const float sy = static_cast<float>(window.height) / kHeight;
-    // The taps round a pixel's centre along one axis, within the source rectangle.
-    const auto around = [](i32 pixel, float start, float length, i32 begin, i32 end) {
-      const float fraction =
-          std::clamp((static_cast<float>(pixel) + 0.5f - start) / length, 0.0f, 1.0f);
-      const float centre =
-          fraction * static_cast<float>(end - begin) + static_cast<float>(begin) - 0.5f;
-      const float first = std::floor(centre);
-      const auto in_source = [&](float texel) {
-        return std::clamp(static_cast<i32>(texel), begin, end - 1);
-      };
-      return std::tuple{in_source(first), in_source(first + 1), centre - first};
+  draw.src_px = {1, 0, kWidth - 1, kHeight};
+  // The taps round a pixel's centre along one axis, within the source rectangle.
+  const auto around = [](i32 pixel, float start, float length, i32 begin, i32 end) {
+    const float fraction =
+        std::clamp((static_cast<float>(pixel) + 0.5f - start) / length, 0.0f, 1.0f);
+    const float centre =
+        fraction * static_cast<float>(end - begin) + static_cast<float>(begin) - 0.5f;
+    const float first = std::floor(centre);
+    const auto in_source = [&](float texel) {
+      return std::clamp(static_cast<i32>(texel), begin, end - 1);
     };
-    const QuadRect dst = draw.dst.scaled({sx, sy});
-    for (u32 y = static_cast<u32>(dst.y); y < std::ceil(dst.y + dst.h); ++y) {
-      const auto [top, bottom, down] = around(y, dst.y, dst.h, 0, kHeight);
-      for (u32 x = 0; x < window.width; ++x) {
-        const auto [left, right, across] = around(x, dst.x, dst.w, 1, kWidth - 2);
-        const u32 sample = sample_plainly(texture.pixel(0, top), texture.pixel(0, bottom), down,
-                                          left, right, across);
-        const Texel expected{static_cast<int>(sample & 0xFF), static_cast<int>(sample >> 8 & 0xFF),
-                             static_cast<int>(sample >> 16 & 0xFF), 255};
-        ASSERT_EQ(texel(image, x, y), expected)
-            << window.width << "x" << window.height << " at " << x << "," << y;
+    return std::tuple{in_source(first), in_source(first + 1), centre - first};
+  };
+  for (const bool opaque : {true, false}) {
+    draw.opaque = opaque;
+    for (const PixelSize window : {PixelSize{30, 18}, PixelSize{40, 24}, PixelSize{60, 36},
+                                   PixelSize{47, 29}, PixelSize{20, 37}, PixelSize{90, 13}}) {
+      const RgbaImage image = in_window(frame, window);
+      const QuadRect dst = draw.dst.scaled(
+          {static_cast<float>(window.width) / kWidth, static_cast<float>(window.height) / kHeight});
+      for (u32 y = static_cast<u32>(dst.y); y < std::ceil(dst.y + dst.h); ++y) {
+        const auto [top, bottom, down] = around(y, dst.y, dst.h, 0, kHeight);
+        for (u32 x = 0; x < window.width; ++x) {
+          const auto [left, right, across] = around(x, dst.x, dst.w, 1, kWidth - 1);
+          const u32 sample = sample_plainly(texture.pixel(0, top), texture.pixel(0, bottom), down,
+                                            left, right, across);
+          Texel expected{255, 255, 255, 255};
+          for (size_t c = 0; c < 3; ++c) {
+            const auto level = static_cast<float>(sample >> (8 * c) & 0xFF);
+            expected[c] = opaque ? level
+                                 : blend_pixel(draw_mode::kNormal, below[c], level,
+                                               static_cast<float>(sample >> 24));
+          }
+          ASSERT_EQ(texel(image, x, y), expected)
+              << window.width << "x" << window.height << " at " << x << "," << y << " " << opaque;
+        }
       }
     }
   }
