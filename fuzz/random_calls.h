@@ -27,15 +27,21 @@ inline gamekit::Argument random_argument(FuzzedDataProvider& input,
 }
 
 // Any row of any table, so every group is reached. Mostly with as many arguments as the row says
-// that the call takes, so that calls get past their checks of a short stack, and otherwise with
-// any.
+// that the call takes, or any number up to that where the call works with what it gets, so that
+// calls get past their checks of a short stack; otherwise with any.
 inline RandomCall random_call(FuzzedDataProvider& input, std::span<const gamekit::Argument> names) {
   const CallTable& table = *kCallTables.begin()[input.ConsumeIntegral<u8>() % kCallTables.size()];
   const Call& row = table.calls[input.ConsumeIntegral<u8>() % table.calls.size()];
   RandomCall picked{{table.group, row.index}, {}};
   const auto& takes = row.body.takes;
-  const bool as_taken = takes && input.ConsumeIntegral<u8>() < 192;
-  const int arguments = as_taken ? takes->count : input.ConsumeIntegralInRange(0, 12);
+  int arguments = 0;
+  if (!takes || input.ConsumeIntegral<u8>() >= 192) {
+    arguments = input.ConsumeIntegralInRange(0, 12);
+  } else if (takes->taker == Taker::Itself || takes->when_short == WhenShort::Defaults) {
+    arguments = input.ConsumeIntegralInRange<int>(0, takes->count);
+  } else {
+    arguments = takes->count;
+  }
   for (int count = arguments; count > 0; --count) {
     picked.arguments.push_back(random_argument(input, names));
   }

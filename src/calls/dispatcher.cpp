@@ -28,4 +28,8 @@ std::optional<CallId> find_call_named(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<Takes> call_takes(CallId id, bool newer_dialect) {
+  return CallRoutes::of_dialect(newer_dialect)[id].takes;
+}
+
 }  // namespace tova

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "calls/call.h"
 #include "runtime/world.h"
 #include "script/executor.h"
 
@@ -29,5 +30,8 @@ class Dispatcher final : public ScriptHost {
 
 // The pair of the first row with this name, for tools that write scripts.
 std::optional<CallId> find_call_named(std::string_view name);
+
+// What the call that a pair reaches takes under a dialect; nothing where that is not known.
+std::optional<Takes> call_takes(CallId id, bool newer_dialect);
 
 }  // namespace tova

@@ -6,6 +6,7 @@
 #include "calls/call_routes.h"
 #include "calls/call_tables.h"
 #include "harness/test_game.h"
+#include "support/log_capture.h"
 
 namespace tova::test {
 namespace {
@@ -80,6 +81,19 @@ TEST(Routes, EveryRowTakesWhatItSays) {
       }
     }
   }
+}
+
+// The game kit reads the same rows: too many values are a mistake in the script it writes, too
+// few only block the call, which a script may mean.
+TEST(Routes, TheGameKitChecksWhatAScriptPushesForACall) {
+  const LogCapture log("warn");
+  gamekit::ScriptBuilder s;
+  EXPECT_THROW(s.call("random", {1, 2, 3}), std::logic_error);
+  EXPECT_THROW(s.call("sp_cls", {1, 2}), std::logic_error);
+  EXPECT_NO_THROW(s.call("sp_cls"));
+  EXPECT_EQ(log.count("blocks the script"), 0);
+  EXPECT_NO_THROW(s.call("random", {1}));
+  EXPECT_EQ(log.count("takes 2 values and is given 1, so it blocks the script"), 1);
 }
 
 TEST(SystemCalls, EveryIndexTakesItsArguments) {

@@ -4,6 +4,7 @@
 
 #include "assets/script_image.h"
 #include "base/byte_io.h"
+#include "base/log.h"
 #include "calls/dispatcher.h"
 
 namespace tova::gamekit {
@@ -12,6 +13,22 @@ namespace {
 constexpr size_t kTableHeaderBytes = 16;
 constexpr Operand kScratch = var(ScriptBuilder::kResult + 1);
 constexpr Operand kComparison = var(ScriptBuilder::kResult + 2);
+
+// Values beyond what a call takes would stay on the stack for a later call to take, which is always
+// a mistake. Too few block a call that must have them all, which a script may mean.
+void check_arguments(CallId id, const std::optional<Takes>& takes, size_t given) {
+  if (!takes) return;
+  if (given > takes->count) {
+    throw std::logic_error(
+        fmt::format("{} takes {} values at most, not {}", id, takes->count, given));
+  }
+  const bool all_needed =
+      takes->taker == Taker::Dispatcher && takes->when_short != WhenShort::Defaults;
+  if (all_needed && given < takes->count) {
+    TOVA_WARN("gamekit", "{} takes {} values and is given {}, so it blocks the script", id,
+              takes->count, given);
+  }
+}
 
 }  // namespace
 
@@ -40,6 +57,7 @@ Operand ScriptBuilder::operand_for(const Argument& argument) {
 }
 
 Operand ScriptBuilder::call(Callee callee, const std::vector<Argument>& arguments, u16 dst) {
+  check_arguments(callee.id, call_takes(callee.id, options_.newer_dialect), arguments.size());
   for (const Argument& argument : arguments) push(argument);
   op(Opcode::Extcall);
   word(callee.id.word());

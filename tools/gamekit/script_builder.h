@@ -6,7 +6,8 @@
 //   s.call({7, 0}, {0, 100});
 //   s.end();
 //
-// Arguments stand in the order in which they are pushed. A mistake throws std::logic_error.
+// Arguments stand in the order in which they are pushed. A mistake throws std::logic_error, and so
+// does a call given more values than its row takes; one given fewer than it must have is warned of.
 #pragma once
 
 #include <functional>
