@@ -39,6 +39,40 @@ StepResult run_live_thread(World& world, ScriptHost& host, u64 budget) {
   }
 }
 
+// The thread's turn. While it lasts, the thread's context is the VM's running one and the main
+// script's is held here with its status, which is all that the turn leaves of the status.
+class ThreadTurn {
+ public:
+  struct Left {
+    ScriptContext context;
+    RuntimeStatus status;
+  };
+
+  ThreadTurn(Vm& vm, ScriptThread& thread)
+      : vm_(vm),
+        thread_(thread),
+        held_(*std::exchange(thread.context, std::nullopt)),
+        main_status_(vm.status) {
+    vm_.swap_context(held_);
+    thread_.swapped_in = true;
+  }
+  ThreadTurn(const ThreadTurn&) = delete;
+  ThreadTurn& operator=(const ThreadTurn&) = delete;
+
+  // The main script runs again; what the thread left is handed back.
+  Left end() && {
+    vm_.swap_context(held_);
+    thread_.swapped_in = false;
+    return {std::move(held_), std::exchange(vm_.status, main_status_)};
+  }
+
+ private:
+  Vm& vm_;
+  ScriptThread& thread_;
+  ScriptContext held_;
+  RuntimeStatus main_status_;
+};
+
 void delete_thread(ScriptThread& thread) {
   thread.active = false;
   thread.context.reset();
@@ -49,7 +83,6 @@ void delete_thread(ScriptThread& thread) {
 
 Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budget) {
   ScriptThread& thread = world.runtime.thread;
-  Vm& vm = world.runtime.vm;
   if (!thread.active || !thread.context) return {};
   if (thread.wait) {
     if (!wait_is_over(*thread.wait, world)) return {};
@@ -58,14 +91,10 @@ Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budge
     thread.wait.reset();
   }
 
-  ScriptContext& live = vm;
-  ScriptContext main_context = std::exchange(live, std::move(*thread.context));
-  const RuntimeStatus main_status = vm.status;
-  thread.swapped_in = true;
+  ThreadTurn turn(world.runtime.vm, thread);
   const StepResult step = run_live_thread(world, host, std::min(budget, kThreadBudget));
-  thread.swapped_in = false;
-  ScriptContext context = std::exchange(live, std::move(main_context));
-  const bool halted = std::exchange(vm.status, main_status).kind == RuntimeStatus::Halted;
+  auto [context, status] = std::move(turn).end();
+  const bool halted = status.kind == RuntimeStatus::Halted;
 
   if (std::exchange(thread.replaced, false)) return {};
   if (halted || step.fault) {

@@ -537,6 +537,7 @@ class Executor {
 
   std::optional<i32> apply(Wait answer, CallId /*id*/, u32 dst) {
     VM_TRACE("  extcall wait dst_slot[{}] value={} request={}", dst, answer.value, answer.request);
+    if (answer.again) vm_.repeat_call(answer.again->argument);
     vm_.status = RuntimeStatus::waiting(answer.request, vm_.pc);
     log_event({.kind = RuntimeEvent::Waited, .pc = address_, .request = answer.request});
     result_.kind = StepResult::Wait;

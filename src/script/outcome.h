@@ -60,11 +60,21 @@ struct Yield {
   std::optional<i32> value;
 };
 
+// A call that waits by running again once its wait is over, until it is done. Its first run takes
+// its argument off the stack; the later runs are handed `argument` instead, since a button's
+// callback may come in between with arguments of its own.
+struct RunAgain {
+  bool operator==(const RunAgain&) const = default;
+
+  std::optional<i32> argument;
+};
+
 struct Wait {
   bool operator==(const Wait&) const = default;
 
   i32 value = 1;
   WaitRequest request;
+  std::optional<RunAgain> again;
 };
 
 // The call is not implemented: its result is 0 and the script goes on.

@@ -39,10 +39,11 @@ bool Vm::enter_nested_call(u32 target) {
   return true;
 }
 
-void Vm::repeat_call_with(i32 argument) {
-  take_repeated_argument();
-  repeat_call();
-  repeated_calls.push_back({pc, return_stack.size(), argument});
+void Vm::repeat_call(std::optional<i32> argument) {
+  // Records left at this depth or deeper give way to the new one.
+  if (argument) take_repeated_argument();
+  pc -= std::min(pc, call_len);
+  if (argument) repeated_calls.push_back({pc, return_stack.size(), *argument});
 }
 
 std::optional<i32> Vm::take_repeated_argument() {

@@ -41,8 +41,11 @@ struct ScriptContext {
   std::vector<RepeatedCall> repeated_calls;  // at most one a depth, the innermost last
 };
 
-// The base is the context that is running now.
+// The base is the context that is running now: the main script's, or the thread's during its turn.
 struct Vm : ScriptContext {
+  // The running context and `other` change places, their lists moved and not copied.
+  void swap_context(ScriptContext& other) { std::swap(static_cast<ScriptContext&>(*this), other); }
+
   // Takes up to `out.size()` values off the value stack, the top first, and gives how many it took.
   size_t pop_args(std::span<i32> out) {
     const size_t count = std::min(out.size(), value_stack.size());
@@ -64,12 +67,9 @@ struct Vm : ScriptContext {
   // full.
   bool enter_nested_call(u32 target);
 
-  // Makes the system call that is executing run again.
-  void repeat_call() { pc -= std::min(pc, call_len); }
-
-  // The same, keeping an argument for that run alone: a button's callback may come in between,
-  // and the calls that it makes have arguments of their own.
-  void repeat_call_with(i32 argument);
+  // Makes the system call that is executing run again, keeping an argument for that run alone.
+  void repeat_call(std::optional<i32> argument = std::nullopt);
+  // The argument that the call's last run kept, when this run is one of its repeats.
   std::optional<i32> take_repeated_argument();
 
   Words user_mem = Words(kBankWords);

@@ -89,8 +89,7 @@ ExtcallOutcome msp_wait(CallContext& call) {
   } else if (movie->state() == MovieState::Finished || call.world.skip_word() != 0) {
     return Continue{};
   }
-  call.vm.repeat_call_with(*slot);
-  return Wait{1, WaitRequest::Frame(1)};
+  return Wait{1, WaitRequest::Frame(1), RunAgain{*slot}};
 }
 
 template <bool Locked>

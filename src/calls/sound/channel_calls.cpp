@@ -86,9 +86,8 @@ void start(CallContext& call, AudioHandle sound, u32 flags, i32 fade_ms) {
       audio.play_handle(sound, flags & kLoop, flags & kFadeIn ? saturate<u32>(fade_ms) : 0);
 }
 
-ExtcallOutcome wait_for_channel(CallContext& call, i32 channel, i32 value) {
-  call.vm.repeat_call_with(channel);
-  return Wait{value, WaitRequest::Frame(1)};
+ExtcallOutcome wait_for_channel(i32 channel, i32 value) {
+  return Wait{value, WaitRequest::Frame(1), RunAgain{channel}};
 }
 
 ExtcallOutcome settle_wait(CallContext& call, i32 channel) {
@@ -98,7 +97,7 @@ ExtcallOutcome settle_wait(CallContext& call, i32 channel) {
   if (context.is_sounding(key)) {
     const bool clicked =
         masked_view(call.world).triggered(key_bit::kAdvance, call.runtime.buttons.release_mode);
-    if (call.world.skip_word() == 0 && !clicked) return wait_for_channel(call, channel, channel);
+    if (call.world.skip_word() == 0 && !clicked) return wait_for_channel(channel, channel);
     std::ignore = context.audio.stop_slot_faded(*context.sound_of(key), kCutOffMs);
   } else if (!(find_channel(call, channel)->flags & kPreloaded)) {
     context.remove(key);
@@ -129,7 +128,7 @@ ExtcallOutcome load_and_play(CallContext& call, Args<N> args) {
   if (const auto sound = load_channel(call, channel, filename, selector, flags)) {
     start(call, *sound, flags, fade_ms);
   }
-  if (flags & kWait && !skips_scene(call)) return wait_for_channel(call, channel, channel);
+  if (flags & kWait && !skips_scene(call)) return wait_for_channel(channel, channel);
   return Value{channel};
 }
 
@@ -143,14 +142,14 @@ ExtcallOutcome se_play(CallContext& call, Args<3> args) {
     apply_registered_channel(call.world.audio, *record, *sound);
     start(call, *sound, flags, fade_ms);
   }
-  if (flags & kWait && !skips_scene(call)) return wait_for_channel(call, channel, 1);
+  if (flags & kWait && !skips_scene(call)) return wait_for_channel(channel, 1);
   return Continue{};
 }
 
 ExtcallOutcome se_wait(CallContext& call, Args<1> args) {
   const auto [channel] = args;
   if (!find_channel(call, channel) || skips_scene(call)) return Continue{};
-  return wait_for_channel(call, channel, 1);
+  return wait_for_channel(channel, 1);
 }
 
 // Without a fade time, this unloads even the sounds that `se_load` asked to keep.

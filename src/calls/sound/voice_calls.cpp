@@ -28,8 +28,7 @@ ExtcallOutcome wait_for_voices(CallContext& call, i32 slot) {
   const bool playing = context.any_sounding(collect_voice_slots(context, slot));
   TOVA_TRACE("[trace-audio] voice_wait slot={} {}", slot, playing ? "still playing" : "complete");
   if (!playing) return Value{1};
-  call.vm.repeat_call_with(slot);
-  return Wait{1, WaitRequest::Frame(1)};
+  return Wait{1, WaitRequest::Frame(1), RunAgain{slot}};
 }
 
 ExtcallOutcome voice_wait(CallContext& call, Args<1> slot) {

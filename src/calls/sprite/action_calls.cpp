@@ -116,11 +116,9 @@ ExtcallOutcome action_sync_wait(CallContext& call) {
   const bool busy = std::ranges::any_of(std::span(actions.banks).first(*last + 1), [](auto& bank) {
     return bank.mode != BankMode::Idle && !bank.looped;
   });
-  if (busy && call.world.skip_word() == 0) {
-    actions.sync_wait_bank = last;
-    call.vm.repeat_call();
-  }
-  return Wait{1, WaitRequest::Frame(1)};
+  if (!busy || call.world.skip_word() != 0) return Wait{1, WaitRequest::Frame(1)};
+  actions.sync_wait_bank = last;
+  return Wait{1, WaitRequest::Frame(1), RunAgain{}};
 }
 
 // Without an id, these two leave the banks as they are.
