@@ -79,8 +79,10 @@ template <bool Mpeg2, bool Intra>
 i16 dequantise(i32 magnitude, bool negative, i32 step) {
   i32 value = Intra ? magnitude * step >> 4 : (2 * magnitude + 1) * step >> 5;
   if (!Mpeg2) value = (value - 1) | 1;
+  // The value is at least -1 here, so only its top needs clamping, to 2048 where it turns negative.
+  value = std::min(value, 2047 + i32{negative});
   const i32 sign = -i32{negative};  // signs are random, so a branch would often guess wrong
-  return clamp_coefficient((value ^ sign) - sign);
+  return static_cast<i16>((value ^ sign) - sign);
 }
 
 }  // namespace block_reading

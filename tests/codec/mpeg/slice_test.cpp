@@ -361,6 +361,7 @@ TEST(MpegBlocks, AreDequantisedExactly) {
       {mpeg2, true, "00001 100 110 10", {{0, 1024}, {1, 2}, {63, 1}}},
       {mpeg2, false, "00001 10 10", {{0, 3}}},
       {mpeg2, false, "00001 10 000001 111110 011111111111 10", {{0, 3}, {63, 2046}}},
+      {mpeg2, false, "00001 10 000001 000000 100000000000 10", {{0, 3}, {1, -2048}}},
       {alternative, true, "01001 00 1 101 0110", {{0, 1025}, {8, -10}}},
   };
   for (const auto& [headers, intra, bits, coefficients] : cases) {
