@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/compositor.h"
+#include "gfx/scene_transition.h"
 #include "harness/virtual_display.h"
 #include "support/log_capture.h"
 #include "support/results.h"
@@ -142,6 +143,38 @@ TEST_P(Presenters, FollowChangesOfPartsOfTheScene) {
   expect_drawn(frame);
   frame.clear_color = {0.6, 0.4, 0.2};
   expect_drawn(frame);
+}
+
+// A scene transition's picture fading over the scene, which changes beneath it too: what is kept
+// of a frame for the next must be the scene alone.
+TEST_P(Presenters, FollowAFadeOverTheScene) {
+  SceneFrame frame = scene_with([](SpriteDraw&) {});
+  expect_drawn(frame);
+  const RgbaImage old_picture = gamekit::paint_image(
+      kScreen.width, kScreen.height, [](u32 x, u32 y) { return 0xFF000000 | x << 8 | y; });
+  frame.textures.push_back({kSceneTransitionTexture, 1, old_picture});
+  frame.commands.push_back(whole_texture_draw(kSceneTransitionTexture, kScreen));
+  const auto fade = [&]() -> SpriteDraw& { return std::get<SpriteDraw>(frame.commands.back()); };
+  for (const float opacity : {0.8f, 0.5f, 0.5f, 0.2f}) {
+    SCOPED_TRACE(opacity);
+    fade().color.a = opacity;
+    ASSERT_NO_FATAL_FAILURE(expect_drawn(frame));
+  }
+  std::get<SolidQuad>(frame.commands[2]).dst.x = 20;
+  expect_drawn(frame);
+  frame.commands.pop_back();
+  expect_drawn(frame);
+
+  // In a window of another shape the fade stays within the picture.
+  frame.textures.back() = {kSceneTransitionTexture, 2, gamekit::flat_image(2, 2, 0xFFFF0000)};
+  frame.commands.push_back(whole_texture_draw(kSceneTransitionTexture, {2, 2}));
+  frame.width = 2 * kScreen.width;
+  fade().dst = {0, 0, 2.0f * kScreen.width, static_cast<float>(kScreen.height)};
+  ASSERT_OK(presenter->present(frame, Viewport::fitting(kScreen, frame.size())));
+  EXPECT_TRUE(display.shows(0, 48, {255, 0, 0, 255}));
+  EXPECT_TRUE(display.shows(255, 143, {255, 0, 0, 255}));
+  EXPECT_TRUE(display.shows(128, 47, {0, 0, 0, 255}));
+  EXPECT_TRUE(display.shows(128, 144, {0, 0, 0, 255}));
 }
 
 TEST_P(Presenters, KeepToTheViewport) {

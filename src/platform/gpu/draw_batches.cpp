@@ -79,6 +79,7 @@ struct BatchBuilder {
     for (float* channel : {&color.r, &color.g, &color.b, &color.a})
       *channel = clamp_to(*channel, 1.f);
     batch.first_vertex = static_cast<u32>(out.vertices.size());
+    batch.command = command;
     out.batches.push_back(batch);
     const QuadCorners uvs = corners_of(uv);
     for (const Corner c : kTriangles) out.vertices.push_back({positions[c], uvs[c], color});
@@ -87,6 +88,7 @@ struct BatchBuilder {
   Vec2f logical;
   Vec2f viewport;
   const TextureSizes& texture_sizes;
+  u32 command = 0;
   DrawBatches out;
 };
 
@@ -97,7 +99,10 @@ DrawBatches build_draw_batches(const SceneFrame& frame, PixelSize viewport,
   BatchBuilder builder{as_floats(frame.size()), as_floats(viewport), texture_sizes};
   builder.out.vertices.reserve(frame.commands.size() * kVerticesPerQuad);
   builder.out.batches.reserve(frame.commands.size());
-  for (const DrawCommand& command : frame.commands) std::visit(builder, command);
+  for (const DrawCommand& command : frame.commands) {
+    std::visit(builder, command);
+    ++builder.command;
+  }
   return std::move(builder.out);
 }
 

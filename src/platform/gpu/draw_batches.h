@@ -33,6 +33,7 @@ struct DrawBatch {
   u32 mode = draw_mode::kNormal;  // from 1 to `kCopy`
   std::optional<RasterUniforms> raster;
   u32 first_vertex = 0;
+  u32 command = 0;  // which of the frame's it draws
 };
 
 struct DrawBatches {

@@ -5,6 +5,7 @@
 
 #include "base/lookup.h"
 #include "gfx/quad.h"
+#include "gfx/scene_transition.h"
 #include "platform/shown_picture.h"
 
 namespace tova {
@@ -104,6 +105,13 @@ PixelRect frame_damage(const SceneFrame& before, const SceneFrame& after,
       static_cast<float>(viewport.width) / static_cast<float>(after.size().width),
       static_cast<float>(viewport.height) / static_cast<float>(after.size().height)};
   return in_viewport(damage, scale, viewport);
+}
+
+size_t first_overlay_command(const SceneFrame& frame) {
+  if (frame.commands.empty()) return 0;
+  const auto* top = std::get_if<SpriteDraw>(&frame.commands.back());
+  const bool overlaid = top && top->tex == kSceneTransitionTexture;
+  return frame.commands.size() - (overlaid ? 1 : 0);
 }
 
 }  // namespace tova

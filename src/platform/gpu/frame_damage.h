@@ -36,4 +36,10 @@ using TextureChanges = std::unordered_map<SceneTextureId, ChangedRows>;
 PixelRect frame_damage(const SceneFrame& before, const SceneFrame& after,
                        const TextureChanges& textures, PixelSize viewport);
 
+// Where the commands begin that are drawn over the kept picture each frame rather than into it:
+// a scene transition's picture, which changes all over in every frame of a fade while the scene
+// beneath it stays as it is. The kept picture then holds that scene, and a frame of a fade costs
+// the transition's own pass. The size of the list when there are none.
+size_t first_overlay_command(const SceneFrame& frame);
+
 }  // namespace tova

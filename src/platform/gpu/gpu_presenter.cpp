@@ -139,26 +139,51 @@ class GpuPresenter final : public Presenter {
     return check_for_error();
   }
 
-  // Draws only what changed since the frame before, unless the picture kept of that was lost.
+  // Draws only what changed since the frame before, unless the picture kept of that was lost, and
+  // then what lies over the picture.
   void draw_gpu_frame(SceneFrame scene, const Viewport& viewport) {
     const PixelSize size = viewport.size();
     const bool kept = picture_.resize(size) && drawn_;
     const TextureChanges changes = textures_.update(scene);
+    const size_t overlay =
+        picture_.is_kept() ? first_overlay_command(scene) : scene.commands.size();
+    std::optional<SceneFrame> beneath;
+    if (overlay < scene.commands.size()) {
+      beneath = scene;
+      beneath->commands.resize(overlay);
+    }
+    const SceneFrame& kept_scene = beneath ? *beneath : scene;
     const PixelRect part =
-        kept ? frame_damage(*drawn_, scene, changes, size) : PixelRect::whole(size);
-    if (!part.empty()) {
-      const DrawBatches list =
-          build_draw_batches(scene, size, [&](SceneTextureId id) -> std::optional<PixelSize> {
-            const TextureCache::Entry* entry = textures_.find(id);
-            if (!entry) return std::nullopt;
-            return PixelSize{entry->image.width, entry->image.height};
-          });
+        kept ? frame_damage(*drawn_, kept_scene, changes, size) : PixelRect::whole(size);
+    DrawBatches list;
+    if (!part.empty() || beneath) {
+      list = build_draw_batches(scene, size, [&](SceneTextureId id) -> std::optional<PixelSize> {
+        const TextureCache::Entry* entry = textures_.find(id);
+        if (!entry) return std::nullopt;
+        return PixelSize{entry->image.width, entry->image.height};
+      });
       upload_vertices(list.vertices);
+    }
+    const std::span<const DrawBatch> batches = list.batches;
+    const auto over = static_cast<size_t>(
+        std::find_if(batches.begin(), batches.end(),
+                     [&](const DrawBatch& batch) { return batch.command >= overlay; }) -
+        batches.begin());
+    if (!part.empty()) {
       begin_drawing(picture_.bind(viewport), size, part, scene.clear_color);
-      for (const DrawBatch& batch : list.batches) draw_batch(batch);
+      for (const DrawBatch& batch : batches.first(over)) draw_batch(batch);
     }
     picture_.show(viewport);
-    drawn_ = picture_.is_kept() ? std::optional(std::move(scene)) : std::nullopt;
+    if (over < batches.size()) {
+      picture_.draw_over(viewport);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+      for (const DrawBatch& batch : batches.subspan(over)) draw_batch(batch);
+    }
+    if (!picture_.is_kept()) {
+      drawn_.reset();
+    } else {
+      drawn_ = beneath ? std::move(*beneath) : std::move(scene);
+    }
   }
 
   // Asking for the storage anew lets the driver keep the old while the last frame still reads it.

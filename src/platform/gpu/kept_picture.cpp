@@ -73,4 +73,11 @@ void KeptPicture::show(const Viewport& viewport) const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
+void KeptPicture::draw_over(const Viewport& viewport) const {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(viewport.area.left, bottom_of(viewport), static_cast<GLsizei>(viewport.area.width()),
+             static_cast<GLsizei>(viewport.area.height()));
+}
+
 }  // namespace tova

@@ -20,6 +20,9 @@ class KeptPicture {
   // Puts the picture into the window, and black round it.
   void show(const Viewport& viewport) const;
 
+  // Draws from now on into the window, over the picture shown there.
+  void draw_over(const Viewport& viewport) const;
+
   bool is_kept() const { return framebuffer_.name() != 0; }
 
  private:
