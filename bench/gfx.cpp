@@ -32,8 +32,9 @@ void plain_copy(benchmark::State& state) {
     benchmark::DoNotOptimize(std::memcpy(dst.data(), src.pixels.data(), dst.size()));
 }
 
-void pixman_over(benchmark::State& state) {
-  RgbaImage src = screen(1, 0);
+// With `opacity` below 255, through a mask of that alpha, as a faded sprite is drawn.
+void pixman_over(benchmark::State& state, u32 set_bits, u16 opacity) {
+  RgbaImage src = screen(1, set_bits);
   RgbaImage dst = screen(2);
   const auto wrap = [](RgbaImage& image) {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
@@ -41,19 +42,24 @@ void pixman_over(benchmark::State& state) {
   };
   pixman_image_t* const above = wrap(src);
   pixman_image_t* const below = wrap(dst);
+  const pixman_color_t mask_color{0, 0, 0, static_cast<u16>(opacity * 0x101)};
+  pixman_image_t* const mask =
+      opacity < 255 ? pixman_image_create_solid_fill(&mask_color) : nullptr;
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_OVER, above, nullptr, below, 0, 0, 0, 0, 0, 0, kWidth,
-                             kHeight);
+    pixman_image_composite32(PIXMAN_OP_OVER, above, mask, below, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
   }
+  if (mask) pixman_image_unref(mask);
   pixman_image_unref(above);
   pixman_image_unref(below);
 }
 
-void layer(benchmark::State& state, u32 set_bits) {
+void layer(benchmark::State& state, u32 set_bits, u32 opacity) {
   const RgbaImage src = screen(1, set_bits);
   RgbaImage dst = screen(2);
   Canvas canvas(dst, PixelTarget::Window);
-  for (auto _ : state) canvas.draw(whole_texture_draw(1, {kWidth, kHeight}), src);
+  SpriteDraw draw = whole_texture_draw(1, {kWidth, kHeight});
+  draw.color.a = static_cast<float>(opacity) / 255;
+  for (auto _ : state) canvas.draw(draw, src);
 }
 
 // A standing figure, with nothing at its sides when it is `slim`.
@@ -108,9 +114,11 @@ void update_200_sprites(benchmark::State& state) {
 }
 
 BENCHMARK(plain_copy);
-BENCHMARK(pixman_over);
-BENCHMARK_CAPTURE(layer, opaque, kAlphaBits);
-BENCHMARK_CAPTURE(layer, translucent, 0);
+BENCHMARK_CAPTURE(pixman_over, translucent, 0, 255);
+BENCHMARK_CAPTURE(pixman_over, faded, kAlphaBits, 128);
+BENCHMARK_CAPTURE(layer, opaque, kAlphaBits, 255);
+BENCHMARK_CAPTURE(layer, translucent, 0, 255);
+BENCHMARK_CAPTURE(layer, faded, kAlphaBits, 128);
 BENCHMARK_CAPTURE(conversation, plain, {kWidth, kHeight}, 0);
 BENCHMARK_CAPTURE(conversation, rotated, {kWidth, kHeight}, 10);
 BENCHMARK_CAPTURE(conversation, smoothed_1080p, {1920, 1080}, 0);

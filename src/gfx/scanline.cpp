@@ -149,9 +149,9 @@ HWY_INLINE Halves pick_pair(Ints pixels) {
       kHalves, hn::TableLookupBytesOr0(hn::BitCast(bytes, pixels), hn::LoadDup128(bytes, kPicks)));
 }
 
-// The normal blend of an untinted source, in whole numbers, with the bytes of the float form.
-HWY_INLINE Ints over_in_whole_numbers(Ints dst, Ints src, PixelTarget target) {
-  const Halves a = pick_pair<kAlpha, kAlpha>(src);
+// The normal blend of a source with untinted colours at the opacity `a` in both halves of each
+// pixel's word, in whole numbers, with the bytes of the float form.
+HWY_INLINE Ints over_in_whole_numbers(Ints dst, Ints src, Halves a, PixelTarget target) {
   // A window has blue below red.
   const Halves red_blue =
       target == PixelTarget::Window ? pick_pair<kBlue, kRed>(src) : red_and_blue(src);
@@ -163,22 +163,38 @@ HWY_INLINE Ints over_in_whole_numbers(Ints dst, Ints src, PixelTarget target) {
   const Ints colour = hn::And(blended, all_bits(~kAlphaBits));
   return target == PixelTarget::Window ? colour : hn::Or(colour, all_bits(kAlphaBits));
 }
+
+HWY_INLINE Ints over_in_whole_numbers(Ints dst, Ints src, PixelTarget target) {
+  return over_in_whole_numbers(dst, src, pick_pair<kAlpha, kAlpha>(src), target);
+}
+
+// A window truncates the faded alpha to a whole level, by the float form's own operations, and
+// leaves untinted colours as they are: what follows is the untinted blend at that level.
+HWY_INLINE Ints faded_over_in_whole_numbers(Ints dst, Ints src, float opacity) {
+  const Ints alpha = hn::ConvertTo(kInts, tinted<kAlpha>(src, opacity, true));
+  const Halves a = hn::BitCast(kHalves, hn::Or(alpha, hn::ShiftLeft<16>(alpha)));
+  return over_in_whole_numbers(dst, src, a, PixelTarget::Window);
+}
 #else
 constexpr bool kBlendsInWholeNumbers = false;
 HWY_INLINE Ints over_in_whole_numbers(Ints, Ints, PixelTarget) { return all_bits(0); }
+HWY_INLINE Ints faded_over_in_whole_numbers(Ints, Ints, float) { return all_bits(0); }
 #endif
 
-// Stands in for the normal mode of an untinted source, which is blended in whole numbers. It has a
-// loop of its own, so that the float form's loop keeps its registers.
+// Stand in for the normal mode of an untinted source, and of a faded one drawn into a window,
+// which are blended in whole numbers. Each has a loop of its own, so that the float form's loop
+// keeps its registers.
 constexpr u32 kWholeNumbersMode = kSumMode - 1;
+constexpr u32 kFadedWholeNumbersMode = kSumMode - 2;
 
 // Most of a picture is either transparent or opaque, and needs no arithmetic.
 template <u32 Mode>
 HWY_NOINLINE void blend_vectors(u8* dst, const u8* src, size_t bytes, const BlendStyle style) {
   using namespace draw_mode;
   constexpr bool kWholeNumbers = Mode == kWholeNumbersMode;
+  constexpr bool kFaded = Mode == kFadedWholeNumbersMode;
   constexpr bool kUsesAlpha =
-      Mode == kNormal || Mode == kAdditive || Mode == kSumMode || kWholeNumbers;
+      Mode == kNormal || Mode == kAdditive || Mode == kSumMode || kWholeNumbers || kFaded;
   const bool copies_opaque =
       kWholeNumbers || ((Mode == kNormal || Mode == kCopy) && style.tint == ColorF{});
   for (size_t at = 0; at < bytes; at += hn::Lanes(kInts) * kBytesPerPixel) {
@@ -187,8 +203,10 @@ HWY_NOINLINE void blend_vectors(u8* dst, const u8* src, size_t bytes, const Blen
       store(dst + at, style.target == PixelTarget::Window ? to_window(source) : source);
     } else if (kUsesAlpha && all_have_alpha(source, 0)) {
       continue;
-    } else if constexpr (kWholeNumbers) {
-      store(dst + at, over_in_whole_numbers(load(dst + at), source, style.target));
+    } else if constexpr (kWholeNumbers || kFaded) {
+      const Ints below = load(dst + at);
+      store(dst + at, kFaded ? faded_over_in_whole_numbers(below, source, style.tint.a)
+                             : over_in_whole_numbers(below, source, style.target));
     } else {
       store(dst + at, blend_pixels<Mode>(load(dst + at), source, style.tint, style.target));
     }
@@ -219,8 +237,10 @@ VectorLoop blend_loop(const BlendStyle& style) {
       blend_vectors<kAdd>,      blend_vectors<kSubtract>, blend_vectors<kCopy>};
   if (style.target == PixelTarget::Sum) return blend_vectors<kSumMode>;
   const VectorLoop loop = kByMode[style.mode <= kCopy ? style.mode : kNormal];
-  if (kBlendsInWholeNumbers && loop == kByMode[kNormal] && style.tint == ColorF{}) {
-    return blend_vectors<kWholeNumbersMode>;
+  if (!kBlendsInWholeNumbers || loop != kByMode[kNormal]) return loop;
+  if (style.tint == ColorF{}) return blend_vectors<kWholeNumbersMode>;
+  if (style.target == PixelTarget::Window && style.tint == ColorF{1, 1, 1, style.tint.a}) {
+    return blend_vectors<kFadedWholeNumbersMode>;
   }
   return loop;
 }

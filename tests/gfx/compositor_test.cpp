@@ -77,28 +77,43 @@ TEST(Compositor, EveryInstructionSetBlendsLikeThePlainFormula) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
-// The untinted normal blend is done in whole numbers; this walks every source level, destination
-// level and opacity, with each channel at another of them.
-TEST(Compositor, WholeNumbersBlendEveryLevelAtEveryOpacityLikeThePlainFormula) {
+// Walks every source level, destination level and alpha, with each channel at another of them,
+// through the normal blend at `tint` on every instruction set.
+void blend_every_level_like_the_plain_formula(PixelTarget target, ColorF tint) {
+  // Each target's own kind of destination: opaque, any alpha, or none.
+  const u32 alpha_of = target == PixelTarget::Opaque ? 255 : 0;
+  const RgbaImage dst = painted(256, 1, [&](u32 x, u32) {
+    return pack_pixel(x, 255 - x, x ^ 0x5A, target == PixelTarget::KeepAlpha ? x : alpha_of);
+  });
   for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
     hwy::SetSupportedTargetsForTest(simd);
-    for (const auto target : {PixelTarget::Opaque, PixelTarget::KeepAlpha, PixelTarget::Window}) {
-      // Each target's own kind of destination: opaque, any alpha, or none.
-      const u32 alpha_of = target == PixelTarget::Opaque ? 255 : 0;
-      const RgbaImage dst = painted(256, 1, [&](u32 x, u32) {
-        return pack_pixel(x, 255 - x, x ^ 0x5A, target == PixelTarget::KeepAlpha ? x : alpha_of);
-      });
-      for (u32 alpha = 0; alpha < 256; ++alpha) {
-        const RgbaImage src =
-            painted(256, 1, [&](u32 x, u32) { return pack_pixel(255 - x, x ^ 0xA5, x, alpha); });
-        Bytes fast(dst.pixels.view().begin(), dst.pixels.view().end());
-        blend_row(fast.data(), src.pixels.data(), 256, {draw_mode::kNormal, {}, target});
-        ASSERT_EQ(fast, blend_plainly(dst, src, {draw_mode::kNormal, {}, target}))
-            << hwy::TargetName(simd) << " alpha " << alpha;
-      }
+    for (u32 alpha = 0; alpha < 256; ++alpha) {
+      const RgbaImage src =
+          painted(256, 1, [&](u32 x, u32) { return pack_pixel(255 - x, x ^ 0xA5, x, alpha); });
+      Bytes fast(dst.pixels.view().begin(), dst.pixels.view().end());
+      blend_row(fast.data(), src.pixels.data(), 256, {draw_mode::kNormal, tint, target});
+      ASSERT_EQ(fast, blend_plainly(dst, src, {draw_mode::kNormal, tint, target}))
+          << hwy::TargetName(simd) << " alpha " << alpha << " opacity " << tint.a;
     }
   }
   hwy::SetSupportedTargetsForTest(0);
+}
+
+// The untinted normal blend is done in whole numbers, whatever the target.
+TEST(Compositor, WholeNumbersBlendEveryLevelAtEveryOpacityLikeThePlainFormula) {
+  for (const auto target : {PixelTarget::Opaque, PixelTarget::KeepAlpha, PixelTarget::Window}) {
+    blend_every_level_like_the_plain_formula(target, {});
+  }
+}
+
+// So is a faded one drawn into a window, at every opacity that a sprite can have and at others
+// that fades pass through, where the faded alpha lands on a whole level and just beside one.
+TEST(Compositor, FadedSourcesBlendIntoAWindowInWholeNumbersLikeThePlainFormula) {
+  std::vector<float> opacities = {0.0f, 1e-7f, 0.3333333f, 0.5000001f, 0.99999994f};
+  for (u32 level = 1; level < 256; ++level) opacities.push_back(static_cast<float>(level) / 255);
+  for (const float opacity : opacities) {
+    blend_every_level_like_the_plain_formula(PixelTarget::Window, {1, 1, 1, opacity});
+  }
 }
 
 RgbaImage in_window(const SceneFrame& frame, PixelSize size) {
