@@ -29,11 +29,8 @@ namespace {
 // The input's part of the skip word, as this input would make it.
 i32 skip_key_word_for(const World& world, const InputState& input) {
   const Runtime& runtime = world.runtime;
-  const bool history_skip = runtime.vm.history_skip_armed;
-  if (history_skip || runtime.skip.scene_skip) {
-    return forced_skip_word(history_skip, world.assets.newer_dialect);
-  }
-  return skip_bits_of_input(runtime.skip, input, runtime.buttons.release_mode);
+  return skip_key_word(runtime.skip, runtime.vm.history_skip_armed, world.assets.newer_dialect,
+                       skip_bits_of_input(runtime.skip, input, runtime.buttons.release_mode));
 }
 
 }  // namespace

@@ -69,14 +69,15 @@ void sync_text_window_buttons(World& world) {
                            world.sprites);
 }
 
-bool skips_line_by_mode(const Runtime& runtime) {
-  const SkipState& skip = runtime.skip;
-  return runtime.vm.history_skip_armed ||
-         ((skip.text_skip_enabled || skip.scene_skip) && skip.may_skip_line());
+bool skips_line_by_mode(const World& world) {
+  const Runtime& runtime = world.runtime;
+  return skips_line_by_mode(runtime.skip, runtime.vm.history_skip_armed);
 }
 
 bool is_skipping_line(const World& world) {
-  return skips_line_by_mode(world.runtime) || world.input.is_on(key_bit::kCtrl);
+  const Runtime& runtime = world.runtime;
+  return is_skipping_line(runtime.skip, runtime.vm.history_skip_armed,
+                          world.input.is_on(key_bit::kCtrl));
 }
 
 void complete_reveal_by_skip(World& world) {

@@ -20,8 +20,8 @@ void load_bitmap_fonts(World& world, const std::optional<Path>& font_file);
 void sync_text_window(World& world);
 void sync_text_window_buttons(World& world);
 
-// Whether the line on show is being skipped: by a mode, or by that or the Ctrl key.
-bool skips_line_by_mode(const Runtime& runtime);
+// The skip state's questions about the line on show, asked of this world (see skip_state.h).
+bool skips_line_by_mode(const World& world);
 bool is_skipping_line(const World& world);
 
 void complete_reveal_by_skip(World& world);

@@ -117,5 +117,46 @@ TEST(Input, AMaskLiftedWithinASliceStillHidesTheNextFrame) {
   EXPECT_TRUE(input.is_on(kEnter));
 }
 
+// Each reader of the skip state asks its own question; these are the cases where the answers part.
+TEST(Input, LinesAndMoviesAskDifferentQuestionsOfTheSkipState) {
+  using namespace skip_bit;
+  const SkipState read{.current_line_read = true};
+  const SkipState skip_read{.text_skip_enabled = true, .current_line_read = true};
+  const SkipState skip_unread{.text_skip_enabled = true};
+  const SkipState skip_gate{.text_skip_enabled = true, .skip_gate = 1};
+  const SkipState scene_read{.scene_skip = true, .current_line_read = true};
+  const SkipState scene_unread{.scene_skip = true};
+  const struct {
+    const char* what;
+    SkipState skip;
+    bool history_skip, ctrl_held;
+    i32 word;
+    bool passes_line, hurries_line, skips_movie, skips_movie_when_calling_time;
+  } cases[] = {
+      {"nothing", read, false, false, 0, false, false, false, false},
+      {"skip mode, read line", skip_read, false, false, kSkipMode, true, true, false, false},
+      // Skip mode is in the input's part, so effects hurry while the unread line waits.
+      {"skip mode, unread line", skip_unread, false, false, kSkipMode, false, false, false, false},
+      {"skip mode, open gate", skip_gate, false, false, kSkipMode, true, true, false, false},
+      {"scene skip, read line", scene_read, false, false, -1, true, true, true, true},
+      // The input's part still carries the scene skip, so movies pass while the line waits.
+      {"scene skip, unread line", scene_unread, false, false, -1, false, false, true, true},
+      {"history skip", {}, true, false, ~kSceneSkip, true, true, false, true},
+      {"Ctrl", read, false, true, kCtrlHeld, false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SkipState skip = c.skip;
+    const i32 input_bits = skip.text_skip_enabled ? kSkipMode : 0;
+    skip.skip_key_word =
+        skip_key_word(skip, c.history_skip, false, input_bits | (c.ctrl_held ? kCtrlHeld : 0));
+    const i32 word = skip_mode_flags(skip, c.history_skip, false);
+    EXPECT_EQ(word, c.word) << c.what;
+    EXPECT_EQ(skips_line_by_mode(skip, c.history_skip), c.passes_line) << c.what;
+    EXPECT_EQ(is_skipping_line(skip, c.history_skip, c.ctrl_held), c.hurries_line) << c.what;
+    EXPECT_EQ(skips_movie(word, false), c.skips_movie) << c.what;
+    EXPECT_EQ(skips_movie(word, true), c.skips_movie_when_calling_time) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tova

@@ -22,11 +22,8 @@ MovieSprite* slot_movie(CallContext& call, i32 slot) {
   return record ? call.runtime.movies.store.find(record->handle) : nullptr;
 }
 
-// Skip mode and Ctrl pass over text, not over movies.
-bool skips_movies(const World& world) {
-  const i32 mask =
-      skip_bit::kSceneSkip | (world.assets.script_calls_time ? skip_bit::kHistorySkip : 0);
-  return (world.skip_word() & mask) != 0;
+bool skips_movie(const World& world) {
+  return tova::skips_movie(world.skip_word(), world.assets.script_calls_time);
 }
 
 std::string without_extension(const std::string& name) {
@@ -36,7 +33,7 @@ std::string without_extension(const std::string& name) {
 
 ExtcallOutcome movie_play(CallContext& call, Args<2> args) {
   const auto [operand, flags] = args;
-  if (skips_movies(call.world)) return Continue{};
+  if (skips_movie(call.world)) return Continue{};
   std::string name = call.resource_name(operand);
   if (name.empty()) return Continue{};
   if (call.world.assets.newer_dialect) name = without_extension(name);
@@ -85,8 +82,8 @@ ExtcallOutcome msp_wait(CallContext& call) {
   if (!movie) return Continue{};
   if (first_run) {
     movie->loop.mode = 0;
-    if (skips_movies(call.world)) return Continue{};
-  } else if (movie->state() == MovieState::Finished || call.world.skip_word() != 0) {
+    if (skips_movie(call.world)) return Continue{};
+  } else if (movie->state() == MovieState::Finished || ends_movie_wait(call.world.skip_word())) {
     return Continue{};
   }
   return Wait{1, WaitRequest::Frame(1), RunAgain{*slot}};

@@ -58,7 +58,7 @@ WaitRequest skip_gate_check(CallContext& call, u32 operand, u32 time_units) {
   }
   runtime.text.gate_reveal_ms = runtime.text.reveal_duration_ms;
   runtime.text.auto_wait_ms = compute_auto_wait(time_units, skip.auto_speed_percent);
-  if (skips_line_by_mode(runtime)) return WaitRequest::TextReveal(1);
+  if (skips_line_by_mode(call.world)) return WaitRequest::TextReveal(1);
   if (skip.text_auto_enabled) return WaitRequest::AutoClickOrTime(runtime.text.auto_wait_ms);
   return WaitRequest::Click();
 }

@@ -27,6 +27,15 @@ struct SkipState {
   i32 skip_key_word = 0;  // the input's part of the skip word, renewed at every slice
 };
 
+// Who is skipping. The readers below ask different questions on purpose, and each asks its own:
+// - the skip word (`skip_mode_flags`): not 0 while anything skips; what takes time finishes at
+// once.
+// - `skips_line_by_mode`: the line call passes its line instead of waiting for a click.
+// - `is_skipping_line`: a reveal under way ends at once; holding Ctrl hurries the line like this
+//   but does not pass its click.
+// - `skips_movie`: a movie is not started at all; skip mode and Ctrl do not pass over movies.
+// - `ends_movie_wait`: a wait for a movie already under way ends on any skip.
+
 // The skip word of a history skip or a scene skip, whatever the player presses: every bit but that
 // of the other kind of skip, and under the standard dialect a scene skip sets that one too.
 constexpr i32 forced_skip_word(bool history_skip_armed, bool newer_dialect) {
@@ -34,13 +43,49 @@ constexpr i32 forced_skip_word(bool history_skip_armed, bool newer_dialect) {
   return newer_dialect ? ~skip_bit::kHistorySkip : -1;
 }
 
-// The skip word. `history_skip_armed` is the VM's mark, `newer_dialect` the core assets' flag.
-constexpr i32 skip_mode_flags(const SkipState& skip, bool history_skip_armed, bool newer_dialect) {
-  if (history_skip_armed || (skip.scene_skip && skip.may_skip_line())) {
+// The input's part of the skip word, `input_bits` being what the player's keys make of it. A
+// history or scene skip sets it even on a line that may not be skipped.
+constexpr i32 skip_key_word(const SkipState& skip, bool history_skip_armed, bool newer_dialect,
+                            i32 input_bits) {
+  if (history_skip_armed || skip.scene_skip) {
     return forced_skip_word(history_skip_armed, newer_dialect);
   }
-  return skip.skip_key_word |
-         (skip.text_skip_enabled && skip.may_skip_line() ? skip_bit::kSkipMode : 0);
+  return input_bits;
 }
+
+// A history skip passes every line, a scene skip only one that may be skipped.
+constexpr bool forces_skip_word(const SkipState& skip, bool history_skip_armed) {
+  return history_skip_armed || (skip.scene_skip && skip.may_skip_line());
+}
+
+constexpr bool skip_mode_applies(const SkipState& skip) {
+  return skip.text_skip_enabled && skip.may_skip_line();
+}
+
+// The skip word. `history_skip_armed` is the VM's mark, `newer_dialect` the core assets' flag.
+constexpr i32 skip_mode_flags(const SkipState& skip, bool history_skip_armed, bool newer_dialect) {
+  if (forces_skip_word(skip, history_skip_armed)) {
+    return forced_skip_word(history_skip_armed, newer_dialect);
+  }
+  return skip.skip_key_word | (skip_mode_applies(skip) ? skip_bit::kSkipMode : 0);
+}
+
+// The skip word without the input's part: the keys alone never pass a line.
+constexpr bool skips_line_by_mode(const SkipState& skip, bool history_skip_armed) {
+  return forces_skip_word(skip, history_skip_armed) || skip_mode_applies(skip);
+}
+
+constexpr bool is_skipping_line(const SkipState& skip, bool history_skip_armed, bool ctrl_held) {
+  return skips_line_by_mode(skip, history_skip_armed) || ctrl_held;
+}
+
+// Only a scene skip passes over a movie, and a history skip too in a game whose script calls the
+// time; the bits of skip mode, Ctrl and an advance key do not.
+constexpr bool skips_movie(i32 skip_word, bool script_calls_time) {
+  const i32 mask = skip_bit::kSceneSkip | (script_calls_time ? skip_bit::kHistorySkip : 0);
+  return (skip_word & mask) != 0;
+}
+
+constexpr bool ends_movie_wait(i32 skip_word) { return skip_word != 0; }
 
 }  // namespace tova
