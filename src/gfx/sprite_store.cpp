@@ -24,17 +24,23 @@ std::optional<SpriteInit> prepare_placed_sprite(SpriteStore& store, RgbaImage im
   return std::move(*init);
 }
 
+// The pixels of every surface of the scene, but those of `but`: a buffer shared by several
+// surfaces comes once for each.
+template <typename Visit>
+void for_each_surface_pixels(const SpriteStore& store, Visit visit,
+                             std::optional<SpriteSurfaceId> but = std::nullopt) {
+  for (const auto& [id, surface] : store.surfaces) {
+    if (id != but) visit(surface.pixels);
+  }
+  for (const auto& [handle, surface] : store.unfiltered_surfaces) visit(surface.pixels);
+}
+
 // Each buffer is counted once, however many surfaces share it. The plain sum of their sizes, which
 // costs no allocation, mostly settles it.
 Result<> check_surface_budget(const SpriteStore& store, const RgbaImage& image,
                               std::optional<SpriteSurfaceId> replaced) {
   u64 sum = image.pixels.size();
-  const auto each_surface = [&](auto visit) {
-    for (const auto& [id, surface] : store.surfaces) {
-      if (id != replaced) visit(surface.pixels);
-    }
-    for (const auto& [handle, surface] : store.unfiltered_surfaces) visit(surface.pixels);
-  };
+  const auto each_surface = [&](auto visit) { for_each_surface_pixels(store, visit, replaced); };
   each_surface([&](const SharedPixels& pixels) { sum += pixels.size(); });
   if (sum <= kSurfaceBudgetBytes) return {};
 
@@ -58,9 +64,8 @@ void stop_on_exhausted_ids(std::string_view what) {
 
 std::set<const u8*> held_pixel_buffers(const SpriteStore& store) {
   std::set<const u8*> buffers;
-  for (const auto& [id, surface] : store.surfaces) buffers.insert(surface.pixels.data());
-  for (const auto& [handle, surface] : store.unfiltered_surfaces)
-    buffers.insert(surface.pixels.data());
+  for_each_surface_pixels(store,
+                          [&](const SharedPixels& pixels) { buffers.insert(pixels.data()); });
   if (store.target_result) buffers.insert(store.target_result->pixels.data());
   return buffers;
 }
