@@ -30,16 +30,19 @@ void interpolate_both(u8* out, ptrdiff_t out_stride, const u8* in, ptrdiff_t str
   };
   for (int x = 0; x < Width; x += static_cast<int>(hn::Lanes(bytes))) {
     auto upper = sums_across(in + x);
+    const u8* below = in + stride + x;
     u8* line = out + x;
-    // Every height is a multiple of 4.
+    // Every height is a multiple of 4, which spares the compiler a way for the lines left over.
+    for (int y = 0; y < height; y += 4) {
 #pragma GCC unroll 4
-    for (int y = 1; y <= height; ++y, line += out_stride) {
-      const auto lower = sums_across(in + y * stride + x);
-      auto samples = hn::DemoteTo(
-          bytes, hn::ShiftRight<2>(hn::Add(hn::Add(upper, lower), hn::Set(words, i16{2}))));
-      if (Average) samples = hn::AverageRound(samples, hn::LoadU(bytes, line));
-      hn::StoreU(samples, bytes, line);
-      upper = lower;
+      for (int i = 0; i < 4; ++i, below += stride, line += out_stride) {
+        const auto lower = sums_across(below);
+        auto samples = hn::DemoteTo(
+            bytes, hn::ShiftRight<2>(hn::Add(hn::Add(upper, lower), hn::Set(words, i16{2}))));
+        if (Average) samples = hn::AverageRound(samples, hn::LoadU(bytes, line));
+        hn::StoreU(samples, bytes, line);
+        upper = lower;
+      }
     }
   }
 }
@@ -51,15 +54,17 @@ void interpolate(u8* __restrict out, ptrdiff_t out_stride, const u8* __restrict 
     return interpolate_both<Width, Average>(out, out_stride, in, stride, height);
   }
   constexpr hn::CappedTag<u8, Width> bytes;
+  for (int y = 0; y < height; y += 4) {
 #pragma GCC unroll 4
-  for (int y = 0; y < height; ++y, out += out_stride, in += stride) {
-    for (int x = 0; x < Width; x += static_cast<int>(hn::Lanes(bytes))) {
-      auto samples = hn::LoadU(bytes, in + x);
-      if (HalfX || HalfY) {
-        samples = hn::AverageRound(samples, hn::LoadU(bytes, in + x + (HalfX ? 1 : stride)));
+    for (int i = 0; i < 4; ++i, out += out_stride, in += stride) {
+      for (int x = 0; x < Width; x += static_cast<int>(hn::Lanes(bytes))) {
+        auto samples = hn::LoadU(bytes, in + x);
+        if (HalfX || HalfY) {
+          samples = hn::AverageRound(samples, hn::LoadU(bytes, in + x + (HalfX ? 1 : stride)));
+        }
+        if (Average) samples = hn::AverageRound(samples, hn::LoadU(bytes, out + x));
+        hn::StoreU(samples, bytes, out + x);
       }
-      if (Average) samples = hn::AverageRound(samples, hn::LoadU(bytes, out + x));
-      hn::StoreU(samples, bytes, out + x);
     }
   }
 }
@@ -163,11 +168,9 @@ HWY_INLINE void predict_planes(const FrameLines<u8>& target, Pick lines, Area lu
   const auto& [target_cb, source_cb] = lines(1);
   const auto& [target_cr, source_cr] = lines(2);
   const Placement placed = place(source_cb, area, scaled, average);
-  // One call draws both chroma planes, which lie alike, unless the area reaches out of the
-  // reference.
-  if (placed.inside && target_cr.stride == target_cb.stride &&
-      source_cr.stride == source_cb.stride && source_cr.width == source_cb.width &&
-      source_cr.height == source_cb.height) [[likely]] {
+  // One call draws both chroma planes, which lie alike in every frame, unless the area reaches out
+  // of the reference.
+  if (placed.inside) [[likely]] {
     return placed.draw->two(target_cb.at(area.x, area.y), target_cr.at(area.x, area.y),
                             target_cb.stride, source_cb.at(placed.x, placed.y),
                             source_cr.at(placed.x, placed.y), source_cb.stride, area.height);
