@@ -35,8 +35,10 @@ Mpeg2Result<> BlockReader::read_intra(BitReader& bits, size_t plane, Coefficient
   block[0] = block_reading::clamp_coefficient(i64{dc_[plane]} *
                                               (8 >> headers_.picture.intra_dc_precision));
   Lookahead ahead(bits);
-  TOVA_TRY(headers_.sequence.mpeg2 ? read_coefficients<true, true>(bits, ahead, plane, block)
-                                   : read_coefficients<false, true>(bits, ahead, 0, block));
+  const Reading reading = reading_of(kinds_[1]);
+  TOVA_TRY(headers_.sequence.mpeg2
+               ? read_coefficients<true, true>(reading, bits, ahead, plane, block)
+               : read_coefficients<false, true>(reading, bits, ahead, 0, block));
   bits.skip(ahead.used);
   return {};
 }

@@ -31,12 +31,27 @@ class BlockReader {
 
   void reset_dc_predictors() { dc_.fill(128 << headers_.picture.intra_dc_precision); }
 
+  // The codes, weights and scale that blocks of one kind are read with. A loop over blocks holds a
+  // copy, which stays in registers across the transforms between them: read through the reader it
+  // would be loaded again after each, as the compiler cannot tell that a transform leaves it alone.
+  struct Reading {
+    const PrefixCode* codes;
+    const ShortCodes* shorts;
+    const std::array<BlockTable, 2>* matrices;  // luma, chroma
+    const BlockTable* scan;
+    i32 scale;
+  };
+
+  // Of blocks other than intra, until the scale changes.
+  Reading non_intra_reading() const { return reading_of(kinds_[0]); }
+
   // `block` must be all zeros.
   Mpeg2Result<> read_intra(BitReader& bits, size_t plane, Coefficients& block);
-  [[gnu::always_inline]] Mpeg2Result<> read_non_intra(BitReader& bits, Lookahead& ahead,
-                                                      size_t plane, Coefficients& block) const {
-    return headers_.sequence.mpeg2 ? read_coefficients<true, false>(bits, ahead, plane, block)
-                                   : read_coefficients<false, false>(bits, ahead, 0, block);
+  template <bool Mpeg2>
+  [[gnu::always_inline]] static Mpeg2Result<> read_non_intra(const Reading& reading,
+                                                             BitReader& bits, Lookahead& ahead,
+                                                             size_t plane, Coefficients& block) {
+    return read_coefficients<Mpeg2, false>(reading, bits, ahead, Mpeg2 ? plane : 0, block);
   }
 
  private:
@@ -47,9 +62,14 @@ class BlockReader {
     const std::array<BlockTable, 2>* matrices;  // luma, chroma
   };
 
+  Reading reading_of(const Kind& kind) const {
+    return {kind.codes, kind.shorts, kind.matrices, &scan_, scale_};
+  }
+
   template <bool Mpeg2, bool Intra>
-  [[gnu::always_inline]] Mpeg2Result<> read_coefficients(BitReader& bits, Lookahead& ahead,
-                                                         size_t plane, Coefficients& block) const;
+  [[gnu::always_inline]] static Mpeg2Result<> read_coefficients(const Reading& reading,
+                                                                BitReader& bits, Lookahead& ahead,
+                                                                size_t plane, Coefficients& block);
 
   const Headers& headers_;
   const CodeTables& codes_ = code_tables();
@@ -88,10 +108,12 @@ i16 dequantise(i32 magnitude, bool negative, i32 step) {
 }  // namespace block_reading
 
 template <bool Mpeg2, bool Intra>
-inline Mpeg2Result<> BlockReader::read_coefficients(BitReader& bits, Lookahead& ahead, size_t plane,
-                                                    Coefficients& block) const {
-  const Kind& kind = kinds_[Intra];
-  const BlockTable& matrix = (*kind.matrices)[plane != 0];
+inline Mpeg2Result<> BlockReader::read_coefficients(const Reading& reading, BitReader& bits,
+                                                    Lookahead& ahead, size_t plane,
+                                                    Coefficients& block) {
+  const BlockTable& scan = *reading.scan;
+  const i32 scale = reading.scale;
+  const BlockTable& matrix = (*reading.matrices)[plane != 0];
   u64 window = ahead.window;  // in a register while the block is read
   unsigned used = ahead.used;
   // Keeps room in the window for the longest short code, or a first coefficient.
@@ -106,14 +128,14 @@ inline Mpeg2Result<> BlockReader::read_coefficients(BitReader& bits, Lookahead& 
   // A block cannot end before it began, so there the short code stands for a level of 1.
   if (!Intra && window >> 63) {
     block[index++] =
-        block_reading::dequantise<Mpeg2, false>(1, (window >> 62 & 1) != 0, scale_ * matrix[0]);
+        block_reading::dequantise<Mpeg2, false>(1, (window >> 62 & 1) != 0, scale * matrix[0]);
     window <<= 2;
     used += 2;
   }
   i32 sum = block[0];
   while (true) {
     move_on();
-    const ShortCode& code = (*kind.shorts)[window >> (64 - kShortCodeBits)];
+    const ShortCode& code = (*reading.shorts)[window >> (64 - kShortCodeBits)];
     i32 magnitude = code.level;
     bool negative = code.negative;
     if (code.level != 0) [[likely]] {
@@ -126,7 +148,7 @@ inline Mpeg2Result<> BlockReader::read_coefficients(BitReader& bits, Lookahead& 
       break;
     } else {
       bits.skip(std::exchange(used, 0));
-      const i32 symbol = kind.codes->read_or(bits, kNoCode);
+      const i32 symbol = reading.codes->read_or(bits, kNoCode);
       magnitude = symbol & 0xFF;
       if (symbol >= 0) {
         index += static_cast<size_t>(symbol >> 8);
@@ -144,10 +166,10 @@ inline Mpeg2Result<> BlockReader::read_coefficients(BitReader& bits, Lookahead& 
       }
       window = bits.window();
     }
-    if (index >= scan_.size()) return invalid("ac");
-    const u8 position = scan_[index++];
+    if (index >= scan.size()) return invalid("ac");
+    const u8 position = scan[index++];
     sum += block[position] =
-        block_reading::dequantise<Mpeg2, Intra>(magnitude, negative, scale_ * matrix[position]);
+        block_reading::dequantise<Mpeg2, Intra>(magnitude, negative, scale * matrix[position]);
   }
   ahead.window = window;
   ahead.used = used;

@@ -19,6 +19,7 @@ class SliceDecoder {
                const std::array<Reference, 2>& references, int row, ByteSpan payload,
                std::span<u8> covered)
       : picture_(headers.picture),
+        mpeg2_(headers.sequence.mpeg2),
         target_(target),
         covered_(covered),
         bits_(payload),
@@ -157,15 +158,28 @@ class SliceDecoder {
     const unsigned more = block_count_ - 6;
     if (first_six == kNoCode || (first_six == 0 && more == 0)) return invalid("cbp");
     const u32 pattern = static_cast<u32>(first_six) << more | bits_.read(more);
+    return mpeg2_ ? decode_blocks<true>(pattern, drawn) : decode_blocks<false>(pattern, drawn);
+  }
+
+  // What the loop needs lies in locals, which stay in registers across the transforms.
+  template <bool Mpeg2>
+  Mpeg2Result<> decode_blocks(u32 pattern, bool drawn) {
+    const BlockReader::Reading reading = blocks_.non_intra_reading();
+    const InverseDct transform = inverse_dct_;
+    const Place* const places = places_[field_dct_].data();
+    const ptrdiff_t mb_x = mb_x_;
+    const ptrdiff_t mb_y = mb_y_;
     // The coded blocks one after another, each a set bit from the top: testing every bit in turn
     // would guess wrong about half the time.
     Lookahead ahead(bits_);
     for (u32 rest = pattern << (32 - block_count_); rest != 0;) {
       const auto index = static_cast<unsigned>(std::countl_zero(rest));
       rest &= ~(0x8000'0000U >> index);
-      TOVA_TRY(blocks_.read_non_intra(bits_, ahead, plane_of(index), block_));
+      TOVA_TRY(BlockReader::read_non_intra<Mpeg2>(reading, bits_, ahead, plane_of(index), block_));
       if (drawn) {
-        draw(index, true);
+        const Place& place = places[index];
+        transform(block_, place.first + mb_y * place.down + mb_x * place.across, place.stride,
+                  true);
       } else {
         block_.fill(0);
       }
@@ -251,6 +265,7 @@ class SliceDecoder {
   }
 
   const Picture& picture_;
+  const bool mpeg2_;
   Mpeg2Frame& target_;
   std::span<u8> covered_;
   const FrameLines<u8> target_lines_ = frame_lines(target_);

@@ -374,7 +374,10 @@ TEST(MpegBlocks, AreDequantisedExactly) {
       ASSERT_TRUE(reader.read_intra(stream, 0, block));
     } else {
       Lookahead ahead(stream);
-      ASSERT_TRUE(reader.read_non_intra(stream, ahead, 0, block));
+      const BlockReader::Reading reading = reader.non_intra_reading();
+      ASSERT_TRUE(headers.sequence.mpeg2
+                      ? BlockReader::read_non_intra<true>(reading, stream, ahead, 0, block)
+                      : BlockReader::read_non_intra<false>(reading, stream, ahead, 0, block));
       stream.skip(ahead.used);
     }
     EXPECT_EQ(stream.position(), std::ranges::count_if(bits, [](char c) { return c != ' '; }))
