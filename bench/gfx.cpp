@@ -71,14 +71,19 @@ RgbaImage figure(bool slim) {
   });
 }
 
-// A background, three standing figures and a message window.
-void conversation(benchmark::State& state, PixelSize window, float tilt, bool slim = false) {
+// A background, three standing figures and a message window, smoothed where magnified unless
+// `nearest`.
+void conversation(benchmark::State& state, PixelSize window, float tilt, bool slim = false,
+                  bool nearest = false) {
   SpriteStore store;
   add_sprite(store, screen(1));
   for (const float x : {0.0f, 390.0f, 780.0f}) {
     find_sprite(store, add_sprite(store, figure(slim), {x, 0, 0}))->rotation.z = tilt;
   }
   add_sprite(store, noise(kWidth, 220, 3), {0, 500, 0});
+  if (nearest) {
+    for (auto& [handle, sprite] : store.sprites) sprite.draw_flag = false;
+  }
   present(
       state, [&] { return update_scene(store, {}); }, window);
 }
@@ -123,6 +128,7 @@ BENCHMARK_CAPTURE(conversation, plain, {kWidth, kHeight}, 0);
 BENCHMARK_CAPTURE(conversation, rotated, {kWidth, kHeight}, 10);
 BENCHMARK_CAPTURE(conversation, smoothed_1080p, {1920, 1080}, 0);
 BENCHMARK_CAPTURE(conversation, slim_figures_1080p, {1920, 1080}, 0, true);
+BENCHMARK_CAPTURE(conversation, nearest_1080p, {1920, 1080}, 0, false, true);
 BENCHMARK(crossfade);
 BENCHMARK_CAPTURE(scene_transition, blur, 2);
 BENCHMARK_CAPTURE(scene_transition, mosaic, 6);

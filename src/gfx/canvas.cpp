@@ -126,21 +126,23 @@ void Canvas::draw_nearest(const SpriteDraw& sprite, const RgbaImage& texture, Pi
   const SampleAxis y_axis = down(sprite, texture);
   const BlendStyle style = style_of(sprite);
   std::vector<i32>& columns = columns_.first;
-  columns.resize(area.width());
+  columns.assign(row_.size(), 0);
   bool unscaled = true;
   for (i32 i = 0; i < area.width(); ++i) {
     columns[i] = x_axis.nearest(area.left + i);
     unscaled &= columns[i] == columns[0] + i;
   }
+  const size_t count = area.width();
+  if (!unscaled) prepare_nearest_columns(columns_, count, texture.width);
   const u8* sampled = nullptr;  // the texture row that `row_` holds
   for (i32 y = area.top; y < area.bottom; ++y) {
     const u8* const texels = texture.pixel(0, y_axis.nearest(y));
     if (unscaled) {
-      blend(area.left, y, texels + columns[0] * kBytesPerPixel, columns.size(), style);
+      blend(area.left, y, texels + columns[0] * kBytesPerPixel, count, style);
       continue;
     }
-    if (std::exchange(sampled, texels) != texels) pick_pixels(row_.data(), texels, columns);
-    blend(area.left, y, row_.data(), columns.size(), style);
+    if (std::exchange(sampled, texels) != texels) pick_texels(row_.data(), texels, columns_, count);
+    blend(area.left, y, row_.data(), count, style);
   }
 }
 

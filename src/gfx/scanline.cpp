@@ -407,29 +407,58 @@ void unpremultiply_row(u8* pixels, size_t count) {
   run_over_row(unpremultiply_vectors, pixels, pixels, count, {});
 }
 
-void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width) {
+namespace {
+
+// A magnified row reads few texels for a vector of pixels: where they fit in one vector, loads and
+// shuffles fetch what gathers would. `second` is `columns.second`, or `first` where there is none.
+void prepare_loads(ColumnTaps& columns, const std::vector<i32>& second, size_t count, u32 width) {
   const size_t lanes = hn::Lanes(kInts);
   const size_t padded = (count + lanes - 1) / lanes * lanes;
-  columns.left.resize(padded);
   columns.first_in_load.assign(padded, 0);
   columns.second_in_load.assign(padded, 0);
   columns.load_at.clear();
-  for (size_t i = 0; i < padded; ++i) columns.left[i] = 1 - columns.weight[i];
-  // A magnified row reads few texels for a vector of pixels: where they fit in one vector, two
-  // loads and four shuffles fetch what four gathers would.
   for (size_t at = 0; at < count; at += lanes) {
     const size_t end = std::min(at + lanes, count);
     const i32 low = *std::min_element(&columns.first[at], &columns.first[end]);
-    const i32 high = *std::max_element(&columns.second[at], &columns.second[end]);
+    const i32 high = *std::max_element(&second[at], &second[end]);
     const bool fits = high - low < static_cast<i32>(lanes) && low >= 0 &&
                       i64{low} + static_cast<i64>(lanes) <= i64{width};
     columns.load_at.push_back(fits ? low : -1);
     for (size_t i = at; fits && i < end; ++i) {
       columns.first_in_load[i] = columns.first[i] - low;
-      columns.second_in_load[i] = columns.second[i] - low;
+      columns.second_in_load[i] = second[i] - low;
     }
   }
   columns.lanes = lanes;
+}
+
+}  // namespace
+
+void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width) {
+  const size_t lanes = hn::Lanes(kInts);
+  const size_t padded = (count + lanes - 1) / lanes * lanes;
+  columns.left.resize(padded);
+  for (size_t i = 0; i < padded; ++i) columns.left[i] = 1 - columns.weight[i];
+  prepare_loads(columns, columns.second, count, width);
+}
+
+void prepare_nearest_columns(ColumnTaps& columns, size_t count, u32 width) {
+  prepare_loads(columns, columns.first, count, width);
+}
+
+void pick_texels(u32* out, const u8* texels, const ColumnTaps& columns, size_t count) {
+  const size_t lanes = hn::Lanes(kInts);
+  const bool prepared = columns.lanes == lanes;
+  for (size_t i = 0, vector = 0; i < count; i += lanes, ++vector) {
+    const i32 load_at = prepared ? columns.load_at[vector] : -1;
+    if (load_at >= 0) {
+      const Ints loaded = load(texels + static_cast<size_t>(load_at) * kBytesPerPixel);
+      const auto from = hn::IndicesFromVec(kInts, load(&columns.first_in_load[i]));
+      store(out + i, hn::TableLookupLanes(loaded, from));
+    } else {
+      store(out + i, gather(texels, load(&columns.first[i])));
+    }
+  }
 }
 
 void sample_bilinear_rows(std::span<u32* const> out, std::span<const float> lower_weights,
@@ -467,6 +496,8 @@ namespace tova {
 HWY_EXPORT(blend_row);
 HWY_EXPORT(unpremultiply_row);
 HWY_EXPORT(prepare_column_taps);
+HWY_EXPORT(prepare_nearest_columns);
+HWY_EXPORT(pick_texels);
 HWY_EXPORT(sample_bilinear_rows);
 HWY_EXPORT(sample_line);
 
@@ -482,6 +513,14 @@ void unpremultiply_row(u8* pixels, size_t count) {
 
 void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width) {
   HWY_DYNAMIC_DISPATCH(prepare_column_taps)(columns, count, width);
+}
+
+void prepare_nearest_columns(ColumnTaps& columns, size_t count, u32 width) {
+  HWY_DYNAMIC_DISPATCH(prepare_nearest_columns)(columns, count, width);
+}
+
+void pick_texels(u32* out, const u8* texels, const ColumnTaps& columns, size_t count) {
+  HWY_DYNAMIC_DISPATCH(pick_texels)(out, texels, columns, count);
 }
 
 void sample_bilinear_rows(std::span<u32* const> out, std::span<const float> lower_weights,

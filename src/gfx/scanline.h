@@ -53,6 +53,13 @@ struct ColumnTaps {
 // `kRowPadding` more.
 void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width);
 
+// The same for picking the nearest texels at `columns.first` alone, which needs no other tap.
+void prepare_nearest_columns(ColumnTaps& columns, size_t count, u32 width);
+
+// The texels of a row at `columns.first`, as `pick_pixels` gives them, into `out`, which has room
+// for `kRowPadding` more; so have the columns, whose padding must lie in the row. Prepared or not.
+void pick_texels(u32* out, const u8* texels, const ColumnTaps& columns, size_t count);
+
 // The most rows that one call samples.
 inline constexpr size_t kMaxSharedRows = 2;
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "gfx/pictures.h"
+#include "gfx/pixel.h"
 #include "gfx/quad.h"
 #include "gfx/scanline.h"
 
@@ -172,6 +173,35 @@ TEST(Compositor, MagnifiedSpritesAreSmoothedWithoutTransparentColour) {
   const RgbaImage image = in_window(frame, {4, 1});
   const int reds[] = {255, 191, 64, 0};
   for (int x = 0; x < 4; ++x) EXPECT_EQ(texel(image, x, 0), (Texel{reds[x], 0, 0, 255}));
+}
+
+// Columns close enough together are fetched by a shuffle, others by a gather, prepared or not.
+TEST(Compositor, EveryInstructionSetPicksTheNearestTexelsLikeAPlainCopy) {
+  constexpr u32 kWidth = 300;
+  constexpr size_t kCount = 400;
+  std::mt19937 random(4);
+  const RgbaImage texture = painted(kWidth, 1, [&](u32, u32) { return random(); });
+  std::vector<i32> columns;
+  i32 at = 0;
+  for (size_t i = 0; i < kCount + kRowPadding; ++i) {
+    // Runs of slow steps, as magnification gives, between jumps; the last columns are the edge.
+    at = std::min<i32>(at + (i % 97 < 80 ? static_cast<i32>(random() % 2) : 9), kWidth - 1);
+    columns.push_back(at);
+  }
+  std::vector<u32> expected(kCount);
+  pick_pixels(expected.data(), texture.pixel(0, 0), {columns.data(), kCount});
+  for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(simd);
+    for (const bool prepared : {false, true}) {
+      ColumnTaps taps{.first = columns};
+      if (prepared) prepare_nearest_columns(taps, kCount, kWidth);
+      std::vector<u32> out(kCount + kRowPadding);
+      pick_texels(out.data(), texture.pixel(0, 0), taps, kCount);
+      out.resize(kCount);
+      ASSERT_EQ(out, expected) << hwy::TargetName(simd) << (prepared ? " prepared" : "");
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 // The bilinear sample of one pixel, tap by tap in the order of the vector loops.
