@@ -25,8 +25,10 @@ void play(FuzzedDataProvider input) {
     texts.emplace_back(game.script.text(text));
   }
   for (int count = input.ConsumeIntegralInRange(0, 6); count > 0; --count) {
-    const RandomCall picked = random_call(input, texts);
-    game.script.call(picked.id, picked.arguments);
+    const RandomCall picked = random_call(input, texts, game.world().assets.newer_dialect);
+    // Pushed apart from the call, as the game kit refuses a call given more than it takes.
+    for (const gamekit::Argument& argument : picked.arguments) game.script.push(argument);
+    game.script.call(picked.id);
   }
   game.script.idle();
   game.script.here();

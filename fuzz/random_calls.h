@@ -4,6 +4,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "calls/call_tables.h"
+#include "calls/dispatcher.h"
 #include "harness/test_game.h"
 
 namespace tova {
@@ -26,14 +27,15 @@ inline gamekit::Argument random_argument(FuzzedDataProvider& input,
   return input.ConsumeIntegral<i32>();
 }
 
-// Any row of any table, so every group is reached. Mostly with as many arguments as the row says
-// that the call takes, or any number up to that where the call works with what it gets, so that
-// calls get past their checks of a short stack; otherwise with any.
-inline RandomCall random_call(FuzzedDataProvider& input, std::span<const gamekit::Argument> names) {
+// Any row of any table, so every group is reached. Mostly with as many arguments as the call that
+// the pair reaches takes, or any number up to that where it works with what it gets, so that calls
+// get past their checks of a short stack; otherwise with any.
+inline RandomCall random_call(FuzzedDataProvider& input, std::span<const gamekit::Argument> names,
+                              bool newer_dialect) {
   const CallTable& table = *kCallTables.begin()[input.ConsumeIntegral<u8>() % kCallTables.size()];
   const Call& row = table.calls[input.ConsumeIntegral<u8>() % table.calls.size()];
   RandomCall picked{{table.group, row.index}, {}};
-  const auto& takes = row.body.takes;
+  const std::optional<Takes> takes = call_takes(picked.id, newer_dialect);
   int arguments = 0;
   if (!takes || input.ConsumeIntegral<u8>() >= 192) {
     arguments = input.ConsumeIntegralInRange(0, 12);
@@ -61,7 +63,7 @@ inline void play_at_random(test::TestGame& game, FuzzedDataProvider& input,
         break;
       case 3: game.press(input.PickValueInArray({"Enter", "ArrowDown", "Escape", "F5"})); break;
       default: {
-        const RandomCall picked = random_call(input, names);
+        const RandomCall picked = random_call(input, names, game.world().assets.newer_dialect);
         game.call(picked.id, picked.arguments);
       }
     }

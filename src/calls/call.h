@@ -186,7 +186,7 @@ struct Call {
 
 // The row of a call that its group answers as another group answers one of its own.
 constexpr Call same_as(u16 index, CallId other) {
-  return {.index = index, .name = {}, .body = nullptr, .same_as = other};
+  return {.index = index, .name = {}, .body = {nullptr, std::nullopt}, .same_as = other};
 }
 
 // Some rows of one group. A group's rows can lie in several tables.
