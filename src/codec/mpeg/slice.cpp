@@ -73,6 +73,11 @@ class SliceDecoder {
 
   // Nothing at the end of the slice.
   Mpeg2Result<std::optional<size_t>> read_skip_count() {
+    // Nearly every macroblock follows the one before, which one set bit says.
+    if (bits_.peek(1) != 0) {
+      bits_.skip(1);
+      return 0;
+    }
     for (size_t count = 0;;) {
       const i32 symbol = codes_.address.read_or(bits_, kNoCode);
       if (symbol == kNoCode) return invalid("mb_incr");
@@ -157,7 +162,8 @@ class SliceDecoder {
     const i32 first_six = codes_.pattern.read_or(bits_, kNoCode);
     const unsigned more = block_count_ - 6;
     if (first_six == kNoCode || (first_six == 0 && more == 0)) return invalid("cbp");
-    const u32 pattern = static_cast<u32>(first_six) << more | bits_.read(more);
+    // Chroma of half the height, the rule, sends no more than the six.
+    const u32 pattern = static_cast<u32>(first_six) << more | (more != 0 ? bits_.read(more) : 0);
     return mpeg2_ ? decode_blocks<true>(pattern, drawn) : decode_blocks<false>(pattern, drawn);
   }
 
