@@ -127,9 +127,9 @@ HWY_INLINE Halves red_and_blue(Ints pixels) {
 // 1/510 to a half, so the float form's error, far smaller, never moves it across one: both round
 // alike.
 HWY_INLINE Halves over_in_halves(Halves s, Halves d, Halves a) {
-  const Halves full = hn::Set(kHalves, 255);
-  const Halves sum =
-      hn::Add(hn::Add(hn::Mul(s, a), hn::Mul(d, hn::Sub(full, a))), hn::Set(kHalves, 127));
+  // The sum is (s - d) * a + 255 * d, which wraps round in 16 bits to the same number below 2^16.
+  const Halves times_255 = hn::Sub(hn::ShiftLeft<8>(d), d);
+  const Halves sum = hn::Add(hn::Add(hn::Mul(hn::Sub(s, d), a), times_255), hn::Set(kHalves, 127));
   // The quotient by 255 of any 16-bit number is its product with 0x8081, shifted by 23.
   return hn::ShiftRight<7>(hn::MulHigh(sum, hn::Set(kHalves, 0x8081)));
 }
@@ -181,34 +181,40 @@ HWY_INLINE Ints over_in_whole_numbers(Ints, Ints, PixelTarget) { return all_bits
 HWY_INLINE Ints faded_over_in_whole_numbers(Ints, Ints, float) { return all_bits(0); }
 #endif
 
-// Stand in for the normal mode of an untinted source, and of a faded one drawn into a window,
-// which are blended in whole numbers. Each has a loop of its own, so that the float form's loop
-// keeps its registers.
-constexpr u32 kWholeNumbersMode = kSumMode - 1;
-constexpr u32 kFadedWholeNumbersMode = kSumMode - 2;
-
 // Most of a picture is either transparent or opaque, and needs no arithmetic.
 template <u32 Mode>
 HWY_NOINLINE void blend_vectors(u8* dst, const u8* src, size_t bytes, const BlendStyle style) {
   using namespace draw_mode;
-  constexpr bool kWholeNumbers = Mode == kWholeNumbersMode;
-  constexpr bool kFaded = Mode == kFadedWholeNumbersMode;
-  constexpr bool kUsesAlpha =
-      Mode == kNormal || Mode == kAdditive || Mode == kSumMode || kWholeNumbers || kFaded;
-  const bool copies_opaque =
-      kWholeNumbers || ((Mode == kNormal || Mode == kCopy) && style.tint == ColorF{});
+  constexpr bool kUsesAlpha = Mode == kNormal || Mode == kAdditive || Mode == kSumMode;
+  const bool copies_opaque = (Mode == kNormal || Mode == kCopy) && style.tint == ColorF{};
   for (size_t at = 0; at < bytes; at += hn::Lanes(kInts) * kBytesPerPixel) {
     const Ints source = load(src + at);
     if (copies_opaque && all_have_alpha(source, kAlphaBits)) {
       store(dst + at, style.target == PixelTarget::Window ? to_window(source) : source);
     } else if (kUsesAlpha && all_have_alpha(source, 0)) {
       continue;
-    } else if constexpr (kWholeNumbers || kFaded) {
-      const Ints below = load(dst + at);
-      store(dst + at, kFaded ? faded_over_in_whole_numbers(below, source, style.tint.a)
-                             : over_in_whole_numbers(below, source, style.target));
     } else {
       store(dst + at, blend_pixels<Mode>(load(dst + at), source, style.tint, style.target));
+    }
+  }
+}
+
+// The normal blend of an untinted source, or of a faded one into a window, in whole numbers. Its
+// loops are apart from the float form's, so that each keeps its registers, and one for each target,
+// which leaves them no test of it to make.
+template <PixelTarget Target, bool Faded>
+HWY_NOINLINE void blend_in_whole_numbers(u8* dst, const u8* src, size_t bytes,
+                                         const BlendStyle style) {
+  for (size_t at = 0; at < bytes; at += hn::Lanes(kInts) * kBytesPerPixel) {
+    const Ints source = load(src + at);
+    if (!Faded && all_have_alpha(source, kAlphaBits)) {
+      store(dst + at, Target == PixelTarget::Window ? to_window(source) : source);
+    } else if (all_have_alpha(source, 0)) {
+      continue;
+    } else {
+      const Ints below = load(dst + at);
+      store(dst + at, Faded ? faded_over_in_whole_numbers(below, source, style.tint.a)
+                            : over_in_whole_numbers(below, source, Target));
     }
   }
 }
@@ -238,9 +244,15 @@ VectorLoop blend_loop(const BlendStyle& style) {
   if (style.target == PixelTarget::Sum) return blend_vectors<kSumMode>;
   const VectorLoop loop = kByMode[style.mode <= kCopy ? style.mode : kNormal];
   if (!kBlendsInWholeNumbers || loop != kByMode[kNormal]) return loop;
-  if (style.tint == ColorF{}) return blend_vectors<kWholeNumbersMode>;
-  if (style.target == PixelTarget::Window && style.tint == ColorF{1, 1, 1, style.tint.a}) {
-    return blend_vectors<kFadedWholeNumbersMode>;
+  const bool window = style.target == PixelTarget::Window;
+  if (style.tint == ColorF{}) {
+    if (window) return blend_in_whole_numbers<PixelTarget::Window, false>;
+    return style.target == PixelTarget::Opaque
+               ? blend_in_whole_numbers<PixelTarget::Opaque, false>
+               : blend_in_whole_numbers<PixelTarget::KeepAlpha, false>;
+  }
+  if (window && style.tint == ColorF{1, 1, 1, style.tint.a}) {
+    return blend_in_whole_numbers<PixelTarget::Window, true>;
   }
   return loop;
 }
