@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "base/log.h"
 #include "base/utf8.h"
 #include "font/markup.h"
 #include "runtime/snapshot_capture.h"
@@ -110,9 +111,16 @@ void restore_snapshot(World& world, const SaveSnapshot& snapshot) {
 void record_history_checkpoint(World& world) {
   History& history = world.runtime.history;
   if (!world.assets.newer_dialect || !history.icons.secondary_enabled) return;
-  HistoryCheckpoints& checkpoints = world.runtime.save.checkpoints;
-  history.current_checkpoint_id = checkpoints.take_id(world.resolver.game_root());
-  checkpoints.add(history.current_checkpoint_id, share(capture_with_title(world)));
+  SaveState& save = world.runtime.save;
+  const i32 id = save.checkpoints.take_id(world.resolver.game_root());
+  history.current_checkpoint_id = id;
+  const auto held =
+      save.checkpoints.add(id, share(capture_with_title(world)), held_snapshots(save.memory_slots),
+                           held_pixel_buffers(world.sprites));
+  if (!held) {
+    TOVA_WARN("qel_vm::runtime::history_navigation", "history checkpoint {} not kept in memory: {}",
+              id, held.error());
+  }
 }
 
 void write_history_checkpoint(World& world) {

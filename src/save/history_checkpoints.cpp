@@ -39,9 +39,22 @@ void HistoryCheckpoints::reserve_id(i32 id) {
     next_checkpoint_id_ = std::max(next_checkpoint_id_, static_cast<u32>(id));
 }
 
-void HistoryCheckpoints::add(i32 id, SharedSnapshot snapshot) {
+Result<> HistoryCheckpoints::add(i32 id, SharedSnapshot snapshot, HeldSnapshots also_held,
+                                 const std::set<const u8*>& scene) {
+  std::ranges::copy(unwritten(id), std::back_inserter(also_held));
+  TOVA_TRY(check_memory_budget(*snapshot, also_held, scene));
   snapshots_[id] = std::move(snapshot);
   pending_writes_.insert(id);
+  return {};
+}
+
+HeldSnapshots HistoryCheckpoints::unwritten(std::optional<i32> but) const {
+  HeldSnapshots held;
+  for (const i32 id : pending_writes_) {
+    const SharedSnapshot* snapshot = find_in(snapshots_, id);
+    if (id != but && snapshot) held.push_back(snapshot->get());
+  }
+  return held;
 }
 
 bool HistoryCheckpoints::exists(const Path& game_root, i32 id) const {

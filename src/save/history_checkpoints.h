@@ -5,7 +5,7 @@
 #include <set>
 
 #include "base/files.h"
-#include "save/save_snapshot.h"
+#include "save/memory_saves.h"
 #include "ui/history/history.h"
 
 namespace tova {
@@ -18,7 +18,14 @@ class HistoryCheckpoints {
   // For the checkpoint that a loaded save names, whose file may be gone.
   void reserve_id(i32 id);
 
-  void add(i32 id, SharedSnapshot snapshot);
+  // Holds `snapshot` under `id` until its file is written, unless the checkpoints still to be
+  // written would then pass the budget of what is held in memory, which they share with
+  // `also_held`. A checkpoint refused is not kept, and the others stay as they were.
+  Result<> add(i32 id, SharedSnapshot snapshot, HeldSnapshots also_held,
+               const std::set<const u8*>& scene);
+
+  // The checkpoints whose files are still to be written, but that of `but`.
+  HeldSnapshots unwritten(std::optional<i32> but = std::nullopt) const;
 
   bool exists(const Path& game_root, i32 id) const;
   SharedSnapshot find(const Path& game_root, i32 id) const;  // null when it cannot be read

@@ -16,23 +16,37 @@ void for_each_picture(const SaveSnapshot& save, Visit visit) {
 
 }  // namespace
 
-Result<> hold_memory_save(std::map<i32, SharedSnapshot>& saves, i32 slot, SharedSnapshot snapshot,
-                          const std::set<const u8*>& scene) {
+Result<> check_memory_budget(const SaveSnapshot& adding, const HeldSnapshots& held,
+                             const std::set<const u8*>& scene) {
   std::set<const u8*> counted = scene;
-  u64 held = 0;
+  u64 kept = 0;
   const auto count = [&](const SharedPixels& pixels) {
-    if (counted.insert(pixels.data()).second) held += pixels.size();
+    if (counted.insert(pixels.data()).second) kept += pixels.size();
   };
-  for_each_picture(*snapshot, count);
+  for_each_picture(adding, count);
+  for (const SaveSnapshot* save : held) for_each_picture(*save, count);
+  if (kept > kMemorySavesBudgetBytes) {
+    return fail(
+        "the saves and checkpoints held in memory would keep {} MiB of pictures, more than {} MiB",
+        kept >> 20, kMemorySavesBudgetBytes >> 20);
+  }
+  return {};
+}
+
+Result<> hold_memory_save(std::map<i32, SharedSnapshot>& saves, i32 slot, SharedSnapshot snapshot,
+                          HeldSnapshots also_held, const std::set<const u8*>& scene) {
   for (const auto& [other, save] : saves) {
-    if (other != slot) for_each_picture(*save, count);
+    if (other != slot) also_held.push_back(save.get());
   }
-  if (held > kMemorySavesBudgetBytes) {
-    return fail("the saves held in memory would keep {} MiB of pictures, more than {} MiB",
-                held >> 20, kMemorySavesBudgetBytes >> 20);
-  }
+  TOVA_TRY(check_memory_budget(*snapshot, also_held, scene));
   saves[slot] = std::move(snapshot);
   return {};
+}
+
+HeldSnapshots held_snapshots(const std::map<i32, SharedSnapshot>& saves) {
+  HeldSnapshots held;
+  for (const auto& [slot, save] : saves) held.push_back(save.get());
+  return held;
 }
 
 }  // namespace tova

@@ -1,10 +1,11 @@
-// The saves that are held in memory because their files could not be written. Their pictures are
-// shared with the scene, but each keeps alive those that the scene has dropped since, so what they
-// keep beyond the scene has a budget of its own.
+// The saves and checkpoints that are held in memory because their files could not be written.
+// Their pictures are shared with the scene, but each keeps alive those that the scene has dropped
+// since, so what they keep beyond the scene has a budget of its own, one for both.
 #pragma once
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "save/save_snapshot.h"
 
@@ -13,10 +14,20 @@ namespace tova {
 // 1 GiB, the same as the scene's, so that the two together cannot exceed twice that.
 inline constexpr u64 kMemorySavesBudgetBytes = kSurfaceBudgetBytes;
 
-// Holds `snapshot` as the save of `slot`, replacing the one held before, unless the held saves
-// would then keep more than `kMemorySavesBudgetBytes` of pixels that are not among `scene`'s
-// buffers, each buffer counted once. A save refused leaves the held ones as they were.
+using HeldSnapshots = std::vector<const SaveSnapshot*>;
+
+// Fails when `adding`, held beside `held`, would make them keep more than
+// `kMemorySavesBudgetBytes` of pixels that are not among `scene`'s buffers, each buffer counted
+// once.
+Result<> check_memory_budget(const SaveSnapshot& adding, const HeldSnapshots& held,
+                             const std::set<const u8*>& scene);
+
+// Holds `snapshot` as the save of `slot`, replacing the one held before, unless it does not fit in
+// the budget beside the other saves and `also_held`. A save refused leaves the held ones as they
+// were.
 Result<> hold_memory_save(std::map<i32, SharedSnapshot>& saves, i32 slot, SharedSnapshot snapshot,
-                          const std::set<const u8*>& scene);
+                          HeldSnapshots also_held, const std::set<const u8*>& scene);
+
+HeldSnapshots held_snapshots(const std::map<i32, SharedSnapshot>& saves);
 
 }  // namespace tova

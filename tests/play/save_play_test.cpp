@@ -261,33 +261,47 @@ void expect_cut_writes_change_nothing([[maybe_unused]] const TestGame& game,
 #endif
 }
 
+// A game whose saves cannot reach the disk, played in a bounded address space, and its pictures of
+// 256 MiB each, every one a file of its own so that none shares another's pixels.
+struct UnwritableGame : TestGame {
+  UnwritableGame() : TestGame({.newer_dialect = true}) {
+    folder.write("save", "a file");
+    folder.write_png("huge0.png", gamekit::flat_image(8192, 8192, 0xFF0000FF));
+  }
+
+  void show_huge_picture(int i) {
+    if (i > 0) {
+      std::filesystem::copy_file(folder.root() / "huge0.png",
+                                 folder.root() / fmt::format("huge{}.png", i));
+    }
+    script.call("sp_set_ex", {0, 0, 0, 1, fmt::format("huge{}", i)});
+  }
+
+  ProgramRun run() {
+    script.idle();
+    write_script();
+    return run_tova(fmt::format("'{}' --headless --frames 3", folder.root().string()),
+                    "ulimit -v 2500000; QEL_LOG=debug");
+  }
+};
+
 // Saves that cannot reach the disk are held in memory, each with the pictures of its scene. A game
 // that shows a new large picture before each save would keep them all, were they not bounded.
 TEST(SavePlay, WhatTheSavesHeldInMemoryKeepOfPicturesIsBounded) {
   if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
-  constexpr int kPictures = 7;  // of 256 MiB each
-  TestGame game({.newer_dialect = true});
+  constexpr int kPictures = 7;
+  UnwritableGame game;
   gamekit::ScriptBuilder& s = game.script;
-  game.folder.write("save", "a file");
-  game.folder.write_png("huge0.png", gamekit::flat_image(8192, 8192, 0xFF0000FF));
   for (int i = 0; i < kPictures; ++i) {
-    if (i > 0) {
-      std::filesystem::copy_file(game.folder.root() / "huge0.png",
-                                 game.folder.root() / fmt::format("huge{}.png", i));
-    }
-    s.call("sp_set_ex", {0, 0, 0, 1, fmt::format("huge{}", i)});
+    game.show_huge_picture(i);
     s.call("savepoint", {0});
     // The first picture is held by many saves, and counts once.
     for (const i32 slot : i == 0 ? std::vector<i32>{100, 101, 102, 103, 104} : std::vector{i})
       s.call("save", {0, slot});
   }
   for (const i32 slot : {100, 3, 4}) s.call("is_save", {slot});
-  s.idle();
-  game.write_script();
 
-  const ProgramRun run =
-      run_tova(fmt::format("'{}' --headless --frames 3", game.folder.root().string()),
-               "ulimit -v 2500000; QEL_LOG=debug");
+  const ProgramRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
   EXPECT_THAT(run.log, testing::Not(HasSubstr("MiB that the pictures of a scene may hold")));
   // Beside the one that the scene shows, four pictures of 256 MiB and their thumbnails pass 1 GiB.
@@ -297,6 +311,41 @@ TEST(SavePlay, WhatTheSavesHeldInMemoryKeepOfPicturesIsBounded) {
   EXPECT_THAT(run.log, HasSubstr("is_save slot=100 -> 1"));
   EXPECT_THAT(run.log, HasSubstr("is_save slot=3 -> 1"));
   EXPECT_THAT(run.log, HasSubstr("is_save slot=4 -> 0"));
+}
+
+// Checkpoints that cannot reach the disk stay in memory, each with the pictures of its scene, and
+// a game takes one at every choice. They share the budget of the saves held in memory.
+TEST(SavePlay, WhatTheCheckpointsHeldInMemoryKeepOfPicturesIsBounded) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr int kPictures = 9;
+  UnwritableGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("history_secondary_icon_enable", {0, 0, 1});
+  for (int i = 0; i < kPictures; ++i) {
+    game.show_huge_picture(i);
+    s.call("history_save");
+  }
+  s.call("savepoint", {0});
+  s.call("save", {0, 1});
+  // Writes "checkpoint_id=" and whether the checkpoint is there.
+  for (const i32 id : {1, 5, 6, kPictures})
+    s.call("process_checkpoint_set", {s.call("history_exist", {id})});
+
+  const ProgramRun run = game.run();
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_THAT(run.log, HasSubstr("history checkpoint write failed"));
+  // Beside the one that the scene shows, four pictures of 256 MiB fill the 1 GiB.
+  for (int id = 1; id <= kPictures; ++id) {
+    EXPECT_EQ(run.log.find(fmt::format("history checkpoint {} not kept in memory", id)) !=
+                  std::string::npos,
+              id >= 6)
+        << id;
+  }
+  EXPECT_THAT(run.log, HasSubstr("save slot=1 not kept in memory"));
+  std::string exist;
+  for (size_t at = 0; (at = run.log.find("checkpoint_id=", at)) != std::string::npos; ++at)
+    exist += run.log[at + 14];
+  EXPECT_EQ(exist, "1100");
 }
 
 TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {

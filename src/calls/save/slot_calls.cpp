@@ -35,8 +35,9 @@ void save_to_slot(CallContext& call, i32 slot, SaveSnapshot snapshot) {
                path_to_utf8(*path));
   } else {
     TOVA_WARN(log::kRuntime, "[trace-save] save slot={} file failed: {}", slot, path.error());
-    const auto held = hold_memory_save(state.memory_slots, slot, share(std::move(snapshot)),
-                                       held_pixel_buffers(call.world.sprites));
+    const auto held =
+        hold_memory_save(state.memory_slots, slot, share(std::move(snapshot)),
+                         state.checkpoints.unwritten(), held_pixel_buffers(call.world.sprites));
     if (!held) {
       TOVA_WARN(log::kRuntime, "[trace-save] save slot={} not kept in memory: {}", slot,
                 held.error());
