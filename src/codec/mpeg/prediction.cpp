@@ -17,10 +17,14 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 constexpr int kPatchSide = 17;
 
+// `Height` is the number of lines where it is known as the code is compiled, which lets the
+// compiler unroll them all, and 0 where it is given.
+
 // Halfway across and down, each sample is the mean of four. The sums across of one line serve
 // both the line above it and the line below.
-template <int Width, bool Average>
+template <int Width, bool Average, int Height>
 void interpolate_both(u8* out, ptrdiff_t out_stride, const u8* in, ptrdiff_t stride, int height) {
+  if constexpr (Height != 0) height = Height;
   using Words = hn::CappedTag<i16, Width>;  // four samples sum to at most 1020
   constexpr Words words;
   constexpr hn::Rebind<u8, Words> bytes;
@@ -47,12 +51,13 @@ void interpolate_both(u8* out, ptrdiff_t out_stride, const u8* in, ptrdiff_t str
   }
 }
 
-template <int Width, bool HalfX, bool HalfY, bool Average>
+template <int Width, bool HalfX, bool HalfY, bool Average, int Height>
 void interpolate(u8* __restrict out, ptrdiff_t out_stride, const u8* __restrict in,
                  ptrdiff_t stride, int height) {
   if constexpr (HalfX && HalfY) {
-    return interpolate_both<Width, Average>(out, out_stride, in, stride, height);
+    return interpolate_both<Width, Average, Height>(out, out_stride, in, stride, height);
   }
+  if constexpr (Height != 0) height = Height;
   constexpr hn::CappedTag<u8, Width> bytes;
   for (int y = 0; y < height; y += 4) {
 #pragma GCC unroll 4
@@ -76,12 +81,13 @@ using Interpolator = void (*)(u8* out, ptrdiff_t out_stride, const u8* in, ptrdi
 using PairInterpolator = void (*)(u8* out, u8* other_out, ptrdiff_t out_stride, const u8* in,
                                   const u8* other_in, ptrdiff_t stride, int height);
 
-template <int Width, bool HalfX, bool HalfY, bool Average>
+template <int Width, bool HalfX, bool HalfY, bool Average, int Height>
 void interpolate_pair(u8* __restrict out, u8* __restrict other_out, ptrdiff_t out_stride,
                       const u8* __restrict in, const u8* __restrict other_in, ptrdiff_t stride,
                       int height) {
-  interpolate<Width, HalfX, HalfY, Average>(out, out_stride, in, stride, height);
-  interpolate<Width, HalfX, HalfY, Average>(other_out, out_stride, other_in, stride, height);
+  interpolate<Width, HalfX, HalfY, Average, Height>(out, out_stride, in, stride, height);
+  interpolate<Width, HalfX, HalfY, Average, Height>(other_out, out_stride, other_in, stride,
+                                                    height);
 }
 
 struct Interpolators {
@@ -89,16 +95,16 @@ struct Interpolators {
   PairInterpolator two;
 };
 
-template <int Width, size_t... Forms>
+template <int Width, int Height, size_t... Forms>
 constexpr std::array<Interpolators, 8> interpolators_of(std::index_sequence<Forms...> /*forms*/) {
   return {Interpolators{
-      interpolate<Width, (Forms & 1) != 0, (Forms & 2) != 0, (Forms & 4) != 0>,
-      interpolate_pair<Width, (Forms & 1) != 0, (Forms & 2) != 0, (Forms & 4) != 0>}...};
+      interpolate<Width, (Forms & 1) != 0, (Forms & 2) != 0, (Forms & 4) != 0, Height>,
+      interpolate_pair<Width, (Forms & 1) != 0, (Forms & 2) != 0, (Forms & 4) != 0, Height>}...};
 }
 
 // By half x + 2 half y + 4 average.
-template <int Width>
-constexpr auto kInterpolators = interpolators_of<Width>(std::make_index_sequence<8>());
+template <int Width, int Height>
+constexpr auto kInterpolators = interpolators_of<Width, Height>(std::make_index_sequence<8>());
 
 struct Area {
   int x;
@@ -130,21 +136,24 @@ struct Placement {
   bool inside;  // of the reference, which is the rule
 };
 
+template <int Height>
 HWY_INLINE Placement place(const Lines<const u8>& source, Area area, Vector vector, bool average) {
   const int x = area.x + (vector.x >> 1);
   const int y = area.y + (vector.y >> 1);
   const int half_x = vector.x & 1;
   const int half_y = vector.y & 1;
-  const auto& interpolators = area.width == 16 ? kInterpolators<16> : kInterpolators<8>;
+  const auto& interpolators =
+      area.width == 16 ? kInterpolators<16, Height> : kInterpolators<8, Height>;
   const int form = half_x + 2 * half_y + 4 * average;
   return {x, y, &interpolators[static_cast<size_t>(form)],
           x >= 0 && y >= 0 && x + area.width + half_x <= source.width &&
               y + area.height + half_y <= source.height};
 }
 
+template <int Height>
 HWY_INLINE void predict_block(const Lines<u8>& target, const Lines<const u8>& source, Area area,
                               Vector vector, bool average) {
-  const Placement placed = place(source, area, vector, average);
+  const Placement placed = place<Height>(source, area, vector, average);
   u8* const out = target.at(area.x, area.y);
   if (placed.inside) [[likely]] {
     return placed.draw->one(out, target.stride, source.at(placed.x, placed.y), source.stride,
@@ -154,12 +163,14 @@ HWY_INLINE void predict_block(const Lines<u8>& target, const Lines<const u8>& so
 }
 
 // Predicts a luma area and the chroma under it, from lines that `lines` picks out of each plane.
-// The chroma planes' shifts are `ShiftX` and `ShiftY`, or the target's where those are negative.
-template <int ShiftX, int ShiftY, typename Pick>
+// The chroma planes' shifts are `ShiftX` and `ShiftY`, or the target's where those are negative;
+// the luma area's height is `LumaHeight`, or the area's where that is 0.
+template <int ShiftX, int ShiftY, int LumaHeight, typename Pick>
 HWY_INLINE void predict_planes(const FrameLines<u8>& target, Pick lines, Area luma, Vector vector,
                                bool average) {
+  constexpr int kChromaHeight = LumaHeight != 0 && ShiftY >= 0 ? LumaHeight >> ShiftY : 0;
   const auto& [target_luma, source_luma] = lines(0);
-  predict_block(target_luma, source_luma, luma, vector, average);
+  predict_block<LumaHeight>(target_luma, source_luma, luma, vector, average);
   const int shift_x = ShiftX < 0 ? target.shift_x : ShiftX;
   const int shift_y = ShiftY < 0 ? target.shift_y : ShiftY;
   const Area area{luma.x >> shift_x, luma.y >> shift_y, luma.width >> shift_x,
@@ -167,7 +178,7 @@ HWY_INLINE void predict_planes(const FrameLines<u8>& target, Pick lines, Area lu
   const Vector scaled{shift_x ? vector.x / 2 : vector.x, shift_y ? vector.y / 2 : vector.y};
   const auto& [target_cb, source_cb] = lines(1);
   const auto& [target_cr, source_cr] = lines(2);
-  const Placement placed = place(source_cb, area, scaled, average);
+  const Placement placed = place<kChromaHeight>(source_cb, area, scaled, average);
   // One call draws both chroma planes, which lie alike in every frame, unless the area reaches out
   // of the reference.
   if (placed.inside) [[likely]] {
@@ -175,8 +186,8 @@ HWY_INLINE void predict_planes(const FrameLines<u8>& target, Pick lines, Area lu
                             target_cb.stride, source_cb.at(placed.x, placed.y),
                             source_cr.at(placed.x, placed.y), source_cb.stride, area.height);
   }
-  predict_block(target_cb, source_cb, area, scaled, average);
-  predict_block(target_cr, source_cr, area, scaled, average);
+  predict_block<kChromaHeight>(target_cb, source_cb, area, scaled, average);
+  predict_block<kChromaHeight>(target_cr, source_cr, area, scaled, average);
 }
 
 // One field of the target from one field of the reference, or the whole of each.
@@ -184,7 +195,7 @@ void predict_area(const FrameLines<u8>& target, int field, Area luma,
                   const ReferenceLines& reference, int source_field, Vector vector, bool average) {
   const FrameLines<const u8>* const source = reference[source_field == 1];
   if (!source) return;
-  predict_planes<-1, -1>(
+  predict_planes<-1, -1, 0>(
       target,
       [&](size_t plane) {
         return std::pair(field_of(target.planes[plane], field),
@@ -204,9 +215,9 @@ void predict_whole(const FrameLines<u8>& target, Area luma, const ReferenceLines
                                                                source->planes[plane]);
   };
   if (target.shift_x == 1 && target.shift_y == 1) [[likely]] {
-    return predict_planes<1, 1>(target, lines, luma, vector, average);
+    return predict_planes<1, 1, 16>(target, lines, luma, vector, average);
   }
-  predict_planes<-1, -1>(target, lines, luma, vector, average);
+  predict_planes<-1, -1, 16>(target, lines, luma, vector, average);
 }
 
 }  // namespace
