@@ -32,8 +32,8 @@ class BlockReader {
   void reset_dc_predictors() { dc_.fill(128 << headers_.picture.intra_dc_precision); }
 
   // The codes, weights and scale that blocks of one kind are read with. A loop over blocks holds a
-  // copy, which stays in registers across the transforms between them: read through the reader it
-  // would be loaded again after each, as the compiler cannot tell that a transform leaves it alone.
+  // copy of its own: read through the reader, they would be loaded again after each transform
+  // between the blocks, as the compiler cannot tell that a transform leaves the reader alone.
   struct Reading {
     const PrefixCode* codes;
     const ShortCodes* shorts;

@@ -167,7 +167,8 @@ class SliceDecoder {
     return mpeg2_ ? decode_blocks<true>(pattern, drawn) : decode_blocks<false>(pattern, drawn);
   }
 
-  // What the loop needs lies in locals, which stay in registers across the transforms.
+  // What the loop needs lies in locals, which the transforms between blocks cannot change, so that
+  // it is not loaded through the slice again after each.
   template <bool Mpeg2>
   Mpeg2Result<> decode_blocks(u32 pattern, bool drawn) {
     const BlockReader::Reading reading = blocks_.non_intra_reading();
