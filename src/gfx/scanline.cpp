@@ -61,9 +61,20 @@ HWY_INLINE Ints packed(Floats first, Floats second, Floats third, Ints alpha) {
 }
 
 HWY_INLINE Ints to_window(Ints pixels) {
+#if HWY_TARGET != HWY_SCALAR
+  // One byte shuffle: blue, green and red in that order, and a zero byte.
+  constexpr u8 kNone = 0x80;
+  alignas(16) static constexpr u8 kPicks[16] = {
+      kBlue,     kGreen,     kRed,     kNone, kBlue + 4,  kGreen + 4,  kRed + 4,  kNone,
+      kBlue + 8, kGreen + 8, kRed + 8, kNone, kBlue + 12, kGreen + 12, kRed + 12, kNone};
+  const hn::Repartition<u8, decltype(kInts)> bytes;
+  return hn::BitCast(
+      kInts, hn::TableLookupBytesOr0(hn::BitCast(bytes, pixels), hn::LoadDup128(bytes, kPicks)));
+#else
   const Ints red = hn::ShiftLeft<16>(hn::And(pixels, all_bits(0xFF)));
   const Ints blue = hn::And(hn::ShiftRight<16>(pixels), all_bits(0xFF));
   return hn::Or(hn::Or(red, blue), hn::And(pixels, all_bits(0xFF00)));
+#endif
 }
 
 // Stands in for the draw mode when the target is `PixelTarget::Sum`.
@@ -156,12 +167,14 @@ HWY_INLINE Ints over_in_whole_numbers(Ints dst, Ints src, Halves a, PixelTarget 
   const Halves red_blue =
       target == PixelTarget::Window ? pick_pair<kBlue, kRed>(src) : red_and_blue(src);
   const Ints low = hn::BitCast(kInts, over_in_halves(red_blue, red_and_blue(dst), a));
-  const Ints high = hn::BitCast(
-      kInts, over_in_halves(pick_pair<kGreen, kAlpha>(src), pick_pair<kGreen, kAlpha>(dst), a));
+  // A window's alpha blends nothing onto nothing, which gives the zero it must hold.
+  const auto green_alpha = [&](Ints pixels) {
+    return target == PixelTarget::Window ? pick_pair<kGreen, kNoByte>(pixels)
+                                         : pick_pair<kGreen, kAlpha>(pixels);
+  };
+  const Ints high = hn::BitCast(kInts, over_in_halves(green_alpha(src), green_alpha(dst), a));
   const Ints blended = hn::Or(low, hn::ShiftLeft<8>(high));
-  if (target == PixelTarget::KeepAlpha) return blended;
-  const Ints colour = hn::And(blended, all_bits(~kAlphaBits));
-  return target == PixelTarget::Window ? colour : hn::Or(colour, all_bits(kAlphaBits));
+  return target == PixelTarget::Opaque ? hn::Or(blended, all_bits(kAlphaBits)) : blended;
 }
 
 HWY_INLINE Ints over_in_whole_numbers(Ints dst, Ints src, PixelTarget target) {
