@@ -37,6 +37,7 @@ Result<> launch(int argc, const char* const* argv) {
 }  // namespace tova
 
 int main(int argc, char** argv) {
+  [[maybe_unused]] const tova::Utf8ConsoleOutput console;
   const tova::Result<> result = tova::launch(argc, argv);
   if (result) return EXIT_SUCCESS;
   std::fflush(stdout);

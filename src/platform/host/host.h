@@ -22,4 +22,20 @@ class Host final : public HostQueries {
   }
 };
 
+// While it lives, the console shows the program's UTF-8 log and error lines as they are; then it
+// gets back the code page that it had, as it belongs to the shell that started the program. Does
+// nothing without a console, and nothing where consoles take UTF-8 anyway.
+class Utf8ConsoleOutput {
+#ifdef _WIN32
+ public:
+  Utf8ConsoleOutput();
+  ~Utf8ConsoleOutput();
+  Utf8ConsoleOutput(const Utf8ConsoleOutput&) = delete;
+  Utf8ConsoleOutput& operator=(const Utf8ConsoleOutput&) = delete;
+
+ private:
+  u32 previous_code_page_ = 0;  // 0 when there is none to give back
+#endif
+};
+
 }  // namespace tova

@@ -49,6 +49,16 @@ std::optional<u32> Host::network_alive_query() const {
   return alive && (flags == NETWORK_ALIVE_LAN || flags == NETWORK_ALIVE_WAN) ? flags : 0;
 }
 
+Utf8ConsoleOutput::Utf8ConsoleOutput() {
+  if (GetConsoleWindow() == nullptr) return;
+  const UINT code_page = GetConsoleOutputCP();
+  if (code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) previous_code_page_ = code_page;
+}
+
+Utf8ConsoleOutput::~Utf8ConsoleOutput() {
+  if (previous_code_page_ != 0) SetConsoleOutputCP(previous_code_page_);
+}
+
 }  // namespace tova
 
 #endif
