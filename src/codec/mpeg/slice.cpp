@@ -5,9 +5,6 @@
 
 #include "codec/mpeg/block_reader.h"
 
-// What every instruction set shares; this file is read again for each of them.
-#ifndef TOVA_CODEC_MPEG_SLICE_SHARED
-#define TOVA_CODEC_MPEG_SLICE_SHARED
 namespace tova::mpeg {
 namespace {
 
@@ -15,25 +12,6 @@ constexpr i32 kDirectionBits[] = {kForward, kBackward};
 constexpr std::string_view kTypeErrors[] = {"I mb_type", "P mb_type", "B mb_type"};
 constexpr unsigned kBlockCounts[] = {6, 8, 12};                               // by chroma format
 constexpr std::array<u8, 12> kPlanes = {0, 0, 0, 0, 1, 2, 1, 2, 1, 2, 1, 2};  // by block
-
-}  // namespace
-}  // namespace tova::mpeg
-#endif
-
-// Highway compiles this file once for each instruction set, so that the transform and the
-// prediction join the macroblocks' loop rather than being called through pointers, after which
-// the slice's state would be loaded again.
-#undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "codec/mpeg/slice.cpp"
-#include <hwy/foreach_target.h>
-#include <hwy/highway.h>
-
-#include "codec/mpeg/idct_inl.h"
-#include "codec/mpeg/prediction_inl.h"
-
-HWY_BEFORE_NAMESPACE();
-namespace tova::mpeg::HWY_NAMESPACE {
-namespace {
 
 class SliceDecoder {
  public:
@@ -194,6 +172,7 @@ class SliceDecoder {
   template <bool Mpeg2>
   Mpeg2Result<> decode_blocks(u32 pattern, bool drawn) {
     const BlockReader::Reading reading = blocks_.non_intra_reading();
+    const InverseDct transform = inverse_dct_;
     const Place* const places = places_[field_dct_].data();
     const ptrdiff_t mb_x = mb_x_;
     const ptrdiff_t mb_y = mb_y_;
@@ -206,8 +185,8 @@ class SliceDecoder {
       TOVA_TRY(BlockReader::read_non_intra<Mpeg2>(reading, bits_, ahead, plane_of(index), block_));
       if (drawn) {
         const Place& place = places[index];
-        transform_block(block_, place.first + mb_y * place.down + mb_x * place.across, place.stride,
-                        true);
+        transform(block_, place.first + mb_y * place.down + mb_x * place.across, place.stride,
+                  true);
       } else {
         block_.fill(0);
       }
@@ -224,8 +203,8 @@ class SliceDecoder {
       if (!(type_ & kDirectionBits[direction]) || reference == ReferenceLines{}) continue;
       // With one field of the reference missing, only the other's lines are drawn.
       if (!predicted && (!reference[0] || !reference[1]) && !is_covered()) clear_macroblock();
-      HWY_NAMESPACE::predict(target_lines_, picture_, mb_x_, mb_y_, reference, motions_[direction],
-                             predicted);
+      predict_macroblock_(target_lines_, picture_, mb_x_, mb_y_, reference, motions_[direction],
+                          predicted);
       predicted = true;
     }
     if (predicted) cover();
@@ -282,7 +261,7 @@ class SliceDecoder {
 
   void draw(unsigned index, bool add) {
     const auto [out, stride] = place_of(index);
-    transform_block(block_, out, stride, add);
+    inverse_dct_(block_, out, stride, add);
   }
 
   void clear_block(unsigned index) {
@@ -301,6 +280,8 @@ class SliceDecoder {
   std::array<std::array<FrameLines<const u8>, 2>, 2> reference_lines_{};
   std::array<ReferenceLines, 2> references_{};  // null where there is no reference
   const CodeTables& codes_ = code_tables();
+  const InverseDct inverse_dct_ = chosen_inverse_dct();
+  const Predictor predict_macroblock_ = chosen_predictor();
   const int rows_ = picture_.is_field() ? target_.mb_height / 2 : target_.mb_height;
   const unsigned block_count_ = kBlockCounts[static_cast<size_t>(target_.chroma)];
   const std::array<Places, 2> places_ = {places_of(false), places_of(true)};  // by field DCT
@@ -318,18 +299,6 @@ class SliceDecoder {
 
 }  // namespace
 
-Mpeg2Result<> decode_slice_here(const Headers& headers, Mpeg2Frame& target,
-                                const std::array<Reference, 2>& references, int row,
-                                ByteSpan payload, std::span<u8> covered) {
-  return SliceDecoder(headers, target, references, row, payload, covered).decode();
-}
-
-}  // namespace tova::mpeg::HWY_NAMESPACE
-HWY_AFTER_NAMESPACE();
-
-#if HWY_ONCE
-namespace tova::mpeg {
-
 void clear_macroblock(Mpeg2Frame& frame, int mb_x, int mb_y) {
   for (size_t plane = 0; plane < 3; ++plane) {
     const auto lines = lines_of(frame, plane, kBothFields);
@@ -341,14 +310,10 @@ void clear_macroblock(Mpeg2Frame& frame, int mb_x, int mb_y) {
   }
 }
 
-HWY_EXPORT(decode_slice_here);
-
 Mpeg2Result<> decode_slice(const Headers& headers, Mpeg2Frame& target,
                            const std::array<Reference, 2>& references, int row, ByteSpan payload,
                            std::span<u8> covered) {
-  return HWY_DYNAMIC_DISPATCH(decode_slice_here)(headers, target, references, row, payload,
-                                                 covered);
+  return SliceDecoder(headers, target, references, row, payload, covered).decode();
 }
 
 }  // namespace tova::mpeg
-#endif
