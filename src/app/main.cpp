@@ -38,7 +38,8 @@ Result<> launch(int argc, const char* const* argv) {
 
 int main(int argc, char** argv) {
   [[maybe_unused]] const tova::Utf8ConsoleOutput console;
-  const tova::Result<> result = tova::launch(argc, argv);
+  const tova::Utf8Arguments arguments(argc, argv);
+  const tova::Result<> result = tova::launch(arguments.count(), arguments.values());
   if (result) return EXIT_SUCCESS;
   std::fflush(stdout);
   fmt::print(stderr, "Error: {}\n", result.error().with_causes());

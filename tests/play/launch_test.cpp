@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "harness/test_game.h"
+#ifdef _WIN32
+#include "harness/windows_process.h"
+#endif
 #include "support/patterns.h"
 
 namespace tova::test {
@@ -49,6 +52,23 @@ TEST(Launch, PlaysAGameInAFolderNamedBeyondAscii) {
   EXPECT_THAT(run_tova(fmt::format("'{}x' --headless", renamed)).log,
               HasSubstr("cannot open the game folder " + renamed + "x"));
 }
+
+#ifdef _WIN32
+// Those Windows that do not read the manifest hand a program its narrow arguments in the system's
+// code page, where a Japanese name is Shift-JIS bytes or question marks.
+TEST(Launch, TakesPathsNamedBeyondTheCodePageOnEveryWindows) {
+  const TempFolder streams;
+  const std::string name = "灯台";
+  const int exit_code = run_windows_program(
+      TOVA_SHOW_PARSED_PATHS,
+      {name, "--font-file", name + "/face.ttf", "--dump", "1:" + name + "/1.png", "--title", name},
+      {}, streams / "out", streams / "log");
+  std::string shown = std::string(as_chars(read_whole_file(streams / "out").value_or(Bytes{})));
+  std::erase(shown, '\r');
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(shown, fmt::format("{0}\n{0}/face.ttf\n{0}/1.png\n{0}\n", name));
+}
+#endif
 
 // The links of a game folder may lead anywhere: out of it to the whole machine, or round within it
 // so that its few folders look endless.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "runtime/host_queries.h"
 
@@ -20,6 +22,24 @@ class Host final : public HostQueries {
     if (selector >= answers.size()) return std::nullopt;
     return answers.begin()[selector];
   }
+};
+
+// The program's command line in UTF-8, as the command line parser reads it. Windows hands `main`
+// its arguments in the system's code page unless the program's manifest asks for UTF-8, which
+// Windows before 10 version 1903 ignore: there a Japanese folder name would arrive as Shift-JIS, or
+// as question marks under another code page, and name no folder. So on Windows they are taken from
+// the wide command line; elsewhere they are `main`'s own.
+class Utf8Arguments {
+ public:
+  Utf8Arguments(int argc, const char* const* argv);
+  Utf8Arguments(const Utf8Arguments&) = delete;  // the pointers lead into the texts
+  Utf8Arguments& operator=(const Utf8Arguments&) = delete;
+  int count() const { return static_cast<int>(pointers_.size()); }
+  const char* const* values() const { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> texts_;  // empty where `main`'s own serve
+  std::vector<const char*> pointers_;
 };
 
 // While it lives, the console shows the program's UTF-8 log and error lines as they are; then it

@@ -75,6 +75,8 @@ std::optional<u32> Host::network_alive_query() const {
   return answer;
 }
 
+Utf8Arguments::Utf8Arguments(int argc, const char* const* argv) : pointers_(argv, argv + argc) {}
+
 }  // namespace tova
 
 #endif

@@ -3,7 +3,9 @@
 #include <windows.h>
 // This one needs the types of the one above.
 #include <sensapi.h>
+#include <shellapi.h>
 
+#include "base/text_encoding.h"
 #include "platform/host/host.h"
 
 namespace tova {
@@ -47,6 +49,22 @@ std::optional<u32> Host::network_alive_query() const {
   const bool alive = IsNetworkAlive(&flags);
   if (GetLastError() != ERROR_SUCCESS) return std::nullopt;
   return alive && (flags == NETWORK_ALIVE_LAN || flags == NETWORK_ALIVE_WAN) ? flags : 0;
+}
+
+Utf8Arguments::Utf8Arguments(int argc, const char* const* argv) {
+  int count = 0;
+  if (wchar_t** const words = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i) {
+      const std::wstring_view word = words[i];
+      texts_.push_back(
+          decode_utf16_lossy({reinterpret_cast<const u8*>(word.data()), word.size() * 2}));
+    }
+    LocalFree(words);
+  } else {
+    // Only when memory runs out; the narrow arguments are then still better than none.
+    texts_.assign(argv, argv + argc);
+  }
+  for (const std::string& text : texts_) pointers_.push_back(text.c_str());
 }
 
 Utf8ConsoleOutput::Utf8ConsoleOutput() {
