@@ -159,8 +159,7 @@ Path path_from_utf8(std::string_view text) {
 std::string path_to_utf8(const Path& path) {
 #ifdef _WIN32
   // A Windows name may hold an unpaired surrogate, on which the library's own conversion throws.
-  const std::wstring& units = path.native();
-  return decode_utf16_lossy({reinterpret_cast<const u8*>(units.data()), units.size() * 2});
+  return decode_wide_lossy(path.native());
 #else
   const std::u8string text = path.u8string();
   return {text.begin(), text.end()};

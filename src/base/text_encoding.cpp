@@ -153,6 +153,12 @@ std::string decode_utf16_lossy(ByteSpan bytes) {
   return utf16_to_utf8(units, ByteOrder::Little, OnInvalid::Replace).value_or("");
 }
 
+#ifdef _WIN32
+std::string decode_wide_lossy(std::wstring_view units) {
+  return decode_utf16_lossy({reinterpret_cast<const u8*>(units.data()), units.size() * 2});
+}
+#endif
+
 Bytes encode_utf16(std::string_view text) {
   Bytes bytes;
   for (const char16_t unit : utf8_to_utf16(text)) {

@@ -31,4 +31,9 @@ Result<Bytes> encode_text(TextEncoding encoding, std::string_view text);
 std::string decode_utf16_lossy(ByteSpan bytes);
 Bytes encode_utf16(std::string_view text);
 
+#ifdef _WIN32
+// What Windows' wide calls give, as `decode_utf16_lossy` reads it.
+std::string decode_wide_lossy(std::wstring_view units);
+#endif
+
 }  // namespace tova

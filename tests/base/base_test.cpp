@@ -95,6 +95,15 @@ TEST(Environment, ReadsDecimalAndHexadecimalNumbers) {
   }
 }
 
+#ifdef _WIN32
+// A test program has no manifest that asks Windows for UTF-8, so its narrow environment is in the
+// system's code page, as every program's is on those Windows that ignore such a manifest.
+TEST(Environment, GivesTextBeyondTheCodePageInUtf8) {
+  _wputenv_s(L"TOVA_TEST_TEXT", L"\u706F\u53F0/1.png");
+  EXPECT_EQ(env_text("TOVA_TEST_TEXT"), "灯台/1.png");
+}
+#endif
+
 TEST(Log, TheLongestMatchingTargetDecides) {
   const LogCapture log("warn,qel_vm=debug,qel_vm::task=off");
   TOVA_DEBUG("qel_vm::runtime", "{}", debug_text(std::optional(Handle<"SpriteHandle">{7})));

@@ -54,11 +54,7 @@ std::optional<u32> Host::network_alive_query() const {
 Utf8Arguments::Utf8Arguments(int argc, const char* const* argv) {
   int count = 0;
   if (wchar_t** const words = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 0; i < count; ++i) {
-      const std::wstring_view word = words[i];
-      texts_.push_back(
-          decode_utf16_lossy({reinterpret_cast<const u8*>(word.data()), word.size() * 2}));
-    }
+    for (int i = 0; i < count; ++i) texts_.push_back(decode_wide_lossy(words[i]));
     LocalFree(words);
   } else {
     // Only when memory runs out; the narrow arguments are then still better than none.
