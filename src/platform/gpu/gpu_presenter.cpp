@@ -176,7 +176,6 @@ class GpuPresenter final : public Presenter {
     picture_.show(viewport);
     if (over < batches.size()) {
       picture_.draw_over(viewport);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
       for (const DrawBatch& batch : batches.subspan(over)) draw_batch(batch);
     }
     if (!picture_.is_kept()) {

@@ -78,6 +78,7 @@ void KeptPicture::draw_over(const Viewport& viewport) const {
   glDisable(GL_SCISSOR_TEST);
   glViewport(viewport.area.left, bottom_of(viewport), static_cast<GLsizei>(viewport.area.width()),
              static_cast<GLsizei>(viewport.area.height()));
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 }
 
 }  // namespace tova

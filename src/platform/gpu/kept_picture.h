@@ -20,7 +20,8 @@ class KeptPicture {
   // Puts the picture into the window, and black round it.
   void show(const Viewport& viewport) const;
 
-  // Draws from now on into the window, over the picture shown there.
+  // Draws from now on into the window, over the picture shown there, leaving the window's alpha
+  // as it is.
   void draw_over(const Viewport& viewport) const;
 
   bool is_kept() const { return framebuffer_.name() != 0; }
