@@ -18,7 +18,8 @@ struct SliceResult {
   u64 steps = 0;  // of the main script
 };
 
-// A fault of the main script also makes the status `Faulted`; one of the thread ends the thread.
+// A fault of the main script also makes the status `Faulted`; one of the thread leaves the status
+// alone and the thread where it stopped.
 Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budget);
 
 // The script has skipped back to where the player left the history.

@@ -97,13 +97,19 @@ Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budge
   const bool halted = status.kind == RuntimeStatus::Halted;
 
   if (std::exchange(thread.replaced, false)) return {};
-  if (halted || step.fault) {
+  const bool returned = step.fault && step.fault->kind == VmFault::ReturnStackUnderflow;
+  if (halted || returned) {
     delete_thread(thread);
-    if (halted) return {};
-    if (step.fault->kind != VmFault::ReturnStackUnderflow) return tl::unexpected(*step.fault);
-    TOVA_TRACE("[trace-thread] thread point={} returned at pc=0x{:08X}", thread.point_id,
-               context.pc);
+    if (returned) {
+      TOVA_TRACE("[trace-thread] thread point={} returned at pc=0x{:08X}", thread.point_id,
+                 context.pc);
+    }
     return {};
+  }
+  // Any other fault is reported, and the thread is kept where it stopped.
+  if (step.fault) {
+    thread.context = std::move(context);
+    return tl::unexpected(*step.fault);
   }
   if (step.kind == StepResult::Wait) {
     const bool counts_frames = step.request.kind == WaitKind::Frame;

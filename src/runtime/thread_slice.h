@@ -9,7 +9,8 @@ namespace tova {
 
 struct World;
 
-// A thread that faults is deleted, so that its fault is reported once.
+// A fault of the thread is returned, and the thread kept where it stopped; it ends at `end`, at a
+// return from its entry, or by a call.
 Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budget);
 
 }  // namespace tova
