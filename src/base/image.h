@@ -16,10 +16,6 @@ inline constexpr size_t kBytesPerPixel = 4;
 // The largest picture that a game file or a script may ask for: 256 MiB.
 inline constexpr u64 kMaxImagePixels = 0x4000000;
 
-// What the surfaces of a scene may hold together, so that a game cannot take the machine's memory
-// with pictures: 1 GiB, in which 128 full-screen pictures of 1920 x 1080 fit.
-inline constexpr u64 kSurfaceBudgetBytes = u64{1} << 30;
-
 // Whether a picture of this size has pixels, and no more than `kMaxImagePixels`.
 constexpr bool is_valid_image_size(i64 width, i64 height) {
   return width > 0 && height > 0 && width <= static_cast<i64>(kMaxImagePixels) / height;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/arithmetic.h"
+#include "base/hold_budget.h"
 #include "base/log.h"
 
 namespace tova {
@@ -42,7 +43,8 @@ Result<> check_surface_budget(const SpriteStore& store, const RgbaImage& image,
   u64 sum = image.pixels.size();
   const auto each_surface = [&](auto visit) { for_each_surface_pixels(store, visit, replaced); };
   each_surface([&](const SharedPixels& pixels) { sum += pixels.size(); });
-  if (sum <= kSurfaceBudgetBytes) return {};
+  const u64 budget = hold_limit(HoldBound::Pictures).limit;
+  if (sum <= budget) return {};
 
   std::set<const u8*> buffers;
   u64 held = 0;
@@ -50,9 +52,9 @@ Result<> check_surface_budget(const SpriteStore& store, const RgbaImage& image,
     if (buffers.insert(pixels.data()).second) held += pixels.size();
   });
   if (!buffers.contains(image.pixels.data())) held += image.pixels.size();
-  if (held <= kSurfaceBudgetBytes) return {};
-  return fail("a {}x{} picture does not fit in the {} MiB that the pictures of a scene may hold",
-              image.width, image.height, kSurfaceBudgetBytes >> 20);
+  if (held <= budget) return {};
+  return fail("a {}x{} picture does not fit: {}", image.width, image.height,
+              HoldBudget::refusal(HoldBound::Pictures, held, budget).message());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "assets/asset_resolver.h"
 #include "assets/core_assets.h"
 #include "audio/audio_backend.h"
+#include "base/hold_budget.h"
 #include "gfx/sprite_store.h"
 #include "runtime/host_queries.h"
 #include "runtime/runtime.h"
@@ -19,6 +20,9 @@ struct World {
   i32 skip_word() const {
     return skip_mode_flags(runtime.skip, runtime.vm.history_skip_armed, assets.newer_dialect);
   }
+
+  // What the game makes the engine hold: first, so that it is there for all below.
+  HoldBudget budget;
 
   AssetResolver resolver;
   CoreAssets assets;

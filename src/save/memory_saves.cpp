@@ -25,11 +25,8 @@ Result<> check_memory_budget(const SaveSnapshot& adding, const HeldSnapshots& he
   };
   for_each_picture(adding, count);
   for (const SaveSnapshot* save : held) for_each_picture(*save, count);
-  if (kept > kMemorySavesBudgetBytes) {
-    return fail(
-        "the saves and checkpoints held in memory would keep {} MiB of pictures, more than {} MiB",
-        kept >> 20, kMemorySavesBudgetBytes >> 20);
-  }
+  const u64 budget = hold_limit(HoldBound::HeldSaves).limit;
+  if (kept > budget) return tl::unexpected(HoldBudget::refusal(HoldBound::HeldSaves, kept, budget));
   return {};
 }
 

@@ -7,17 +7,15 @@
 #include <set>
 #include <vector>
 
+#include "base/hold_budget.h"
 #include "save/save_snapshot.h"
 
 namespace tova {
 
-// 1 GiB, the same as the scene's, so that the two together cannot exceed twice that.
-inline constexpr u64 kMemorySavesBudgetBytes = kSurfaceBudgetBytes;
-
 using HeldSnapshots = std::vector<const SaveSnapshot*>;
 
 // Fails when `adding`, held beside `held`, would make them keep more than
-// `kMemorySavesBudgetBytes` of pixels that are not among `scene`'s buffers, each buffer counted
+// the `HeldSaves` bound of pixels that are not among `scene`'s buffers, each buffer counted
 // once.
 Result<> check_memory_budget(const SaveSnapshot& adding, const HeldSnapshots& held,
                              const std::set<const u8*>& scene);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "base/hold_budget.h"
 #include "base/text_encoding.h"
 #include "save/save_snapshot.h"
 
@@ -20,7 +21,7 @@ constexpr bool is_lockable_slot(i32 slot) { return slot == kContinueSlot || is_s
 
 // A save holds the pictures of a scene, which the surface budget bounds, and far less than this
 // of anything else. No larger slot file is written, read or copied.
-inline constexpr u64 kMaxSlotFileBytes = kSurfaceBudgetBytes + (u64{1} << 28);
+inline constexpr u64 kMaxSlotFileBytes = hold_limit(HoldBound::Pictures).limit + (u64{1} << 28);
 
 struct NativeSaveHeader {
   static constexpr size_t kBytes = 548;

@@ -1,0 +1,147 @@
+// What a game can make the engine hold, and the bound of each kind. Every single thing a game asks
+// for has a size limit of its own; this is what limits their total, so that a script that asks for
+// many legal things is refused some of them instead of taking the machine's memory or disk.
+//
+// A bound is refused with one warning that names it, and the game goes on without the thing it
+// asked for. A refused bound warns again only after it has granted something since, so a script
+// that asks in a loop fills no log. Each bound lies well above what a real game needs.
+//
+// The budget is an object, not global state: the world owns one and hands it to the subsystems
+// that charge it. A `HoldCharge` gives back what it holds when it goes, and may outlive the budget.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "base/types.h"
+
+namespace tova {
+
+enum class HoldBound : u8 {
+  Pictures,         // the surfaces of the scene
+  HeldSaves,        // what saves and checkpoints held in memory keep beyond the scene
+  Sounds,           // decoded sounds
+  MovieData,        // the files and frames of the movies that play
+  Texts,            // texts and their laid-out surfaces
+  Backlog,          // the history backlog's lines
+  MapKeys,          // the keys of each map that a script keys by any number
+  ReadLines,        // the ids of the lines already read
+  CheckpointFiles,  // the files of the history checkpoint folder
+  CheckpointBytes,  // and what they hold together
+};
+inline constexpr size_t kHoldBoundCount = static_cast<size_t>(HoldBound::CheckpointBytes) + 1;
+
+enum class HoldUnit : u8 { Byte, Key, File };
+
+struct HoldLimit {
+  std::string_view name;  // what a warning calls it: "the pictures of a scene"
+  HoldUnit unit;
+  u64 limit;
+};
+
+inline constexpr u64 kMiB = u64{1} << 20;
+inline constexpr u64 kGiB = u64{1} << 30;
+
+// 1 GiB of pictures holds 128 full-screen pictures of 1920 x 1080; the saves held in memory may
+// keep as much again. An hour of stereo sound at 48 kHz in 16 bits is 660 MiB. The map keys are the
+// number of faces, voice units or sound selectors that one map may hold: games use tens. The
+// longest games have some hundred thousand lines.
+inline constexpr std::array<HoldLimit, kHoldBoundCount> kHoldLimits = {{
+    {"the pictures of a scene", HoldUnit::Byte, kGiB},
+    {"the saves and checkpoints held in memory", HoldUnit::Byte, kGiB},
+    {"decoded sounds", HoldUnit::Byte, 2 * kGiB},
+    {"movie data", HoldUnit::Byte, kGiB},
+    {"texts and their layouts", HoldUnit::Byte, 512 * kMiB},
+    {"the history backlog", HoldUnit::Byte, 256 * kMiB},
+    {"a map keyed by the script", HoldUnit::Key, 65536},
+    {"the lines already read", HoldUnit::Key, u64{1} << 21},
+    {"the history checkpoint folder", HoldUnit::File, 16384},
+    {"the history checkpoint folder", HoldUnit::Byte, 8 * kGiB},
+}};
+
+constexpr const HoldLimit& hold_limit(HoldBound bound) {
+  return kHoldLimits[static_cast<size_t>(bound)];
+}
+
+// "1024 MiB", "65536 keys": an amount in the unit of its bound.
+std::string format_hold_amount(HoldUnit unit, u64 amount);
+
+namespace detail {
+struct HoldLedger {
+  std::array<u64, kHoldBoundCount> limits{};
+  std::array<std::atomic<u64>, kHoldBoundCount> held{};
+  std::array<std::atomic<bool>, kHoldBoundCount> warned{};
+};
+}  // namespace detail
+
+// An amount held against one bound, given back on destruction. Empty when default-made.
+class HoldCharge {
+ public:
+  HoldCharge() = default;
+  HoldCharge(HoldCharge&& other) noexcept { *this = std::move(other); }
+  HoldCharge& operator=(HoldCharge&& other) noexcept;
+  HoldCharge(const HoldCharge&) = delete;
+  HoldCharge& operator=(const HoldCharge&) = delete;
+  ~HoldCharge() { release(); }
+
+  HoldBound bound() const { return bound_; }
+  u64 amount() const { return amount_; }
+
+  // Makes the charge `amount`, growing or shrinking it; a growth that does not fit leaves it as
+  // it was and fails, naming the bound. Shrinking always succeeds.
+  [[nodiscard]] Result<> resize(u64 amount);
+
+  void release();
+
+ private:
+  friend class HoldBudget;
+  HoldCharge(std::shared_ptr<detail::HoldLedger> ledger, HoldBound bound, u64 amount)
+      : ledger_(std::move(ledger)), bound_(bound), amount_(amount) {}
+
+  std::shared_ptr<detail::HoldLedger> ledger_;
+  HoldBound bound_ = HoldBound::Pictures;
+  u64 amount_ = 0;
+};
+
+class HoldBudget {
+ public:
+  HoldBudget();
+  // The same bounds but for the ones given, for tests.
+  explicit HoldBudget(std::initializer_list<std::pair<HoldBound, u64>> limits);
+
+  u64 limit(HoldBound bound) const;
+  u64 held(HoldBound bound) const;
+
+  // Holds `amount` more against `bound`, or fails with a message that names the bound and does
+  // not log. For a loader that turns the refusal into its own item's failure.
+  [[nodiscard]] Result<HoldCharge> try_charge(HoldBound bound, u64 amount);
+
+  // The same, but a refusal is warned of, as "{what} is refused: ...", once until the bound next
+  // grants something.
+  [[nodiscard]] Result<HoldCharge> charge(HoldBound bound, u64 amount, std::string_view what);
+
+  // For what is measured where it lives (the pictures of the scene, the keys of a map, the files
+  // of a folder): whether a total of `total` is within `bound`. A refusal warns as `charge` does;
+  // a grant re-arms the warning.
+  bool admits(HoldBound bound, u64 total, std::string_view what);
+
+  // Whether a map that holds `keys` keys may take one more. The same as `admits`.
+  bool admits_new_key(size_t keys, std::string_view map) {
+    return admits(HoldBound::MapKeys, u64{keys} + 1, map);
+  }
+
+  // The failure that a refusal of `total` against `bound` gives.
+  static Error refusal(HoldBound bound, u64 total, u64 limit);
+
+ private:
+  void warn_refused(HoldBound bound, std::string_view what, const Error& refusal);
+  void granted(HoldBound bound);
+
+  std::shared_ptr<detail::HoldLedger> ledger_;
+};
+
+}  // namespace tova
