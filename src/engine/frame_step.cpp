@@ -86,7 +86,7 @@ void run_tasks(World& world, InputUse input) {
   const TaskSignals signals{
       .click = !input.taken && world.input.clicked(),
       .wheel = !input.taken && world.input.wheel_down(),
-      .skip_active = is_skipping_line(world),
+      .skip_active = line_is_hurried(world),
       .voice_active = any_audio_pending(world),
   };
   world.tasks.run_task_callbacks(world.sprites, signals);
@@ -94,7 +94,8 @@ void run_tasks(World& world, InputUse input) {
 
 void advance_stage(World& world, u32 step_ms) {
   advance_sprite_motions(world.sprites, step_ms);
-  advance_sprite_transitions(world.sprites, world.runtime.clock_ms, world.skip_word() != 0);
+  advance_sprite_transitions(world.sprites, world.runtime.clock_ms,
+                             anything_skips(world.skip_word()));
   update_timed_sprites(world);
   action_position_commit(world);
   run_actions(world);

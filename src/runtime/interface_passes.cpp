@@ -29,8 +29,9 @@ namespace {
 // The input's part of the skip word, as this input would make it.
 i32 skip_key_word_for(const World& world, const InputState& input) {
   const Runtime& runtime = world.runtime;
-  return skip_key_word(runtime.skip, runtime.vm.history_skip_armed, world.assets.newer_dialect,
-                       skip_bits_of_input(runtime.skip, input, runtime.buttons.release_mode));
+  return skip_key_word_from_input(
+      runtime.skip, runtime.vm.history_skip_armed, world.assets.newer_dialect,
+      skip_bits_of_input(runtime.skip, input, runtime.buttons.release_mode));
 }
 
 }  // namespace

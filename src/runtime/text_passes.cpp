@@ -74,14 +74,14 @@ bool skips_line_by_mode(const World& world) {
   return skips_line_by_mode(runtime.skip, runtime.vm.history_skip_armed);
 }
 
-bool is_skipping_line(const World& world) {
+bool line_is_hurried(const World& world) {
   const Runtime& runtime = world.runtime;
-  return is_skipping_line(runtime.skip, runtime.vm.history_skip_armed,
-                          world.input.is_on(key_bit::kCtrl));
+  return hurries_line(runtime.skip, runtime.vm.history_skip_armed,
+                      world.input.is_on(key_bit::kCtrl));
 }
 
 void complete_reveal_by_skip(World& world) {
-  if (!is_revealing(world.runtime) || !is_skipping_line(world)) return;
+  if (!is_revealing(world.runtime) || !line_is_hurried(world)) return;
   world.runtime.text.complete_reveal();
   TOVA_TRACE("[trace-text] reveal completed by skip state");
 }
@@ -102,7 +102,7 @@ bool check_thread_point(World& world) {
   Runtime& runtime = world.runtime;
   TipsState& tips = runtime.tips;
   const bool wanted = tips.line_open && (tips.mode & ~TipsState::kHighByte) != 0;
-  if (!wanted || !runtime.callback_ring.empty() || is_skipping_line(world)) return false;
+  if (!wanted || !runtime.callback_ring.empty() || line_is_hurried(world)) return false;
   // Every call starts the wait afresh, so a timed wait that called each frame would never end.
   if (tips.paused && runtime.waits.current_wait() != WaitRequest::Click()) return false;
   const auto target = resolve_point(world.assets.points, tips.interaction_point);

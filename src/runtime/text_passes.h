@@ -20,9 +20,11 @@ void load_bitmap_fonts(World& world, const std::optional<Path>& font_file);
 void sync_text_window(World& world);
 void sync_text_window_buttons(World& world);
 
-// The skip state's questions about the line on show, asked of this world (see skip_state.h).
+// The skip state's questions about the line on show, asked of this world (see skip_state.h):
+// whether the line passes without its click, and whether its reveal ends at once, which holding
+// Ctrl does too.
 bool skips_line_by_mode(const World& world);
-bool is_skipping_line(const World& world);
+bool line_is_hurried(const World& world);
 
 void complete_reveal_by_skip(World& world);
 

@@ -147,12 +147,12 @@ TEST(Input, LinesAndMoviesAskDifferentQuestionsOfTheSkipState) {
   for (const auto& c : cases) {
     SkipState skip = c.skip;
     const i32 input_bits = skip.text_skip_enabled ? kSkipMode : 0;
-    skip.skip_key_word =
-        skip_key_word(skip, c.history_skip, false, input_bits | (c.ctrl_held ? kCtrlHeld : 0));
+    skip.skip_key_word = skip_key_word_from_input(skip, c.history_skip, false,
+                                                  input_bits | (c.ctrl_held ? kCtrlHeld : 0));
     const i32 word = skip_mode_flags(skip, c.history_skip, false);
     EXPECT_EQ(word, c.word) << c.what;
     EXPECT_EQ(skips_line_by_mode(skip, c.history_skip), c.passes_line) << c.what;
-    EXPECT_EQ(is_skipping_line(skip, c.history_skip, c.ctrl_held), c.hurries_line) << c.what;
+    EXPECT_EQ(hurries_line(skip, c.history_skip, c.ctrl_held), c.hurries_line) << c.what;
     EXPECT_EQ(skips_movie(word, false), c.skips_movie) << c.what;
     EXPECT_EQ(skips_movie(word, true), c.skips_movie_when_calling_time) << c.what;
   }

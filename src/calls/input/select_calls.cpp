@@ -67,7 +67,7 @@ bool follow_choice(CallContext& call, size_t index) {
   call.vm.pc = address->value_or(kScriptHeaderBytes);
   close_select(state, call.world.sprites);
   call.runtime.text.wait_icon_shown = false;
-  if (call.world.skip_word() == 0) {
+  if (!anything_skips(call.world.skip_word())) {
     call.runtime.buttons.input_lock.arm(call.now(), InputLock::kAfterClickMs);
   }
   record_history_checkpoint(call.world);

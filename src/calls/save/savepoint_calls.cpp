@@ -105,7 +105,7 @@ ExtcallOutcome set_window_text(CallContext& call, Args<2> args) {
     TOVA_DEBUG("qel_vm::runtime::native_helpers", "[trace-system] set_window_text text={} mode={}",
                args[0], args[1]);
   }
-  const bool skipping_scene = call.world.skip_word() & skip_bit::kSceneSkip;
+  const bool skipping_scene = scene_skips(call.world.skip_word());
   if (!call.runtime.save.savepoint_locked && !skipping_scene) arm_savepoint(call.world);
   record_history_checkpoint(call.world);
   return Value{1};

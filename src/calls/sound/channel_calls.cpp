@@ -72,8 +72,7 @@ RegisteredChannel* take_channel(CallContext& call, i32 channel, i32 selector, u3
 }
 
 bool is_skipped(const CallContext& call, u32 flags) {
-  return (flags & (kLoop | kEvenWhenSkipping)) == 0 &&
-         (call.world.skip_word() & (skip_bit::kSkipMode | skip_bit::kCtrlHeld)) != 0;
+  return (flags & (kLoop | kEvenWhenSkipping)) == 0 && mode_or_ctrl_skips(call.world.skip_word());
 }
 
 void start(CallContext& call, AudioHandle sound, u32 flags, i32 fade_ms) {
@@ -97,7 +96,8 @@ ExtcallOutcome settle_wait(CallContext& call, i32 channel) {
   if (context.is_sounding(key)) {
     const bool clicked =
         masked_view(call.world).triggered(key_bit::kAdvance, call.runtime.buttons.release_mode);
-    if (call.world.skip_word() == 0 && !clicked) return wait_for_channel(channel, channel);
+    if (!anything_skips(call.world.skip_word()) && !clicked)
+      return wait_for_channel(channel, channel);
     std::ignore = context.audio.stop_slot_faded(*context.sound_of(key), kCutOffMs);
   } else if (!(find_channel(call, channel)->flags & kPreloaded)) {
     context.remove(key);
@@ -174,7 +174,7 @@ void end_channels(CallContext& call, i32 which, std::optional<u32> fade_ms) {
 
 ExtcallOutcome se_stop(CallContext& call, Args<2> args) {
   const auto [channel, fade_ms] = args;
-  end_channels(call, channel, call.world.skip_word() != 0 ? 0 : saturate<u32>(fade_ms));
+  end_channels(call, channel, anything_skips(call.world.skip_word()) ? 0 : saturate<u32>(fade_ms));
   return Continue{};
 }
 

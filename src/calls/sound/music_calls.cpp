@@ -21,7 +21,7 @@ ExtcallOutcome slot_result(const CallContext& call, i32 slot) {
 }
 
 u32 fade_time(const CallContext& call, u32 time) {
-  return call.world.skip_word() != 0 ? time >> 4 : time;
+  return anything_skips(call.world.skip_word()) ? time >> 4 : time;
 }
 
 // The flag is the factor as well: fade-ins come in units of 4 ms.
@@ -85,8 +85,8 @@ std::optional<AudioHandle> load_bgm_slot(CallContext& call, i32 slot, const std:
   make_room(context);
 
   std::optional<AudioHandle> loaded;
-  const bool skipped = is_newer_game(call) ? skips_scene(call)
-                                           : (call.world.skip_word() & skip_bit::kSceneSkip) != 0;
+  const bool skipped =
+      is_newer_game(call) ? skips_scene(call) : scene_skips(call.world.skip_word());
   if (!skipped) {
     loaded = load_and_play_category(context, {music(slot), sound_group::kBgm, name, flags});
   } else if (const auto reserved =

@@ -10,7 +10,7 @@ inline SoundContext sounds(CallContext& call) { return sound_context(call.world)
 
 // Whether the script is being run through to a later scene.
 inline bool skips_scene(const CallContext& call) {
-  return (call.world.skip_word() & (skip_bit::kSceneSkip | skip_bit::kHistorySkip)) != 0;
+  return scene_or_history_skips(call.world.skip_word());
 }
 
 template <auto Setting>

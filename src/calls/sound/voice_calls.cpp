@@ -125,7 +125,7 @@ ExtcallOutcome bgv_play(CallContext& call, Args<4> args) {
   if (slot < kAnySlot || slot >= kBgvLanes) return Value{0};
   const SoundContext context = sounds(call);
   const i32 lane = context.slot_or_first_unused({SoundCategory::Bgv, slot}, kBgvLanes);
-  const bool fades = flags & sound_flag::kFadeIn && call.world.skip_word() == 0;
+  const bool fades = flags & sound_flag::kFadeIn && !anything_skips(call.world.skip_word());
   play_bgv_lane(context, lane, call.resource_name(resource), flags,
                 fades ? saturate<u32>(fade_ms) : 0);
   return Value{lane};
@@ -133,7 +133,7 @@ ExtcallOutcome bgv_play(CallContext& call, Args<4> args) {
 
 ExtcallOutcome bgv_stop(CallContext& call, Args<2> args) {
   const auto [slot, fade_ms] = args;
-  const bool fades = !call.runtime.sound.bgv_muted && call.world.skip_word() == 0;
+  const bool fades = !call.runtime.sound.bgv_muted && !anything_skips(call.world.skip_word());
   for (i32 lane = 0; lane < kBgvLanes; ++lane) {
     if (slot == lane || slot == kAnySlot) {
       stop_bgv_lane(sounds(call), lane, fades ? saturate<u32>(fade_ms) : 0);

@@ -116,7 +116,7 @@ ExtcallOutcome action_sync_wait(CallContext& call) {
   const bool busy = std::ranges::any_of(std::span(actions.banks).first(*last + 1), [](auto& bank) {
     return bank.mode != BankMode::Idle && !bank.looped;
   });
-  if (!busy || call.world.skip_word() != 0) return Wait{1, WaitRequest::Frame(1)};
+  if (!busy || anything_skips(call.world.skip_word())) return Wait{1, WaitRequest::Frame(1)};
   actions.sync_wait_bank = last;
   return Wait{1, WaitRequest::Frame(1), RunAgain{}};
 }

@@ -28,7 +28,7 @@ WaveShape wave_shape(i32 x, i32 y, i32 period_ms) {
 ExtcallOutcome effect_stop(CallContext& call) {
   const bool has_duration = call.depth() >= 2;
   const auto [flags, given_ms] = call.pop_or(stop_flag::kAll, 0);
-  const i32 duration_ms = call.world.skip_word() != 0 ? 0 : given_ms;
+  const i32 duration_ms = anything_skips(call.world.skip_word()) ? 0 : given_ms;
   Stage& stage = call.runtime.stage;
   if (flags & stop_flag::kRunEffect) stage.effect_slot.reset();
   if (flags & stop_flag::kShake) stage.shake.active = false;
@@ -92,7 +92,7 @@ ExtcallOutcome fx_effect_wait(CallContext& call, Args<1> args) {
   const auto [reference] = args;
   const Sprite* sprite = referenced_sprite(call, reference);
   const bool waving = sprite && sprite_fx_kind(call.world.sprites, sprite->handle) != FxKind::None;
-  if (!waving || call.world.skip_word() != 0) return Value{1};
+  if (!waving || anything_skips(call.world.skip_word())) return Value{1};
   return Wait{1, WaitRequest::SpriteFx(sprite->handle.value)};
 }
 

@@ -86,7 +86,7 @@ ExtcallOutcome sp_target_render_run(CallContext& call, Args<2> args) {
   if (!assign_lane(call.runtime.stage.links, {parent, lane}, parent, RenderLane::kTarget)) {
     return Value{0};
   }
-  if (call.world.skip_word() & (skip_bit::kSceneSkip | skip_bit::kHistorySkip)) return Value{1};
+  if (scene_or_history_skips(call.world.skip_word())) return Value{1};
 
   refresh_target_render_lanes(stage_context(call.world), parent);
   const Sprite* target = slot_sprite(call, parent);

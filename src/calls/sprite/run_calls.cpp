@@ -26,7 +26,7 @@ ExtcallOutcome run(CallContext& call, Args<3> args) {
     return Value{1};
   }
   if (id == 0) return Value{1};
-  if (call.world.skip_word() != 0) {
+  if (anything_skips(call.world.skip_word())) {
     TOVA_TRACE("[trace-run] run skip effect={}", id);
     return Value{1};
   }

@@ -178,7 +178,8 @@ ExtcallOutcome sp_copy_image(CallContext& call, Args<1> args) {
 
 ExtcallOutcome sp_transition(CallContext& call, Args<3> popped) {
   const auto [slot, id, duration_ms] = popped;
-  const TransitionArgs args{slot, id, call.world.skip_word() != 0 ? 1 : std::max(duration_ms, 1)};
+  const TransitionArgs args{slot, id,
+                            anything_skips(call.world.skip_word()) ? 1 : std::max(duration_ms, 1)};
   begin_slot_transition(stage_context(call.world), args, call.runtime.stage.slots[slot].retiring);
   TOVA_TRACE("[trace-sprite] sp_transition slot={} id={} duration={}", slot, id, args.duration_ms);
   return Value{1};

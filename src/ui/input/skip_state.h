@@ -28,11 +28,13 @@ struct SkipState {
 };
 
 // Who is skipping. The readers below ask different questions on purpose, and each asks its own:
-// - the skip word (`skip_mode_flags`): not 0 while anything skips; what takes time finishes at
-// once.
-// - `skips_line_by_mode`: the line call passes its line instead of waiting for a click.
-// - `is_skipping_line`: a reveal under way ends at once; holding Ctrl hurries the line like this
-//   but does not pass its click.
+// - the skip word (`skip_mode_flags`), and who skips by it (`anything_skips` and the three after
+//   it): what takes time finishes at once.
+// - `skips_line_by_mode`: the line call passes its line instead of waiting for a click, and the
+//   waits for a click end. Ctrl is not among these: a game that reads on while it is held asks
+//   for that itself.
+// - `hurries_line`: a reveal under way ends at once; holding Ctrl hurries the line like this but
+//   does not pass its click.
 // - `skips_movie`: a movie is not started at all; skip mode and Ctrl do not pass over movies.
 // - `ends_movie_wait`: a wait for a movie already under way ends on any skip.
 
@@ -43,10 +45,11 @@ constexpr i32 forced_skip_word(bool history_skip_armed, bool newer_dialect) {
   return newer_dialect ? ~skip_bit::kHistorySkip : -1;
 }
 
-// The input's part of the skip word, `input_bits` being what the player's keys make of it. A
-// history or scene skip sets it even on a line that may not be skipped.
-constexpr i32 skip_key_word(const SkipState& skip, bool history_skip_armed, bool newer_dialect,
-                            i32 input_bits) {
+// The input's part of the skip word (the value of `SkipState::skip_key_word`), `input_bits` being
+// what the player's keys make of it. A history or scene skip sets it even on a line that may not
+// be skipped.
+constexpr i32 skip_key_word_from_input(const SkipState& skip, bool history_skip_armed,
+                                       bool newer_dialect, i32 input_bits) {
   if (history_skip_armed || skip.scene_skip) {
     return forced_skip_word(history_skip_armed, newer_dialect);
   }
@@ -75,8 +78,27 @@ constexpr bool skips_line_by_mode(const SkipState& skip, bool history_skip_armed
   return forces_skip_word(skip, history_skip_armed) || skip_mode_applies(skip);
 }
 
-constexpr bool is_skipping_line(const SkipState& skip, bool history_skip_armed, bool ctrl_held) {
+constexpr bool hurries_line(const SkipState& skip, bool history_skip_armed, bool ctrl_held) {
   return skips_line_by_mode(skip, history_skip_armed) || ctrl_held;
+}
+
+// What the callers of the skip word ask of it: who skips, each question with its own bits.
+
+// Anyone: a wait, fade, effect or transition finishes at once, or is shortened.
+constexpr bool anything_skips(i32 skip_word) { return skip_word != 0; }
+
+// A scene skip, whatever the dialect: no savepoint is armed for the scene.
+constexpr bool scene_skips(i32 skip_word) { return (skip_word & skip_bit::kSceneSkip) != 0; }
+
+// A scene or a history skip, the two that run the script on to a later place whatever the player
+// presses: what is only seen or heard on the way, such as a sound's wait, is passed over.
+constexpr bool scene_or_history_skips(i32 skip_word) {
+  return (skip_word & (skip_bit::kSceneSkip | skip_bit::kHistorySkip)) != 0;
+}
+
+// Skip mode, or the player holding Ctrl: a sound effect not marked to sound anyway is not started.
+constexpr bool mode_or_ctrl_skips(i32 skip_word) {
+  return (skip_word & (skip_bit::kSkipMode | skip_bit::kCtrlHeld)) != 0;
 }
 
 // Only a scene skip passes over a movie, and a history skip too in a game whose script calls the
@@ -86,6 +108,6 @@ constexpr bool skips_movie(i32 skip_word, bool script_calls_time) {
   return (skip_word & mask) != 0;
 }
 
-constexpr bool ends_movie_wait(i32 skip_word) { return skip_word != 0; }
+constexpr bool ends_movie_wait(i32 skip_word) { return anything_skips(skip_word); }
 
 }  // namespace tova
