@@ -1,8 +1,15 @@
 #include "director.h"
 
+#include "gamekit/read_on.h"
 #include "script/string_bank.h"
 
 namespace tova::sample {
+namespace {
+
+// The menus keep theirs in the variables before it.
+constexpr Operand kCtrlHeld = gamekit::var(4);
+
+}  // namespace
 
 void Director::show(int slot, const char* picture, int x, int y) {
   s_.call("sp_set_ex", {0, y, x, slot, picture});
@@ -33,7 +40,9 @@ void Director::scene(const char* background, Transition kind, int ms) {
 void Director::say(const std::string& name, const std::string& line) {
   s_.call("savepoint", {0});
   // Unlike `text`, this leaves the savepoint before the line, so a load shows the line again.
-  s_.call("text_w", {0, line, name.empty() ? kEmptyString : s_.text(name), kEmptyString});
+  gamekit::read_on_while_ctrl_held(s_, kCtrlHeld, [&] {
+    s_.call("text_w", {0, line, name.empty() ? kEmptyString : s_.text(name), kEmptyString});
+  });
 }
 
 void Director::choose(const std::vector<Option>& options) {

@@ -86,7 +86,7 @@ void run_tasks(World& world, InputUse input) {
   const TaskSignals signals{
       .click = !input.taken && world.input.clicked(),
       .wheel = !input.taken && world.input.wheel_down(),
-      .skip_active = line_is_hurried(world),
+      .skip_active = skips_line_by_mode(world),
       .voice_active = any_audio_pending(world),
   };
   world.tasks.run_task_callbacks(world.sprites, signals);

@@ -1,6 +1,8 @@
 // The road of a click, a key and a turn of the wheel through the real program.
 #include <gmock/gmock.h>
 
+#include <cstdio>
+
 #include "harness/script_reports.h"
 #include "harness/short_story.h"
 #include "support/patterns.h"
@@ -82,25 +84,44 @@ TEST(Interaction, AShortcutFiresUntilItsKeyIsMasked) {
       HasSubstr("[trace-system-button] shortcut slot=8 -> queued gosub point[2] pos=(0,0)"));
 }
 
-TEST(Interaction, CtrlSkipsAClickWait) {
+// Ctrl hurries what takes time, but a click wait is the player's: only a click, the wheel or skip
+// mode ends it. A game that reads on under Ctrl asks for the key itself (the story below does).
+TEST(Interaction, HoldingCtrlHurriesALineButLeavesItsClickToThePlayer) {
   TestGame game;
-  game.script.call("wait", {1, -1});
-  report(game.script, 1);
-  game.script.idle();
+  ScriptBuilder& s = game.script;
+  s.call("text_init", {0, 0, 0, 0, 100, 500, 100, 8});
+  s.call("text_set_speed", {100});
+  s.call("wait_time_push");
+  s.call("text", {0, "A line that nobody has read yet", kNoName, kNoName});
+  report(s, s.call("wait_time_pop"));
+  s.call("wait_time_push");
+  s.call("wait", {1, 300});  // a click, or 300 ms
+  report(s, s.call("wait_time_pop"));
+  s.call("wait", {1, -1});  // a click
+  report(s, 3);
+  s.idle();
+
   EXPECT_EQ(reports(game.play("--frames 12 --key 3:Shift")), "");
-  game.step(2);
-  game.engine().dispatch_engine_input(KeyEvent{"Control", true});
-  game.step(6);
-  EXPECT_NE(game.runtime().vm.status.kind, RuntimeStatus::WaitClick);
+  const ProgramRun run =
+      game.play("--frames 120 --trace-text" + held("Control", 2, 120) + " --click 60:5,5");
+  EXPECT_THAT(run.log, HasSubstr("reveal completed by input/fast-forward click_push=false "
+                                 "fast_forward=true advance_wait=false"));
+  const std::string told = reports(run);
+  int line_ms = 0, wait_ms = 0, last = 0;
+  ASSERT_EQ(std::sscanf(told.c_str(), "%d %d %d", &line_ms, &wait_ms, &last), 2) << told;
+  EXPECT_GT(line_ms, 50 * 16) << "the line waits for the click of frame 60";
+  EXPECT_GE(wait_ms, 300) << "the wait waits for its time";
+  EXPECT_LT(wait_ms, 400);
 }
 
+// Held Ctrl reads on from the line after the one that it finds waiting, which waits for its press.
 TEST(Interaction, AStoryIsPlayedThrough) {
   ShortStory story;
   const ProgramRun run = story.play(
       "--frames 180 --click 5:250,10 --click 20:5,170 --click 35:143,20 --wheel 55:1 "
       "--key 70:Escape --key 85:Space --click 100:55,95 --key 115:ArrowDown --key 120:Enter" +
-      held("Control", 150, 180) + story.dump(4) + story.dump(19) + story.dump(54) + story.dump(69) +
-      story.dump(84));
+      held("Control", 150, 180) + " --key 155:Space" + story.dump(4) + story.dump(19) +
+      story.dump(54) + story.dump(69) + story.dump(84));
   EXPECT_EQ(reports(run), "70 1 123 80 2 11 20 3 4 5");
   EXPECT_EQ(rgba_at(story.dumped(4), 280, 20), story.kIdle);
   EXPECT_EQ(rgba_at(story.dumped(19), 280, 20), story.kHovered);

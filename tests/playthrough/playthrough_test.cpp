@@ -268,8 +268,10 @@ TEST_P(Playthrough, ReadsSavesAndContinuesInANewRun) {
       << "continued in a new run, the backlog does not show the lines it showed at the save: "
       << text_lines(backlog) << " lines of text, against " << text_lines(backlog_at_save);
 
-  // Holding Ctrl reads on to the choice, where the story waits for the player.
+  // Holding Ctrl reads on to the choice, where the story waits for the player, from the line after
+  // the one that waits for the press.
   player.hold("Control_L", true);
+  player.key("Return");
   EXPECT_TRUE(player.window().prints("There's a hand crank upstairs"))
       << "holding Ctrl did not read on to the choice";
   player.hold("Control_L", false);

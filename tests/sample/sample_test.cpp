@@ -86,6 +86,19 @@ TEST(Sample, ReadsOnByItselfToTheChoiceOnAutoAndOnSkip) {
   }
 }
 
+// The story reads on while Ctrl is held, from the line after the one that waits when it goes down,
+// and only then: once it is let go, the next line waits.
+TEST(Sample, ReadsOnToTheChoiceWhileCtrlIsHeld) {
+  for (const int let_go : {700, 230}) {
+    std::string ctrl = " --key 205:Space";
+    for (int frame = 200; frame < let_go; ++frame) ctrl += fmt::format(" --key {}:Control", frame);
+    const ProgramRun run = SampleGame().play("--frames 700" + press(1, SampleGame::kStart) + ctrl);
+    expect_clean(run);
+    EXPECT_EQ(told(run, "There's a hand crank"), let_go == 700) << let_go;
+    EXPECT_FALSE(told(run, "Ending")) << let_go;
+  }
+}
+
 // Headless, or in a window with the presenter that the environment chooses.
 class SampleShown : public testing::TestWithParam<std::string> {
  protected:

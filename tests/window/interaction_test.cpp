@@ -71,7 +71,9 @@ TEST_F(WindowInteraction, PlaysAStoryThrough) {
   act("key Return");
   ASSERT_EQ(reported(), "70 1 123 80 2 11 20");
 
+  // Ctrl reads on from the line after the one that waits for this press.
   act("keydown Control_L");
+  act("key space");
   EXPECT_TRUE(eventually([&] { return reported() == "70 1 123 80 2 11 20 3 4 5"; })) << reported();
   EXPECT_EQ(window.close().exit_code, 0);
 }
