@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include "gfx/blur.h"
 #include "gfx/canvas.h"
 #include "gfx/compositor.h"
 #include "gfx/pictures.h"
@@ -112,6 +113,17 @@ void scene_transition(benchmark::State& state, u32 kind) {
   });
 }
 
+// The blur transition's pass over a whole screen, by itself, beside the pixel at a time it must
+// match.
+void smoothing(benchmark::State& state, void (*smooth)(std::span<u8>, PixelSize)) {
+  RgbaImage picture = screen(1);
+  const std::span<u8> pixels = picture.pixels.edit();
+  for (auto _ : state) {
+    smooth(pixels, {kWidth, kHeight});
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
 void update_200_sprites(benchmark::State& state) {
   SpriteStore store;
   for (int i = 0; i < 200; ++i) add_sprite(store, noise(8, 8, i), {0, 0, i * 37 % 50 * 1.0f});
@@ -133,6 +145,8 @@ BENCHMARK(crossfade);
 BENCHMARK_CAPTURE(scene_transition, blur, 2);
 BENCHMARK_CAPTURE(scene_transition, mosaic, 6);
 BENCHMARK_CAPTURE(scene_transition, rule_wipe, 10);
+BENCHMARK_CAPTURE(smoothing, in_order, smooth_pixels_in_order);
+BENCHMARK_CAPTURE(smoothing, fast, smooth_pixels);
 BENCHMARK(update_200_sprites);
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "gfx/blur.h"
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 
 #include "gfx/pixel.h"
+#include "gfx/smoothing.h"
 
 namespace tova {
 namespace {
@@ -81,7 +83,7 @@ u32 blur_point(LinePoint point, u32 level) {
   return narrow(shift_lanes(sum, level));
 }
 
-void smooth_row(PixelGrid grid, size_t y) {
+void smooth_row_in_order(PixelGrid grid, size_t y) {
   u64 left = grid.lanes(0, y);
   for (size_t x = 1; x + 1 < grid.size.width; ++x) {
     const u32 centre = grid.get(x, y);
@@ -92,18 +94,48 @@ void smooth_row(PixelGrid grid, size_t y) {
   }
 }
 
-}  // namespace
+// The pixels that the inside's smoothing leaves as they are, for the border to start from.
+void copy_border(const u8* from, u8* to, PixelSize size) {
+  const size_t stride = size_t{size.width} * kBytesPerPixel;
+  const size_t bottom = (size.height - 1) * stride;
+  std::copy_n(from, stride, to);
+  std::copy_n(from + bottom, stride, to + bottom);
+  for (size_t row = stride; row < bottom; row += stride) {
+    std::copy_n(from + row, kBytesPerPixel, to + row);
+    std::copy_n(from + row + stride - kBytesPerPixel, kBytesPerPixel,
+                to + row + stride - kBytesPerPixel);
+  }
+}
 
-void smooth_pixels(std::span<u8> pixels, PixelSize size) {
-  if (size.width <= 2 || size.height <= 2) return;
-  const PixelGrid grid{pixels.data(), size};
-  const size_t right = size.width - 1;
-  const size_t bottom = size.height - 1;
-  for (size_t y = 1; y < bottom; ++y) smooth_row(grid, y);
+// The border takes the smoothed pixels next to it, each side in turn.
+void copy_border_from_inside(PixelGrid grid) {
+  const size_t right = grid.size.width - 1;
+  const size_t bottom = grid.size.height - 1;
   for (size_t x = 0; x < right; ++x) grid.set(x, 0, grid.get(x, 1));
   for (size_t y = 0; y < bottom; ++y) grid.set(right, y, grid.get(right - 1, y));
   for (size_t x = right; x > 0; --x) grid.set(x, bottom, grid.get(x, bottom - 1));
   for (size_t y = bottom; y > 0; --y) grid.set(0, y, grid.get(1, y));
+}
+
+}  // namespace
+
+void smooth_pixels(std::span<u8> pixels, PixelSize size) { smooth_pixels(pixels, pixels, size); }
+
+void smooth_pixels(ByteSpan from, std::span<u8> to, PixelSize size) {
+  if (size.width <= 2 || size.height <= 2) {
+    std::ranges::copy(from, to.begin());
+    return;
+  }
+  if (from.data() != to.data()) copy_border(from.data(), to.data(), size);
+  smooth_inside(from.data(), to.data(), size);
+  copy_border_from_inside({to.data(), size});
+}
+
+void smooth_pixels_in_order(std::span<u8> pixels, PixelSize size) {
+  if (size.width <= 2 || size.height <= 2) return;
+  const PixelGrid grid{pixels.data(), size};
+  for (size_t y = 1; y + 1 < size.height; ++y) smooth_row_in_order(grid, y);
+  copy_border_from_inside(grid);
 }
 
 void blur_pixels(std::span<u8> pixels, PixelSize size, u32 level) {

@@ -1,8 +1,10 @@
 #include "gfx/scene_transition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "assets/asset_resolver.h"
 #include "base/arithmetic.h"
@@ -48,14 +50,31 @@ std::optional<Bytes> load_rule(const AssetResolver& resolver, u32 number) {
 
 PixelSize size_of(const RgbaImage& image) { return {image.width, image.height}; }
 
+// The picture changes in each frame while the frame before still shows it, so its next pixels are
+// written into the spare, which only the transition holds by then: `write(from, to)` writes them
+// from the picture's, or over them where nothing else holds them. This saves allocating a picture
+// in each frame, and for the blur, which reads its picture as it writes, copying it too.
+template <typename Write>
+void renew_picture(SceneTransitionState& state, Write write) {
+  SharedPixels& pixels = state.picture.pixels;
+  if (!pixels.is_shared()) {
+    const std::span<u8> own = pixels.edit();
+    write(ByteSpan(own), own);
+    return;
+  }
+  SharedPixels next = std::move(state.spare);
+  write(pixels.view(), next.overwrite(pixels.size()));
+  state.spare = std::exchange(pixels, std::move(next));
+}
+
 // Pixels whose rule value is below the threshold still show the old picture.
-void apply_rule(RgbaImage& picture, ByteSpan rule, u32 threshold) {
+void apply_rule(ByteSpan from, std::span<u8> pixels, ByteSpan rule, u32 threshold) {
   const u32 edge = std::min(threshold + kRuleEdge, 255u);
   std::array<u8, 256> alphas{};
   for (u32 value = 0; value < edge; ++value) {
     alphas[value] = static_cast<u8>(value < threshold ? 255 : (edge - value) * kRuleEdgeStep);
   }
-  const std::span<u8> pixels = picture.pixels.edit();
+  if (from.data() != pixels.data()) std::ranges::copy(from, pixels.begin());
   const size_t count = std::min(rule.size(), pixels.size() / kBytesPerPixel);
   for (size_t i = 0; i < count; ++i) pixels[i * kBytesPerPixel + kAlpha] = alphas[rule[i]];
 }
@@ -95,10 +114,14 @@ RgbaImage advance_picture(SceneTransitionState& state, float progress) {
   if (state.kind == kFade || state.kind == kBox || state.kind == kWhiteOut) return state.picture;
   ++state.content_stamp;
   if (state.kind == kMosaic) return mosaic(state.picture, mosaic_block(progress));
+  const PixelSize size = size_of(state.picture);
   if (state.kind == kBlur) {
-    smooth_pixels(state.picture.pixels.edit(), size_of(state.picture));
+    renew_picture(state, [&](ByteSpan from, std::span<u8> to) { smooth_pixels(from, to, size); });
   } else {
-    apply_rule(state.picture, state.rule, trunc_to_byte((1 - progress) * 255));
+    const u32 threshold = trunc_to_byte((1 - progress) * 255);
+    renew_picture(state, [&](ByteSpan from, std::span<u8> to) {
+      apply_rule(from, to, state.rule, threshold);
+    });
   }
   return state.picture;
 }

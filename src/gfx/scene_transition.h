@@ -27,6 +27,9 @@ struct SceneTransitionState {
   u32 start_ms = 0;
   Bytes rule;  // one value a pixel, in raster order
   RgbaImage picture;
+  // The picture of the frame before the last, whose pixels the next frame's are written into while
+  // the last frame still holds its own.
+  SharedPixels spare;
   u64 content_stamp = 0;
   bool second_half = false;  // the mosaic has captured the new scene
 };

@@ -126,5 +126,39 @@ TEST(SceneTransition, ShowsTheOldPictureByKind) {
   EXPECT_GT(texel(blocks, 1279, 0)[kBlue], 200);
 }
 
+// A blur and a rule wipe change their picture in every frame. Each frame's picture is the same
+// whether or not the frame before still holds its own, and the frame before keeps its pixels.
+TEST(SceneTransition, ChangesItsPictureWithoutTouchingTheFrameBefore) {
+  const RgbaImage start = noise(61, 23, 5);
+  const RgbaImage rule = noise(61, 23, 6);
+  for (const u32 kind : {2u, 10u}) {
+    const auto state = [&] {
+      return SceneTransitionState{
+          .kind = kind,
+          .rule = Bytes(rule.pixels.data(), rule.pixels.data() + size_t{rule.width} * rule.height),
+          .picture = start};
+    };
+    SceneTransitionState kept = state();
+    SceneTransitionState alone = state();
+    alone.picture.pixels =
+        SharedPixels(Bytes(start.pixels.view().begin(), start.pixels.view().end()));
+    SceneFrame before;
+    Bytes shown_before;
+    for (u32 now_ms = 10; now_ms < 250; now_ms += 30) {
+      SceneFrame scene;
+      render_scene_transition(kept, scene, {kind, 255}, now_ms);
+      SceneFrame unshared;
+      render_scene_transition(alone, unshared, {kind, 255}, now_ms);
+      ASSERT_EQ(scene.textures.at(0).image, unshared.textures.at(0).image) << kind << " " << now_ms;
+      if (!before.textures.empty()) {
+        EXPECT_TRUE(std::ranges::equal(before.textures[0].image.pixels.view(), shown_before));
+      }
+      shown_before.assign(scene.textures[0].image.pixels.view().begin(),
+                          scene.textures[0].image.pixels.view().end());
+      before = std::move(scene);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tova::test
