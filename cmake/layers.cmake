@@ -7,7 +7,8 @@ function(tova_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;LINKS")
   set(folder ${PROJECT_SOURCE_DIR}/src/${name})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
-  list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
+  # The program's own files, which the executable takes in whole.
+  list(FILTER files EXCLUDE REGEX "/(main|simd_timer)\\.cpp$")
 
   set(visible ${name})
   foreach(used IN LISTS arg_USES)
