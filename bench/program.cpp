@@ -2,6 +2,8 @@
 // picture is shown, then playing its opening, and at rest in its window. A figure is the median of
 // several runs, as the machine may be busy with other work.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <map>
 #include <thread>
 
+#include "counting_loop.h"
 #include "harness/sample_game.h"
 #include "harness/virtual_display.h"
 
@@ -229,6 +232,70 @@ void window_playing(benchmark::State& state, const Presenter& presenter) {
 }
 BENCHMARK_CAPTURE(window_playing, software, kSoftware)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(window_playing, opengl, kOpenGl)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A whole process, started without a shell, from its start until it has ended; its output is
+// thrown away.
+double seconds_to_run(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (const int output : {STDOUT_FILENO, STDERR_FILENO}) {
+    posix_spawn_file_actions_addopen(&actions, output, "/dev/null", O_WRONLY, 0);
+  }
+  const Clock::time_point start = Clock::now();
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("cannot run " + arguments[0]);
+  }
+  return seconds_between(start, Clock::now());
+}
+
+// Lua 5.4's own interpreter is the yardstick of two things: starting a game whose script ends at
+// once, headless, against the interpreter starting on nothing, and the counting loop of the script
+// benchmark, with each one's start taken off. The four run in turns, as whole processes.
+void against_lua(benchmark::State& state) {
+  constexpr int kRuns = 15;
+  test::TestGame empty;
+  empty.script.end();
+  empty.write_script();
+  test::TestGame loop;
+  bench::write_counting_loop(loop.script);
+  loop.write_script();
+  const std::string lua_loop = (loop.temp / "count.lua").string();
+  std::ofstream(lua_loop) << bench::kLuaLoop << "assert(count(" << bench::kRounds << ") == 1)\n";
+  const auto headless = [](const test::TestGame& game, u64 budget) {
+    return std::vector<std::string>{
+        TOVA_PROGRAM, game.folder.root().string(), "--headless",          "--frames",
+        "1",          "--script-budget",           std::to_string(budget)};
+  };
+  const std::vector<std::vector<std::string>> programs = {
+      headless(empty, 16384),
+      {"lua5.4", "-e", ""},
+      headless(loop, 2 * bench::kLoopInstructions),
+      {"lua5.4", lua_loop}};
+  for (auto _ : state) {
+    std::vector<std::vector<double>> seconds(programs.size());
+    for (int run = 0; run < kRuns; ++run) {
+      for (size_t i = 0; i < programs.size(); ++i)
+        seconds[i].push_back(seconds_to_run(programs[i]));
+    }
+    std::vector<double> ms;
+    for (const auto& figures : seconds) ms.push_back(median(figures) * 1000);
+    state.counters["start_ms"] = ms[0];
+    state.counters["lua_start_ms"] = ms[1];
+    state.counters["start_times_lua"] = ms[0] / ms[1];
+    state.counters["loop_ms"] = ms[2] - ms[0];
+    state.counters["lua_loop_ms"] = ms[3] - ms[1];
+    state.counters["loop_times_lua"] = (ms[2] - ms[0]) / (ms[3] - ms[1]);
+  }
+}
+BENCHMARK(against_lua)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Waiting for a click under the first line, with the music playing.
 void window_at_rest(benchmark::State& state, const Presenter& presenter) {

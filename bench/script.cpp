@@ -10,6 +10,7 @@
 
 #include "allocations.h"
 #include "calls/dispatcher.h"
+#include "counting_loop.h"
 #include "harness/test_game.h"
 #include "runtime/run_slice.h"
 
@@ -53,33 +54,13 @@ void trivial_calls(benchmark::State& state) {
 }
 BENCHMARK(trivial_calls);
 
-// Five instructions a round: the test, a move, a mask, the count and the jump back.
-constexpr u32 kRounds = 10'000'000;
-// With the first move, and the last test that leaves for the end.
-constexpr u64 kLoopInstructions = 5 * u64{kRounds} + 3;
-
-constexpr const char* kLuaLoop = R"(
-function count(n)
-  local a, b = n, 0
-  while a ~= 0 do b = a; b = b & 0xFFFFFF; a = a - 1 end
-  return b
-end
-)";
+using bench::kLoopInstructions;
+using bench::kRounds;
 
 class ScriptLoop {
  public:
   ScriptLoop() {
-    auto& script = game_.script;
-    script.mov(var(1), kRounds);
-    const gamekit::Point done = script.point();
-    const gamekit::Point top = script.here();
-    script.jump_unless(var(1), done);
-    script.mov(var(2), var(1));
-    script.op(Opcode::BitAnd, var(2), 0xFFFFFF);
-    script.op(Opcode::Sub, var(1), 1);
-    script.jump(top);
-    script.place(done);
-    script.end();
+    bench::write_counting_loop(game_.script);
     entry_ = game_.world().runtime.vm.pc;
     dispatcher_ = std::make_unique<Dispatcher>(game_.world());
   }
@@ -104,7 +85,7 @@ class LuaLoop {
  public:
   LuaLoop() : lua_(luaL_newstate(), lua_close) {
     luaL_openlibs(lua_.get());
-    loaded_ = luaL_dostring(lua_.get(), kLuaLoop) == LUA_OK;
+    loaded_ = luaL_dostring(lua_.get(), bench::kLuaLoop) == LUA_OK;
   }
 
   lua_Integer run() {

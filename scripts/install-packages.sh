@@ -17,7 +17,8 @@ test=(
 )
 dev=(
   ccache clang clang-format clang-tidy libclang-rt-14-dev
-  libbenchmark-dev libpixman-1-dev liblua5.4-dev
+  libbenchmark-dev libpixman-1-dev liblua5.4-dev lua5.4
+  linux-perf valgrind
   g++-mingw-w64-x86-64-posix
 )
 # The Windows build: its libraries are cross-built from Debian's sources, its tests run under Wine.
