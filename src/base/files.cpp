@@ -5,7 +5,8 @@
 #include <io.h>
 #include <windows.h>
 #else
-#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,19 +34,38 @@ tl::unexpected<Error> io_failure(std::string_view action, const Path& path, std:
 
 std::error_code last_error() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
 
+// A write goes to a temporary file, which holds a lock for as long as it is being written, and
+// is renamed onto the file's name only then. One without a lock was left by a write that was
+// killed, and is in the way of every later write on a full disk, so each write removes those of
+// its file first. The lock, which ends with the process, tells them apart, where the number of a
+// process that has ended may already be another's.
+
 #ifdef _WIN32
 
-std::FILE* create_file(const Path& path) { return _wfopen(path.c_str(), L"wb"); }
+// Windows' lock is the handle itself: while the file is open, nobody opens it with a share mode
+// of none, as `remove_if_abandoned` does. The rename needs no share mode beyond deleting.
+std::FILE* create_file(const Path& path, std::error_code& error) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = {static_cast<int>(GetLastError()), std::system_category()};
+    return nullptr;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) CloseHandle(handle);
+  std::FILE* const file = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    if (descriptor >= 0) _close(descriptor);
+    error = std::make_error_code(std::errc::too_many_files_open);
+  }
+  return file;
+}
+
 bool flush_to_disk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 unsigned long process_id() { return GetCurrentProcessId(); }
-
-bool process_runs(unsigned long id) {
-  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
-  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
-  const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  CloseHandle(process);
-  return runs;
-}
 
 std::error_code rename_durably(const Path& from, const Path& to) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -54,22 +74,51 @@ std::error_code rename_durably(const Path& from, const Path& to) {
   return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
+// Opened with a share mode of none, it is the one handle: no writer has it, nor can open it now,
+// and closing it removes it. A link is opened itself, never its target.
+void remove_if_abandoned(const Path& path) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+}
+
 #else
 
 // Never through a link that a game may have left under the temporary's name: only a new file.
-std::FILE* create_file(const Path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
-  return std::fopen(path.c_str(), "wbx");
+// Another writer's `remove_if_abandoned` may find it between its creation and its lock, and remove
+// it: then it is made again.
+std::FILE* create_file(const Path& path, std::error_code& error) {
+  constexpr int kTries = 8;
+  for (int tries = 0; tries < kTries; ++tries) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+      error = last_error();
+      return nullptr;
+    }
+    struct stat status {};
+    // A file system without locks leaves the file unlocked, and one unlocked there is never
+    // removed.
+    const bool removed =
+        flock(descriptor, LOCK_EX) == 0 && fstat(descriptor, &status) == 0 && status.st_nlink == 0;
+    if (!removed) {
+      std::FILE* const file = fdopen(descriptor, "wb");
+      if (file == nullptr) {
+        error = last_error();
+        close(descriptor);
+      }
+      return file;
+    }
+    close(descriptor);
+  }
+  error = std::make_error_code(std::errc::resource_unavailable_try_again);
+  return nullptr;
 }
+
 bool flush_to_disk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 pid_t process_id() { return getpid(); }
-
-// One that may not be signalled still runs.
-bool process_runs(unsigned long id) {
-  if (id == 0 || id > static_cast<unsigned long>(INT32_MAX)) return true;
-  return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
-}
 
 std::error_code rename_durably(const Path& from, const Path& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) return last_error();
@@ -83,6 +132,26 @@ std::error_code rename_durably(const Path& from, const Path& to) {
   return {};
 }
 
+// Its lock taken, and the name still its own, no writer has it: a writer holds its lock until it
+// has renamed the file, and one that has just made it waits for the lock and then finds it gone.
+void remove_if_abandoned(const Path& path) {
+  struct stat named {};
+  if (lstat(path.c_str(), &named) != 0) return;
+  if (S_ISLNK(named.st_mode)) {
+    unlink(path.c_str());  // no writer's, and only the link goes
+    return;
+  }
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return;
+  struct stat opened {};
+  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &opened) == 0 &&
+      lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+      opened.st_ino == named.st_ino) {
+    unlink(path.c_str());
+  }
+  close(descriptor);
+}
+
 #endif
 
 // The temporary of this process is ours alone.
@@ -92,9 +161,8 @@ Path temporary_for(const Path& path) {
   return temporary;
 }
 
-// A write that was killed leaves its temporary. Once the process that named it has ended, and
-// this one has written the file since, nobody needs it.
-void remove_stale_temporaries(const Path& path) {
+// Those of `path`'s temporaries, this process's own among them, that no writer holds.
+void remove_abandoned_temporaries(const Path& path) {
   const std::string prefix = path_to_utf8(path.filename()) + '.';
   const Path folder = path.has_parent_path() ? path.parent_path() : Path(".");
   std::error_code error;
@@ -107,11 +175,7 @@ void remove_stale_temporaries(const Path& path) {
       continue;
     const std::string_view number =
         std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - kSuffix.size());
-    const auto writer = parse_integer<unsigned long>(number);
-    if (!writer || !is_ascii_digit(number.front())) continue;
-    if (*writer != static_cast<unsigned long>(process_id()) && process_runs(*writer)) continue;
-    std::error_code ignored;
-    fs::remove(entry->path(), ignored);
+    if (std::ranges::all_of(number, is_ascii_digit)) remove_if_abandoned(entry->path());
   }
 }
 
@@ -119,14 +183,18 @@ bool write_all(std::FILE* file, ByteSpan bytes) {
   return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-// `fill` writes the content into the file and gives whether it could.
+// `fill` writes the content into the temporary and gives whether it could. The temporary is
+// renamed before it is closed, so that it holds its lock until then.
 template <typename Fill>
-std::error_code write_durably(const Path& path, Fill fill) {
-  std::FILE* const file = create_file(path);
-  if (file == nullptr) return last_error();
+std::error_code write_durably(const Path& temporary, const Path& path, Fill fill) {
+  std::error_code error;
+  std::FILE* const file = create_file(temporary, error);
+  if (file == nullptr) return error;
   const bool written = fill(file) && std::fflush(file) == 0 && flush_to_disk(file);
-  const std::error_code error = written ? std::error_code() : last_error();
-  return std::fclose(file) != 0 && written ? last_error() : error;
+  error = written ? rename_durably(temporary, path) : last_error();
+  // Everything was flushed: what closing could fail at is done.
+  std::fclose(file);
+  return error;
 }
 
 template <typename Fill>
@@ -135,14 +203,11 @@ Result<> replace_file_through(const Path& path, Fill fill) {
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
   if (error) return io_failure("write", path, error);
 
+  remove_abandoned_temporaries(path);
   // Named after the process, so that two copies of a game never write into one temporary file.
   const Path temporary = temporary_for(path);
-  error = write_durably(temporary, fill);
-  if (!error) error = rename_durably(temporary, path);
-  if (!error) {
-    remove_stale_temporaries(path);
-    return {};
-  }
+  error = write_durably(temporary, path, fill);
+  if (!error) return {};
 
   std::error_code ignored;
   fs::remove(temporary, ignored);

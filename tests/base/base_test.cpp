@@ -3,6 +3,8 @@
 // This one needs the types of the one above.
 #include <tlhelp32.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -197,6 +199,30 @@ unsigned long running_process() {
 #endif
 }
 
+// Holds a file open, and locked, as a writer does while it writes.
+class HeldByAWriter {
+ public:
+#ifdef _WIN32
+  explicit HeldByAWriter(const Path& path) : file_(path, std::ios::binary | std::ios::app) {}
+
+ private:
+  std::ofstream file_;
+#else
+  explicit HeldByAWriter(const Path& path) : descriptor_(open(path.c_str(), O_WRONLY)) {
+    EXPECT_EQ(flock(descriptor_, LOCK_EX), 0);
+  }
+  ~HeldByAWriter() { close(descriptor_); }
+  HeldByAWriter(const HeldByAWriter&) = delete;
+  HeldByAWriter& operator=(const HeldByAWriter&) = delete;
+
+ private:
+  int descriptor_;
+#endif
+};
+
+// Whose writer runs is told by its lock: a process may run under the number of one that wrote and
+// was killed, and a number that names no process here may be a writer's on another machine that
+// shares the folder.
 TEST(Files, AWriteRemovesWhatAKilledWriteOfTheSameFileLeft) {
   const TempFolder folder;
   const auto left_by = [&](std::string_view file, unsigned long process) {
@@ -208,14 +234,16 @@ TEST(Files, AWriteRemovesWhatAKilledWriteOfTheSameFileLeft) {
   const Path stale = left_by("slot.dat", kEnded);
   const unsigned long runs = running_process();
   ASSERT_NE(runs, 0U);
-  const Path running = left_by("slot.dat", runs);
+  const Path number_taken = left_by("slot.dat", runs);
+  const Path written = left_by("slot.dat", kEnded - 1);
+  const HeldByAWriter writer(written);
   const Path other = left_by("other.dat", kEnded);
   const Path unlike = folder / "slot.dat.+1.tmp";
   ASSERT_OK(replace_file(unlike, from_hex("07")));
 
   ASSERT_OK(replace_file(folder / "slot.dat", from_hex("01")));
-  EXPECT_FALSE(files::is_regular_file(stale));
-  for (const Path& kept : {running, other, unlike}) EXPECT_TRUE(files::is_regular_file(kept));
+  for (const Path& gone : {stale, number_taken}) EXPECT_FALSE(files::is_regular_file(gone));
+  for (const Path& kept : {written, other, unlike}) EXPECT_TRUE(files::is_regular_file(kept));
 }
 
 // A game may leave links under the names that a write uses, its temporary's or its own: the write

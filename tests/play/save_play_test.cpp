@@ -214,7 +214,7 @@ TEST(SavePlay, CopiesAndLocksReachOnlyTheSlotsInTheGamesFolder) {
 
 // A limit on the size of files stops a write at a known byte: its signal kills the program there,
 // and with the signal ignored the write fails as on a full disk. Either way `path` keeps what it
-// held, or stays absent, and the next run that writes it leaves nothing else behind.
+// held, or stays absent, and the next run that writes it, even in vain, leaves nothing else behind.
 void expect_cut_writes_change_nothing([[maybe_unused]] const TestGame& game,
                                       [[maybe_unused]] const Path& path,
                                       [[maybe_unused]] std::string_view failure,
@@ -241,13 +241,11 @@ void expect_cut_writes_change_nothing([[maybe_unused]] const TestGame& game,
   for (const size_t limit : limits) {
     SCOPED_TRACE(limit);
     const std::string limited = fmt::format("ulimit -c 0; ulimit -f {};", limit / kBlock);
-    const size_t files_before = files_in(folder);
-
     const ProgramRun failed = run_after(limited + " trap '' XFSZ;");
     EXPECT_EQ(failed.exit_code, 0);
     EXPECT_THAT(failed.log, HasSubstr(failure));
     EXPECT_TRUE(unchanged());
-    EXPECT_EQ(files_in(folder), files_before);
+    EXPECT_EQ(files_in(folder), files_at_first) << "what an earlier run left has gone";
 
     // Some shells report the signal; others have become the program and die of it.
     EXPECT_THAT(run_after(limited).exit_code, testing::AnyOf(128 + SIGXFSZ, -1));
