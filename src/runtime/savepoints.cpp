@@ -57,6 +57,19 @@ SystemData system_data(World& world) {
   return {runtime.sound, runtime.skip, runtime.text_settings, runtime.vm.system_mem};
 }
 
+bool write_system_data(World& world) {
+  WriteFailureNotice& notice = world.runtime.save.system_data_notice;
+  const auto written = write_portable_system_data(system_data(world), world.resolver.game_root());
+  if (!written) {
+    notice.failed(written.error(),
+                  "the settings, the lines read and the game's own records are kept only until "
+                  "the game ends");
+    return false;
+  }
+  notice.succeeded();
+  return true;
+}
+
 std::string current_line_title(const World& world) {
   const LineArgs& line = world.runtime.text.args;
   const std::string name = title_text(world, line.name_or_aux_id);

@@ -12,6 +12,10 @@ struct World;
 
 SystemData system_data(World& world);
 
+// Writes the settings, the system memory and the lines read; a failure is told to the player when
+// the trouble begins. Gives whether they were written.
+bool write_system_data(World& world);
+
 // The speaker and the line on show, without markup; empty when neither is a text.
 std::string current_line_title(const World& world);
 

@@ -68,7 +68,13 @@ SharedSnapshot HistoryCheckpoints::find(const Path& game_root, i32 id) const {
 }
 
 void HistoryCheckpoints::write_pending(const Path& game_root, const History& history) {
-  if (const auto written = write_files(game_root); !written) warn_of(written.error());
+  if (const auto written = write_files(game_root); !written) {
+    warn_of(written.error());
+    write_failure_.failed(written.error(),
+                          "the backlog's checkpoints are kept only until the game ends");
+  } else {
+    write_failure_.succeeded();
+  }
   std::erase_if(snapshots_, [&](const auto& entry) {
     const auto& lines = history.backlog.icon_entries;
     const i32 id = entry.first;

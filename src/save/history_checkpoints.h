@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "save/memory_saves.h"
+#include "save/write_failure_notice.h"
 #include "ui/history/history.h"
 
 namespace tova {
@@ -31,8 +32,8 @@ class HistoryCheckpoints {
   SharedSnapshot find(const Path& game_root, i32 id) const;  // null when it cannot be read
 
   // Writes those that have no file yet, and forgets the written ones that `history` does not name.
-  // A failure is a warning. One of the disk is tried again the next time; a snapshot that no file
-  // can hold stays in memory only.
+  // A failure is a warning, and the player is told when the disk begins to fail. A write that the
+  // disk refused is tried again the next time; a snapshot that no file can hold stays in memory.
   void write_pending(const Path& game_root, const History& history);
 
  private:
@@ -43,6 +44,7 @@ class HistoryCheckpoints {
   std::map<i32, SharedSnapshot> snapshots_;
   std::set<i32> pending_writes_;
   bool folder_scanned_ = false;
+  WriteFailureNotice write_failure_;
 };
 
 }  // namespace tova

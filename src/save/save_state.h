@@ -7,6 +7,7 @@
 #include "gfx/sprite_store.h"
 #include "save/history_checkpoints.h"
 #include "save/save_snapshot.h"
+#include "save/write_failure_notice.h"
 
 namespace tova {
 
@@ -59,6 +60,7 @@ struct SaveState {
   bool last_save_result = false;
   std::map<i32, u32> slot_locks;
   std::map<i32, SharedSnapshot> memory_slots;  // saves whose files could not be written
+  WriteFailureNotice system_data_notice;
 
   SaveScreen screen;
   HistoryCheckpoints checkpoints;

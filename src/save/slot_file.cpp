@@ -112,13 +112,14 @@ bool slot_has_file(const Path& game_root, i32 slot) {
 
 Result<Path> write_slot_file(const Path& game_root, i32 slot, const NativeSaveHeader& header,
                              SaveSnapshot snapshot) {
-  const Bytes file =
-      TOVA_TRY(write_portable_save(std::move(snapshot), build_native_save_header(header)));
-  if (file.size() > kMaxSlotFileBytes) {
-    return fail("the save takes {} bytes, more than a slot file may hold", file.size());
-  }
   Path path = save_slot_path(game_root, slot);
-  TOVA_TRY(replace_file(path, file));
+  const auto file = write_portable_save(std::move(snapshot), build_native_save_header(header));
+  if (!file) return fail_because(file.error(), "cannot write {}", path_to_utf8(path));
+  if (file->size() > kMaxSlotFileBytes) {
+    return fail("cannot write {}: the save takes {} bytes, more than a slot file may hold",
+                path_to_utf8(path), file->size());
+  }
+  TOVA_TRY(replace_file(path, *file));
   return path;
 }
 

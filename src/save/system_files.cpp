@@ -77,19 +77,20 @@ void load_word_file(const WordFile& file, const Path& folder, auto apply) {
              file.unit);
 }
 
-bool write_word_file(const WordFile& file, const Path& folder, const auto& words, size_t logged) {
+Result<> write_word_file(const WordFile& file, const Path& folder, const auto& words,
+                         size_t logged) {
   ByteWriter out;
   out.append(file.magic).write<u32>(kWordFileVersion);
   out.write<u32>(static_cast<u32>(words.size()));
   for (const u32 word : words) out.write<u32>(word);
   const Path path = folder / file.name;
-  if (const auto written = replace_file(path, out.bytes()); !written) {
+  if (auto written = replace_file(path, out.bytes()); !written) {
     TOVA_WARN(log::kRuntime, "[trace-save] savesystemdata {}: {}", file.failure, written.error());
-    return false;
+    return written;
   }
   TOVA_TRACE("[trace-save] wrote portable {} {} ({} {})", file.what, path_to_utf8(path), logged,
              file.unit);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -144,19 +145,19 @@ void load_portable_system_data(SystemData data, const Path& game_root) {
   });
 }
 
-bool write_portable_system_data(SystemData data, const Path& game_root) {
+Result<> write_portable_system_data(SystemData data, const Path& game_root) {
   const Path folder = tova_data_dir(game_root);
   const Path path = folder / kSettingsFile;
-  if (const auto written = replace_file(path, as_byte_span(format_settings(data))); !written) {
+  if (auto written = replace_file(path, as_byte_span(format_settings(data))); !written) {
     TOVA_WARN(log::kRuntime, "[trace-save] savesystemdata failed: {}", written.error());
-    return false;
+    return written;
   }
   TOVA_TRACE("[trace-save] wrote portable system data {}", path_to_utf8(path));
 
   std::span<const u32> used = data.system_mem;
   while (!used.empty() && used.back() == 0) used = used.first(used.size() - 1);
-  return write_word_file(kSystemMem, folder, used, data.system_mem.size()) &&
-         write_word_file(kReadLines, folder, data.text.read_lines, data.text.read_lines.size());
+  TOVA_TRY(write_word_file(kSystemMem, folder, used, data.system_mem.size()));
+  return write_word_file(kReadLines, folder, data.text.read_lines, data.text.read_lines.size());
 }
 
 }  // namespace tova

@@ -20,8 +20,8 @@ struct SystemData {
 // Each file stands alone: one that is missing or damaged leaves its values as they are.
 void load_portable_system_data(SystemData data, const Path& game_root);
 
-// Warns and stops at the first file that cannot be written.
-bool write_portable_system_data(SystemData data, const Path& game_root);
+// Warns and stops at the first file that cannot be written, and gives what stopped it.
+Result<> write_portable_system_data(SystemData data, const Path& game_root);
 
 // The text of system.ini.
 std::string format_settings(SystemData data);

@@ -34,7 +34,8 @@ void save_to_slot(CallContext& call, i32 slot, SaveSnapshot snapshot) {
     TOVA_TRACE("[trace-save] save slot={} pc=0x{:08X} file={}", slot, snapshot.resume_pc,
                path_to_utf8(*path));
   } else {
-    TOVA_WARN(log::kRuntime, "[trace-save] save slot={} file failed: {}", slot, path.error());
+    TOVA_WARN(log::kRuntime, "[trace-save] save slot={} file failed: {}", slot,
+              path.error().with_causes());
     const auto held =
         hold_memory_save(state.memory_slots, slot, share(std::move(snapshot)),
                          state.checkpoints.unwritten(), held_pixel_buffers(call.world.sprites));
@@ -42,6 +43,9 @@ void save_to_slot(CallContext& call, i32 slot, SaveSnapshot snapshot) {
       TOVA_WARN(log::kRuntime, "[trace-save] save slot={} not kept in memory: {}", slot,
                 held.error());
     }
+    // The script is told that the save was made, as games rely on it, so the player is told here.
+    TOVA_ERROR(log::kRuntime, "{}; {}", path.error().with_causes(),
+               held ? "the save is kept until the game ends" : "the save is lost");
   }
 }
 
@@ -134,9 +138,7 @@ ExtcallOutcome set_load_after_process(CallContext& call) {
   return Value{1};
 }
 
-ExtcallOutcome savesystemdata(CallContext& call) {
-  return Value{write_portable_system_data(system_data(call.world), game_root(call))};
-}
+ExtcallOutcome savesystemdata(CallContext& call) { return Value{write_system_data(call.world)}; }
 
 ExtcallOutcome delete_file(CallContext& call, Args<1> args) {
   SaveState& state = call.runtime.save;
