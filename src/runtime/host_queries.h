@@ -2,6 +2,7 @@
 // a host that knows nothing. A query that fails, or an unknown selector, gives nothing.
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "base/files.h"
@@ -28,6 +29,10 @@ class HostQueries {
 
   // 1 on a local network, 2 on a wide one, else 0.
   virtual std::optional<u32> network_alive_query() const { return {}; }
+
+  // How far the clocks of the machine's own time zone were ahead of UTC at `time`, summer time
+  // included. A save screen shows the player's own time of day.
+  virtual std::chrono::seconds utc_offset(std::chrono::sys_seconds /*time*/) const { return {}; }
 };
 
 }  // namespace tova

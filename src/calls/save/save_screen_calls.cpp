@@ -17,16 +17,18 @@ namespace chrono = std::chrono;
 constexpr i32 kLeastTimeSize = 18;
 constexpr i32 kLeastTextSize = 16;
 
-// Times are shown in UTC.
-std::optional<chrono::sys_seconds> modification_time(const Path& path) {
+// In the time of day of the player's own zone: one who saved at half past three in Tokyo does not
+// look for the save at half past six of the day before.
+std::optional<chrono::local_seconds> modification_time(const World& world, const Path& path) {
   std::error_code error;
   const auto time = std::filesystem::last_write_time(path, error);
   if (error) return std::nullopt;
-  return std::max(chrono::floor<chrono::seconds>(chrono::file_clock::to_sys(time)),
-                  chrono::sys_seconds{});
+  const auto utc = std::max(chrono::floor<chrono::seconds>(chrono::file_clock::to_sys(time)),
+                            chrono::sys_seconds{});
+  return chrono::local_seconds(utc.time_since_epoch() + world.host->utc_offset(utc));
 }
 
-std::string format_time(chrono::sys_seconds time, i32 mode) {
+std::string format_time(chrono::local_seconds time, i32 mode) {
   const chrono::hh_mm_ss clock(time - chrono::floor<chrono::days>(time));
   const std::string_view colon = mode == 1 || mode == 3 ? "" : ":";
   std::string text =
@@ -35,7 +37,7 @@ std::string format_time(chrono::sys_seconds time, i32 mode) {
   return fmt::format("{}{}{:02}", text, colon, clock.seconds().count());
 }
 
-std::string format_date(chrono::sys_seconds time, bool with_weekday) {
+std::string format_date(chrono::local_seconds time, bool with_weekday) {
   constexpr std::string_view kWeekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
   const auto day = chrono::floor<chrono::days>(time);
   const chrono::year_month_day date(day);
@@ -105,7 +107,7 @@ ExtcallOutcome savetimedraw(CallContext& call, Args<5> args) {
   if (!path) {
     TOVA_TRACE("[trace-save] savetimedraw slot={} save_slot={} filename={} missing", sprite_slot,
                save_slot, file_name);
-  } else if (const auto time = modification_time(*path)) {
+  } else if (const auto time = modification_time(call.world, *path)) {
     const std::string text = format_time(*time, mode);
     draw_save_text(call.world, {sprite_slot, x, y}, text, "save-time:" + file_name, kLeastTimeSize);
     TOVA_TRACE("[trace-save] savetimedraw slot={} save_slot={} path={} text={} pos=({},{}) mode={}",
@@ -120,7 +122,7 @@ ExtcallOutcome savetimedraw(CallContext& call, Args<5> args) {
 ExtcallOutcome savedaydraw(CallContext& call, Args<5> args) {
   const auto [sprite_slot, save_slot, x, y, weekday] = args;
   const auto path = find_slot_file(call.world.resolver.game_root(), save_slot);
-  const auto time = path ? modification_time(*path) : std::nullopt;
+  const auto time = path ? modification_time(call.world, *path) : std::nullopt;
   if (!time) return Value{1};
   const std::string text = format_date(*time, weekday != 0);
   draw_save_text(call.world, {sprite_slot, x, y}, text, "save-day", kLeastTextSize);

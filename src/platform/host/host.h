@@ -15,6 +15,7 @@ class Host final : public HostQueries {
   std::optional<u64> memory_status_query(u32 selector) const override;
   std::optional<u64> disk_free_query(u32 selector, const Path& path) const override;
   std::optional<u32> network_alive_query() const override;
+  std::chrono::seconds utc_offset(std::chrono::sys_seconds time) const override;
 
  private:
   template <typename T>

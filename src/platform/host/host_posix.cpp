@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -73,6 +74,13 @@ std::optional<u32> Host::network_alive_query() const {
   const u32 answer = !connected ? 0 : connected->ifa_flags & IFF_POINTOPOINT ? 2 : 1;
   freeifaddrs(interfaces);
   return answer;
+}
+
+std::chrono::seconds Host::utc_offset(std::chrono::sys_seconds time) const {
+  const auto seconds = static_cast<std::time_t>(time.time_since_epoch().count());
+  std::tm local{};
+  if (localtime_r(&seconds, &local) == nullptr) return {};
+  return std::chrono::seconds(local.tm_gmtoff);
 }
 
 Utf8Arguments::Utf8Arguments(int argc, const char* const* argv) : pointers_(argv, argv + argc) {}

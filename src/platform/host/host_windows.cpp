@@ -51,6 +51,26 @@ std::optional<u32> Host::network_alive_query() const {
   return alive && (flags == NETWORK_ALIVE_LAN || flags == NETWORK_ALIVE_WAN) ? flags : 0;
 }
 
+// The zone's rules for the year of `time`, as Windows keeps them.
+std::chrono::seconds Host::utc_offset(std::chrono::sys_seconds time) const {
+  constexpr i64 kSecondsFrom1601To1970 = 11644473600;
+  constexpr i64 kTicksPerSecond = 10000000;
+  const i64 utc_ticks =
+      (time.time_since_epoch().count() + kSecondsFrom1601To1970) * kTicksPerSecond;
+  const FILETIME utc{static_cast<DWORD>(utc_ticks),
+                     static_cast<DWORD>(static_cast<u64>(utc_ticks) >> 32)};
+  SYSTEMTIME utc_civil{};
+  SYSTEMTIME local_civil{};
+  FILETIME local{};
+  if (!FileTimeToSystemTime(&utc, &utc_civil) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc_civil, &local_civil) ||
+      !SystemTimeToFileTime(&local_civil, &local)) {
+    return {};
+  }
+  const i64 local_ticks = static_cast<i64>((u64{local.dwHighDateTime} << 32) | local.dwLowDateTime);
+  return std::chrono::seconds((local_ticks - utc_ticks) / kTicksPerSecond);
+}
+
 Utf8Arguments::Utf8Arguments(int argc, const char* const* argv) {
   int count = 0;
   if (wchar_t** const words = CommandLineToArgvW(GetCommandLineW(), &count)) {

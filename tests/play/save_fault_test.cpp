@@ -1,0 +1,174 @@
+// Saves on a disk that fails them, with the faults made real: a full or read-only file system of
+// the test's own, a limit on the size of files, a folder that cannot be made; a save screen in
+// another time zone; what a killed save leaves behind.
+#include <gmock/gmock.h>
+
+#include <chrono>
+
+#include "harness/test_game.h"
+#include "save/portable_save.h"
+#include "save/slot_file.h"
+
+namespace tova::test {
+namespace {
+
+using testing::HasSubstr;
+
+size_t occurrences(std::string_view text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = 0; (at = text.find(part, at)) != std::string_view::npos; at += part.size())
+    ++count;
+  return count;
+}
+
+#ifndef _WIN32
+// Why the test cannot mount a file system of its own in a namespace of its own, or null.
+const char* no_mounts() {
+  static const bool can = std::system("unshare -rm true >/dev/null 2>&1") == 0;
+  return can ? nullptr : "no namespace of its own lets the test mount a file system";
+}
+
+// A prefix for `run_tova` that runs the program with the game's save folder on a file system of
+// its own, mounted with `options` and set up by `setup` (a shell command, where "$1" is the game's
+// folder); the names in the folder are printed after the program's own output.
+std::string with_save_folder_on(std::string_view options, std::string_view setup = ":") {
+  return fmt::format(
+      "unshare -rm sh -c 'mount -t tmpfs -o {} tmpfs \"$1/save\" && {{ {}; }} && \"$0\" \"$@\"; "
+      "code=$?; ls \"$1/save\"; exit $code'",
+      options, setup);
+}
+#endif
+
+struct Fault {
+  const char* name;
+  std::string shell;   // what runs before the program
+  const char* reason;  // as the system words it; empty where systems word it differently
+};
+
+std::vector<Fault> faults_of_the_disk() {
+  std::vector<Fault> faults = {{"no folder", "", ""}};
+#ifndef _WIN32
+  if (!no_mounts()) {
+    faults.push_back(
+        {"full",
+         with_save_folder_on("size=64k",
+                             "head -c 1M /dev/zero >\"$1/save/filler\" 2>/dev/null || true"),
+         "No space left on device"});
+    faults.push_back({"read-only", with_save_folder_on("ro"), "Read-only file system"});
+  }
+  faults.push_back(
+      {"file-size limit", "ulimit -c 0; ulimit -f 16; trap '' XFSZ;", "File too large"});
+#endif
+  return faults;
+}
+
+// The script is told that the save was made, as games rely on it, and it is held for the rest of
+// the run; the player is told at the level that the log shows by default, once for each save, and
+// once for the system files and the checkpoints that are tried again and again.
+TEST(SaveFaults, ASaveThatCannotBeWrittenIsToldOfOnceAndKeptForTheRun) {
+  for (const Fault& fault : faults_of_the_disk()) {
+    SCOPED_TRACE(fault.name);
+    TestGame game({.newer_dialect = true});
+    if (fault.reason[0] == '\0') {
+      game.folder.write("save", "a file where the folder would be");
+    } else {
+      std::filesystem::create_directories(game.folder.root() / "save");
+    }
+    gamekit::ScriptBuilder& s = game.script;
+    s.call("history_secondary_icon_enable", {0, 0, 1});
+    s.mov(gamekit::var(0), 60000);
+    s.mov(gamekit::system_mem(0), 1);  // the word of variable 0, past the size limit of files
+    s.call("savepoint", {0});
+    s.call("save", {1, 3});
+    s.call("save", {0, 3});
+    for (int tries = 0; tries < 3; ++tries) s.call("savesystemdata");
+    s.call("history_save");
+    s.call("wait", {0, 300});  // the checkpoint is tried again every frame
+    s.when(s.call("is_save", {3}), [&] { s.end(); });
+    s.idle();
+    game.write_script();
+
+    const ProgramRun run = run_tova(
+        fmt::format("'{}' --headless --frames 60", game.folder.root().string()), fault.shell);
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_THAT(run.out, HasSubstr("status=halted")) << "the save is held in memory";
+    EXPECT_EQ(occurrences(run.log, fmt::format("save003.dat: {}", fault.reason)), 2U) << run.log;
+    EXPECT_EQ(occurrences(run.log, "; the save is kept until the game ends"), 2U);
+    EXPECT_EQ(occurrences(run.log, "the game's own records are kept only until the game ends"), 1U)
+        << run.log;
+    EXPECT_EQ(occurrences(run.log, "; the backlog's checkpoints are kept only until the game ends"),
+              1U)
+        << run.log;
+    EXPECT_EQ(occurrences(run.log, " error] "), 4U) << run.log;
+  }
+}
+
+// Saved at half past three in the morning in Tokyo, which is half past six of the day before in
+// London.
+TEST(SaveFaults, ASaveScreenShowsTheTimeOfThePlayersOwnZone) {
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("savetimedraw", {0, 0, 0, 2, 1});
+  s.call("savedaydraw", {1, 0, 40, 2, 1});
+  s.idle();
+  game.write_script();
+  game.folder.write("save/save002.dat", write_portable_save({}, {}).value());
+  const Path file = game.folder.root() / "save/save002.dat";
+  using namespace std::chrono;
+  const sys_seconds saved = sys_days(2026y / January / 1) + 18h + 32min + 5s;
+  std::filesystem::last_write_time(file, file_clock::from_sys(saved));
+
+  for (const auto& [zone, time, date] :
+       {std::tuple{"UTC", "text=18:32:05", "text=26/01/01 (木)"},
+        {"Asia/Tokyo", "text=03:32:05", "text=26/01/02 (金)"},
+        {"America/New_York", "text=13:32:05", "text=26/01/01 (木)"}}) {
+    SCOPED_TRACE(zone);
+    const ProgramRun run =
+        run_tova(fmt::format("'{}' --headless --frames 3", game.folder.root().string()),
+                 fmt::format("TZ={} QEL_LOG=debug", zone));
+    EXPECT_THAT(run.log, HasSubstr(time));
+    EXPECT_THAT(run.log, HasSubstr(date));
+  }
+}
+
+// A save that was killed leaves its temporary file, which on a nearly full disk takes the room that
+// the next save needs. Whether its writer still runs is told by the lock that a writer holds while
+// it writes: the number of the process in its name may since be another's, and is no writer's
+// while that number's process is not one.
+TEST(SaveFaults, WhatAKilledSaveLeftIsNotInTheWayOfTheNext) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows test cannot mount a file system of its own";
+#else
+  if (const char* why = no_mounts()) GTEST_SKIP() << why;
+  TestGame game;
+  game.script.call("savepoint", {0});
+  game.script.call("save", {0, 1});
+  game.script.idle();
+  game.write_script();
+  const std::string arguments =
+      fmt::format("'{}' --headless --frames 3", game.folder.root().string());
+  ASSERT_EQ(run_tova(arguments).exit_code, 0);
+  const Path save = game.folder.root() / "save/save001.dat";
+  const u64 size = files::file_size(save).value();
+  std::filesystem::remove(save);
+
+  // Room for one save, not for two: the one left behind, which process 1 seems to write but does
+  // not, and the next. One that a writer holds, of a process that has ended, stays.
+  const std::string left = "save001.dat.1.tmp";
+  const std::string held = "save001.dat.999999999.tmp";
+  const ProgramRun run = run_tova(
+      arguments, with_save_folder_on(
+                     fmt::format("size={}", size * 3 / 2 + 8192),
+                     fmt::format("head -c {} /dev/zero >\"$1/save/{}\" && exec 9>\"$1/save/{}\" "
+                                 "&& flock 9",
+                                 size, left, held)));
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_EQ(run.log, "");
+  EXPECT_THAT(run.out, HasSubstr("\nsave001.dat\n"));
+  EXPECT_THAT(run.out, HasSubstr(held));
+  EXPECT_THAT(run.out, testing::Not(HasSubstr(left)));
+#endif
+}
+
+}  // namespace
+}  // namespace tova::test
