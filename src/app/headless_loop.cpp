@@ -14,10 +14,10 @@ Result<> write_diagnostic_png(const Path& path, const FrameReport& frame) {
 
 }  // namespace
 
-Result<> run_headless(Engine& engine, const LaunchOptions& options) {
+Result<> run_headless(Engine& engine, const LaunchOptions& options, const CloseRequests& closing) {
   FrameDriver frames(engine, options.plan, "[headless]");
   while (engine.frame().number < options.config.diagnostic_frames &&
-         !engine.status().is_terminal()) {
+         !engine.status().is_terminal() && !closing.requested()) {
     for (const Path& path : frames.run_frame()) {
       TOVA_TRY(write_diagnostic_png(path, engine.frame()));
     }

@@ -13,10 +13,12 @@ namespace tova {
 namespace {
 
 Result<> play(const LaunchOptions& options) {
+  const CloseRequests closing;
   auto output = options.headless ? std::make_unique<VirtualOutput>() : make_audio_device();
   const auto engine =
       TOVA_TRY(Engine::load_engine(options.config, std::make_unique<Host>(), std::move(output)));
-  Result<> ran = options.headless ? run_headless(*engine, options) : run_window(*engine, options);
+  Result<> ran = options.headless ? run_headless(*engine, options, closing)
+                                  : run_window(*engine, options, closing);
 
   // This comes first, being the reason for any dump that the run did not reach.
   const RuntimeStatus& status = engine->status();

@@ -36,15 +36,17 @@ Result<Renderer> open_window(const Engine& engine) {
 
 class WindowLoop {
  public:
-  WindowLoop(Engine& engine, Renderer& renderer, const LaunchOptions& options)
+  WindowLoop(Engine& engine, Renderer& renderer, const LaunchOptions& options,
+             const CloseRequests& closing)
       : engine_(engine),
         renderer_(renderer),
         options_(options),
+        closing_(closing),
         frames_(engine, options.plan, "[window-diagnostic]") {}
 
   Result<> run() {
     FramePacer pacer(milliseconds(options_.config.frame_interval_ms()), Clock::now());
-    while (!is_over() && take_events()) {
+    while (!is_over() && take_events() && !closing_.requested()) {
       const Clock::time_point now = Clock::now();
       if (now >= pacer.next_frame()) {
         TOVA_TRY(run_frame(pacer.start_frame(now)));
@@ -83,15 +85,16 @@ class WindowLoop {
   Engine& engine_;
   Renderer& renderer_;
   const LaunchOptions& options_;
+  const CloseRequests& closing_;
   FrameDriver frames_;
   WindowEvents events_;
 };
 
 }  // namespace
 
-Result<> run_window(Engine& engine, const LaunchOptions& options) {
+Result<> run_window(Engine& engine, const LaunchOptions& options, const CloseRequests& closing) {
   Renderer renderer = TOVA_TRY(open_window(engine));
-  return WindowLoop(engine, renderer, options).run();
+  return WindowLoop(engine, renderer, options, closing).run();
 }
 
 }  // namespace tova

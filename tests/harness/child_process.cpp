@@ -41,8 +41,8 @@ int ChildProcess::wait() {
   return *exit_code_;
 }
 
-int ChildProcess::stop() {
-  if (!has_ended()) kill(pid_, SIGTERM);
+int ChildProcess::stop(int signal) {
+  if (!has_ended()) kill(pid_, signal);
   return wait();
 }
 

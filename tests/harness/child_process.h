@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ class ChildProcess {
 
   // Both give the exit code, or -1 when the process had to be killed or died of a signal.
   int wait();
-  int stop();  // asks it to end first
+  int stop(int signal = SIGTERM);  // asks it to end first
 
  private:
   bool has_ended();

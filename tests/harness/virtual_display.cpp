@@ -112,8 +112,8 @@ bool GameWindow::lets_frames_pass(u64 count) const {
   return prints(fmt::format("{}{} ", kFrameMark, frame() + count));
 }
 
-ProgramRun GameWindow::close() {
-  const int exit_code = program_.stop();
+ProgramRun GameWindow::close(int signal) {
+  const int exit_code = program_.stop(signal);
   ProgramRun run = output();
   run.exit_code = exit_code;
   return run;

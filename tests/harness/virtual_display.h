@@ -52,7 +52,7 @@ class GameWindow {
   bool lets_frames_pass(u64 count) const;
 
   // Asks the program to quit, as closing its window does.
-  ProgramRun close();
+  ProgramRun close(int signal = SIGTERM);
 
  private:
   TempFolder streams_;
