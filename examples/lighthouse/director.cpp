@@ -45,8 +45,11 @@ void Director::say(const std::string& name, const std::string& line) {
   });
 }
 
+void Director::keep_system_data() { s_.call("savesystemdata"); }
+
 void Director::choose(const std::vector<Option>& options) {
   constexpr int kShownAndEnabled = 3;
+  keep_system_data();
   s_.call("skip_set", {0});
   s_.call("select_init", {0x808080, 0xFFD27A, 0xFFFFFF, "plate.png"});
   s_.call("select", {0});

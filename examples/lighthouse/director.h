@@ -13,7 +13,7 @@ using gamekit::ScriptBuilder;
 // Sprite slots, from the back to the front.
 namespace slot {
 inline constexpr int kBackground = 0, kAkari = 10, kCat = 11, kTitle = 20, kShade = 60,
-                     kHeading = 61, kThumbnails = 62;
+                     kHeading = 61, kThumbnails = 62, kNotice = 63;
 }
 
 enum Transition { kFade = 1, kBlur = 2, kBox = 3, kWhiteOut = 5, kMosaic = 6 };
@@ -38,7 +38,11 @@ class Director {
 
   void say(const std::string& name, const std::string& line);
   void tell(const std::string& line) { say("", line); }
+  // Keeps what the player has read so far, as a choice is where a player may stop.
   void choose(const std::vector<Option>& options);
+
+  // The lines read, the settings and the system memory, for the next run.
+  void keep_system_data();
 
   void music(const char* name);
   void stop_music();

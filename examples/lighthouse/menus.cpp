@@ -32,7 +32,6 @@ void Menus::set_up() {
   s_.call("set_font_effect", {2});
   s_.call("text_set_speed", {30});
   s_.call({call_group::kSystem, 4}, {60});  // the auto mode's time
-  s_.call({call_group::kSystem, 7}, {1});   // unread lines may be skipped too
   s_.call("save_set_thumbnail_size", {144, 256});
   s_.call("save_set_font_size", {20});
   s_.call("system_btn_set", {0, wheel_up_, +kWheelUp});
@@ -80,7 +79,10 @@ void Menus::title_menu() {
   menu_button(kQuit, "Quit", kMenuButton, 520, 602);
   await_answer();
   s_.call("btn_uninit", {+kMenu});
-  s_.when_equal(kAnswer, +kQuit, [&] { s_.end(); });
+  s_.when_equal(kAnswer, +kQuit, [&] {
+    director_.keep_system_data();
+    s_.end();
+  });
   s_.when_equal(kAnswer, +kContinue, [&] {
     s_.gosub(load_);
     s_.jump(menu);
@@ -120,7 +122,7 @@ void Menus::screen(const char* heading, const ScriptBuilder::Body& body) {
   body();
   for (const int key : {kRightButton, kEscape, kWheelDown}) s_.call("system_btn_release", {key});
   s_.call("btn_uninit", {+kMenu});
-  s_.call("sp_cls_ex", {3, slot::kShade});
+  s_.call("sp_cls_ex", {4, slot::kShade});
   s_.mov(kInScreen, 0);
   s_.ret();
 }
@@ -194,9 +196,18 @@ void Menus::write_subroutines() {
   s_.place(backlog_);
   backlog_screen();
   s_.place(save_);
-  slot_screen("Save", [&](int n) { s_.call("save", {1, n}); });
+  slot_screen("Save", [&](int n) {
+    s_.call("save", {1, n});
+    director_.keep_system_data();
+  });
   s_.place(load_);
-  slot_screen("Load", [&](int n) { s_.call("load", {n}); });
+  // A load that works goes on in the story; one that comes back found nothing there to read.
+  slot_screen("Load", [&](int n) {
+    s_.when(s_.call("is_save", {n}), [&] {
+      s_.call("load", {n});
+      s_.call("sptext", {0, 596, 192, "<s28>This save cannot be read.", slot::kNotice});
+    });
+  });
 }
 
 }  // namespace tova::sample

@@ -111,6 +111,7 @@ ScriptBuilder lighthouse_script() {
        {std::pair{lamp, &ending_of_the_lamp}, {fire, &ending_of_the_fire}}) {
     s.place(start);
     ending(d);
+    d.keep_system_data();
     d.stop_music();
     d.scene("bk_black", kFade, 1500);
     s.jump(title);

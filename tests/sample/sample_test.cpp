@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "harness/sample_game.h"
+#include "save/slot_file.h"
+#include "support/results.h"
 #ifndef _WIN32
 #include "harness/virtual_display.h"
 #endif
@@ -75,15 +77,57 @@ TEST_P(SampleInAWindow, PlaysToBothEndings) {
 #endif
 }
 
-TEST(Sample, ReadsOnByItselfToTheChoiceOnAutoAndOnSkip) {
-  for (const auto& [button, frames] :
-       {std::pair{SampleGame::kAuto, 9000}, {SampleGame::kSkip, 600}}) {
-    const ProgramRun run = SampleGame().play(fmt::format("--frames {}", frames) +
-                                             press(1, SampleGame::kStart) + press(200, button));
+// Skip passes only the lines read before, in this run or in one before it: the game keeps them at
+// the choice, where a player may well stop.
+TEST(Sample, ReadsOnByItselfToTheChoiceOnAutoAndOnSkipOverWhatWasRead) {
+  SampleGame game;
+  const auto reads_to_the_choice = [&](Vec2i button, int frames) {
+    const ProgramRun run = game.play(fmt::format("--frames {}", frames) +
+                                     press(1, SampleGame::kStart) + press(200, button));
     expect_clean(run);
-    EXPECT_TRUE(told(run, "There's a hand crank")) << frames;
     EXPECT_FALSE(told(run, "Ending")) << frames;
-  }
+    return told(run, "There's a hand crank");
+  };
+  EXPECT_FALSE(reads_to_the_choice(SampleGame::kSkip, 600)) << "skip stops at a line not read";
+  EXPECT_TRUE(reads_to_the_choice(SampleGame::kAuto, 9000));
+  EXPECT_TRUE(reads_to_the_choice(SampleGame::kSkip, 600)) << "over the lines of the run before";
+}
+
+// What the player has read outlasts the run that saved, and the one that quit.
+TEST(Sample, KeepsTheLinesReadAfterASaveAndOnQuitting) {
+  SampleGame game;
+  const Path lines_read = game.folder.root() / "save/tova_data/read_lines.bin";
+  expect_clean(game.play("--frames 800" + press(1, SampleGame::kStart) +
+                         keep_clicking(200, 260, SampleGame::kClimbTheTower) +
+                         press(660, SampleGame::kSave) + click(700, SampleGame::kFirstSlot)));
+  EXPECT_GT(files::file_size(lines_read).value_or(0), 16U) << "more ids than none";
+
+  std::filesystem::remove_all(lines_read.parent_path());
+  const ProgramRun run = game.play("--frames 200" + press(1, SampleGame::kQuit));
+  expect_clean(run);
+  EXPECT_THAT(run.out, HasSubstr("status=halted"));
+  EXPECT_TRUE(files::is_regular_file(lines_read));
+}
+
+// A save cut short still shows its picture, and choosing it tells the player that it cannot be
+// read, where it would otherwise do nothing at all.
+TEST(Sample, TheLoadScreenSaysWhenASaveCannotBeRead) {
+  SampleGame game;
+  expect_clean(game.play("--frames 800" + press(1, SampleGame::kStart) +
+                         keep_clicking(200, 260, SampleGame::kClimbTheTower) +
+                         press(660, SampleGame::kSave) + click(700, SampleGame::kFirstSlot)));
+  const Path save = game.folder.root() / "save/save000.dat";
+  const Bytes file = read_whole_file(save).value();
+  const auto header = parse_native_save_header(file);
+  ASSERT_TRUE(header);
+  ASSERT_OK(replace_file(save, ByteSpan(file).first(header->payload_offset() + 100)));
+
+  const ProgramRun run = game.play("--frames 400" + press(1, SampleGame::kContinue) +
+                                   click(150, SampleGame::kFirstSlot) + game.dump(300));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(told(run, "load slot=0 file=true snapshot=false"));
+  EXPECT_TRUE(told(run, fmt::format("sptext slot={}", 63)));
+  EXPECT_THAT(run.out, Not(HasSubstr("status=halted")));
 }
 
 // The story reads on while Ctrl is held, from the line after the one that waits when it goes down,
