@@ -85,6 +85,7 @@ Result<Asset, AssetError> AssetResolver::read_asset(std::string_view name, FileB
   if (file == nullptr) return not_found();
   auto bytes = read_bounded_file(game_root_ / *file, bound);
   if (!bytes) return tl::unexpected(AssetError{AssetError::Kind::Io, bytes.error().with_causes()});
+  charge_work(bytes->size());
   return Asset{std::string(name), std::move(*bytes)};
 }
 
@@ -113,8 +114,10 @@ Result<Asset, AssetError> AssetResolver::resolve_asset_name(
   return not_found();
 }
 
-Result<DecodedImage> decode_image_resource(const Asset& asset, const AssetResolver& /*resolver*/) {
-  return decode_image(asset.bytes);
+Result<DecodedImage> decode_image_resource(const Asset& asset, const AssetResolver& resolver) {
+  DecodedImage image = TOVA_TRY(decode_image(asset.bytes));
+  resolver.charge_work(image.pixels.size());
+  return image;
 }
 
 Result<ImageAsset> load_image_asset(const AssetResolver& resolver, std::string_view name) {

@@ -14,6 +14,7 @@
 #include "base/image.h"
 #include "base/result.h"
 #include "base/text_encoding.h"
+#include "base/work_budget.h"
 #include "codec/image/decode_image.h"
 
 namespace tova {
@@ -46,6 +47,12 @@ class AssetResolver {
   const Path& game_root() const { return game_root_; }
   TextEncoding encoding() const { return encoding_; }
 
+  // The frame's budget that reading and decoding the game's files is charged to, from now on.
+  void charge_work_to(WorkBudget& work) { work_ = &work; }
+  void charge_work(u64 bytes) const {
+    if (work_ != nullptr) work_->charge(bytes);
+  }
+
   // Rebuilds the mount roots for a system-path profile.
   Result<void, AssetError> mount_game_root(i32 profile);
 
@@ -69,6 +76,7 @@ class AssetResolver {
   TextLanguage language_ = TextLanguage::Jp;
   std::shared_ptr<const FileIndex> index_;
   std::vector<std::string> mount_roots_;  // prefixes of keys, in the order of search
+  WorkBudget* work_ = nullptr;
 };
 
 // Decodes an image of the game. The resolver is where a delta image would find its base.

@@ -41,15 +41,18 @@ struct CallContext {
 
   size_t depth() const { return vm.value_stack.size(); }
 
+  // What the script's texts resolve to, each charged to the frame's work.
+  StringOperands strings() const { return world.charged_strings(); }
+
   // A string operand as a text or as a resource name; empty when it names nothing.
   std::string text(i32 operand) const {
-    return world.strings().resolve_string(static_cast<u32>(operand)).value_or("");
+    return strings().resolve_string(static_cast<u32>(operand)).value_or("");
   }
   std::string resource_name(i32 operand) const {
-    return world.strings().resolve_resource_name(static_cast<u32>(operand)).value_or("");
+    return strings().resolve_resource_name(static_cast<u32>(operand)).value_or("");
   }
   std::string text_or_name(i32 operand) const {
-    return world.strings().resolve_string_or_name(static_cast<u32>(operand)).value_or("");
+    return strings().resolve_string_or_name(static_cast<u32>(operand)).value_or("");
   }
 
   u32 now() const { return runtime.clock_ms; }

@@ -24,6 +24,7 @@ IniDocument open_system_ini(const AssetResolver& resolver) {
 Result<> load_files(World& world, const EngineConfig& config) {
   world.resolver =
       TOVA_TRY(AssetResolver::open(config.game_root, config.encoding, config.language));
+  world.resolver.charge_work_to(world.work);
   world.assets = TOVA_TRY(load_core_assets(world.resolver));
   return {};
 }

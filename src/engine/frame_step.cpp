@@ -28,6 +28,7 @@ struct InputUse {
 };
 
 void begin_frame(World& world, const FrameReport& frame) {
+  world.work.renew();
   world.sprites.target_size = {world.logical_size.width, world.logical_size.height};
   world.runtime.clock_ms = world.tasks.now_ms = static_cast<u32>(frame.elapsed_ms);
   begin_frame_input(world);

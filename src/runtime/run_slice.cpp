@@ -37,7 +37,9 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
   Vm& vm = world.runtime.vm;
   MoviePlayback& movies = world.runtime.movies;
   SliceResult slice;
-  while (slice.steps < budget && !slice.wait && !movies.holds_script()) {
+  // However much the thread spent, the main script takes at least one step a frame.
+  const auto has_work_left = [&] { return slice.steps == 0 || !world.work.is_spent(); };
+  while (slice.steps < budget && !slice.wait && !movies.holds_script() && has_work_left()) {
     // While a wait is parked, any instruction may be the one that comes back to it.
     const bool parked = world.runtime.waits.has_parked();
     const StepResult step =

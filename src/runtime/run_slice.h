@@ -1,5 +1,6 @@
 // The script's share of a frame: a little upkeep, a short turn for the script thread, then the main
-// script until it waits or its budget is spent.
+// script until it waits, its budget of instructions is spent, or the frame's work is
+// (`WorkBudget`).
 #pragma once
 
 #include <optional>

@@ -33,7 +33,8 @@ StepResult run_live_thread(World& world, ScriptHost& host, u64 budget) {
   while (true) {
     StepResult step = run_instructions(world.runtime.vm, world.assets, host, budget);
     budget -= step.steps;
-    if (step.kind != StepResult::Continue || budget == 0 || !thread.active || thread.replaced) {
+    if (step.kind != StepResult::Continue || budget == 0 || !thread.active || thread.replaced ||
+        world.work.is_spent()) {
       return step;
     }
   }

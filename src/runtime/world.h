@@ -16,6 +16,10 @@ namespace tova {
 
 struct World {
   StringOperands strings() const { return {runtime.vm.string_bank, assets, runtime.text_language}; }
+  // The same, charging what each text costs to the frame's work.
+  StringOperands charged_strings() {
+    return {runtime.vm.string_bank, assets, runtime.text_language, &work};
+  }
 
   i32 skip_word() const {
     return skip_mode_flags(runtime.skip, runtime.vm.history_skip_armed, assets.newer_dialect);
@@ -23,6 +27,8 @@ struct World {
 
   // What the game makes the engine hold: first, so that it is there for all below.
   HoldBudget budget;
+  // What this frame's calls have touched; the resolver charges its reads and decodes to it.
+  WorkBudget work;
 
   AssetResolver resolver;
   CoreAssets assets;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "assets/core_assets.h"
+#include "base/work_budget.h"
 #include "script/string_bank.h"
 
 namespace tova {
@@ -25,6 +26,7 @@ struct StringOperands {
   const StringBank& bank;
   const CoreAssets& assets;
   TextLanguage language;
+  WorkBudget* work = nullptr;  // charged with the bytes that each text costs, when given
 };
 
 // The variant for `language` of a text whose variants are separated by U+203B.

@@ -278,7 +278,8 @@ struct UnwritableGame : TestGame {
   ProgramRun run() {
     script.idle();
     write_script();
-    return run_tova(fmt::format("'{}' --headless --frames 3", folder.root().string()),
+    // A frame decodes one such picture: it touches all the bytes that a frame may.
+    return run_tova(fmt::format("'{}' --headless --frames 16", folder.root().string()),
                     "ulimit -v 2500000; QEL_LOG=debug");
   }
 };

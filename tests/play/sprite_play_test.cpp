@@ -139,9 +139,12 @@ TEST(SpritePlay, PicturesBeyondWhatTheSceneMayHoldAreRefusedAndTheGameGoesOn) {
   }
   game.script.idle();
   game.write_script();
-  const ProgramRun run = run_tova(
-      fmt::format("'{}' --headless --frames 3 {}", game.folder.root().string(), game.dump(3)),
-      "ulimit -v 2500000; QEL_LOG=warn");
+  // A frame decodes one such picture: it touches all the bytes that a frame may.
+  constexpr int kLastFrame = kPictures + 4;
+  const ProgramRun run =
+      run_tova(fmt::format("'{}' --headless --frames {} {}", game.folder.root().string(),
+                           kLastFrame, game.dump(kLastFrame)),
+               "ulimit -v 2500000; QEL_LOG=warn");
   ASSERT_EQ(run.exit_code, 0) << run.log;
   size_t refused = 0;
   for (size_t at = run.log.find("MiB that the pictures of a scene may hold");
@@ -149,7 +152,7 @@ TEST(SpritePlay, PicturesBeyondWhatTheSceneMayHoldAreRefusedAndTheGameGoesOn) {
        at = run.log.find("MiB that the pictures of a scene may hold", at + 1))
     ++refused;
   EXPECT_EQ(refused, kPictures - 3U) << "three fit in 1 GiB beside the solid";
-  EXPECT_EQ(rgba_at(game.dumped(3), 0, 0), kRed);
+  EXPECT_EQ(rgba_at(game.dumped(kLastFrame), 0, 0), kRed);
 }
 
 // A script may park sprites far off the screen on either side, frame after frame.

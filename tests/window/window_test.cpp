@@ -155,6 +155,19 @@ TEST(Window, FallsBackToSoftwareWithoutOpenGlAndEndsWithTheScript) {
   EXPECT_THAT(run.log, HasSubstr("falling back to the software compositor"));
 }
 
+// Each call measures a text of 8 MiB, a cheap instruction and dear work: a frame of them lasted
+// over a minute, through which the window ignored its closing. Now the frame ends when its calls
+// have touched their share of bytes, and the window sees its closing soon after.
+TEST(Window, ClosesWhileTheScriptTouchesMegabytesInEachCall) {
+  const VirtualDisplay display;
+  TestGame game;
+  const std::string text(8 << 20, 'x');
+  game.script.forever([&] { game.script.call("strlenf", {text}); });
+  GameWindow window(display, game, "--trace-input", kSoftware);
+  ASSERT_TRUE(window.lets_frames_pass(2));
+  EXPECT_EQ(window.close().exit_code, 0) << "the window had to be killed";
+}
+
 TEST(Window, SaysSoWhenThereIsNoDisplay) {
   TestGame game;
   game.write_script();

@@ -85,7 +85,7 @@ ExtcallOutcome history_update(CallContext& call) {
     TOVA_TRACE("[trace-history] history_update hover={}", debug_text(hover));
   }
   if (hover && input.triggered(key_bit::kMouseLeft, call.runtime.buttons.release_mode)) {
-    const std::string voice = history_query(backlog(call), *hover, call.world.strings()).voice;
+    const std::string voice = history_query(backlog(call), *hover, call.strings()).voice;
     TOVA_TRACE("[trace-history] history_update voice replay value={}", in_quotes(voice));
     replay_voice(call.world, voice);
   }
@@ -112,7 +112,7 @@ ExtcallOutcome history_get_text(CallContext& call, Args<4> args) {
   const auto index = backlog(call).index_from_newest(record);
   if (!index || !std::ranges::all_of(std::span(args).subspan(1), is_bank_handle)) return Value{0};
 
-  HistoryStrings texts = history_query(backlog(call), *index, call.world.strings());
+  HistoryStrings texts = history_query(backlog(call), *index, call.strings());
   StringBank& bank = call.vm.string_bank;
   bank.set_string_slot(name, std::move(texts.name));
   bank.set_string_slot(voice, std::move(texts.voice));

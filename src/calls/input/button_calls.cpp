@@ -37,7 +37,7 @@ ExtcallOutcome btn_uninit(CallContext& call, Args<1> args) {
 }
 
 bool define(CallContext& call, std::span<const i32, 7> args) {
-  const auto name = call.world.strings().resolve_resource_name(static_cast<u32>(args[2]));
+  const auto name = call.strings().resolve_resource_name(static_cast<u32>(args[2]));
   return name && define_button(call.runtime.buttons, call.world.sprites, call.world.resolver,
                                call.runtime.stage.priority_cursor,
                                {.key = {args[0], args[1]},
@@ -59,7 +59,7 @@ ExtcallOutcome btn_register_frame(CallContext& call) {
   const auto args = std::span(*all).first<7>();
   TOVA_TRACE("[trace-button] btn_register_frame group={} index={} resource={} resolved={}", args[0],
              args[1], args[2],
-             debug_text(call.world.strings().resolve_resource_name(static_cast<u32>(args[2]))));
+             debug_text(call.strings().resolve_resource_name(static_cast<u32>(args[2]))));
   return Value{define(call, args)};
 }
 

@@ -132,7 +132,7 @@ void start_animations(World& world, ButtonKey pattern, const std::string& name) 
 ExtcallOutcome btn_set_anim(CallContext& call, Args<4> args) {
   const auto [group, index, resource, flag] = args;
   const i32 play_flag = flag;
-  const auto name = call.world.strings().resolve_resource_name(static_cast<u32>(resource));
+  const auto name = call.strings().resolve_resource_name(static_cast<u32>(resource));
   bool found = false;
   for_each_matching(call.runtime.buttons, {group, index}, [&](ButtonKey, Button& button) {
     found = true;

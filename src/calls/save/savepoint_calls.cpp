@@ -41,7 +41,7 @@ ExtcallOutcome save_point_lock(CallContext& call, Args<1> args) {
 
 ExtcallOutcome save_set_title(CallContext& call, Args<1> args) {
   const auto [title] = args;
-  if (auto text = call.world.strings().resolve_resource_name(static_cast<u32>(title)))
+  if (auto text = call.strings().resolve_resource_name(static_cast<u32>(title)))
     call.runtime.save.save_title = std::move(*text);
   TOVA_TRACE("[trace-save] save_set_title value={}", title);
   return Value{1};

@@ -76,7 +76,7 @@ SharedSnapshot load_slot_snapshot(CallContext& call, i32 slot) {
     TOVA_TRACE("[trace-save] load slot={} pc=0x{:08X} sprites={}", slot, snapshot->resume_pc,
                snapshot->sprites.size());
   } else if (auto imported = load_slot_native(slot, capture_save_snapshot(call.world),
-                                              call.world.resolver, call.world.strings())) {
+                                              call.world.resolver, call.strings())) {
     snapshot = share(std::move(*imported));
     TOVA_TRACE("[trace-save] load slot={} imported original save, resume pc=0x{:08X}", slot,
                snapshot->resume_pc);

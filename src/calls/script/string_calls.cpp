@@ -64,7 +64,7 @@ ExtcallOutcome wsprint(CallContext& call) {
   std::array<i32, 10> args{};
   call.vm.pop_args(args);
   const std::string format = call.text_or_name(args[1]);
-  std::string text = format_wsprint(format, std::span(args).subspan(2), call.world.strings());
+  std::string text = format_wsprint(format, std::span(args).subspan(2), call.strings());
   TOVA_TRACE("[trace-script] ext_0012_0009.wsprint dst={:010X} format={} -> {}",
              static_cast<u32>(args[0]), in_quotes(format), in_quotes(text));
   store(call, args[0], std::move(text));

@@ -48,7 +48,7 @@ std::optional<i32> prefix_volume(const SoundState& state, std::string_view name)
 
 std::optional<AudioHandle> load_channel(CallContext& call, i32 channel, i32 filename, i32 selector,
                                         u32 flags) {
-  const auto name = call.world.strings().resolve_resource_name(filename);
+  const auto name = call.strings().resolve_resource_name(filename);
   if (!name) return std::nullopt;
   const auto sound = load_and_play_category(
       sounds(call), {channel_key(channel), kSelectorGroups[selector], *name, flags});

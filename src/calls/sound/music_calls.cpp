@@ -114,7 +114,7 @@ ExtcallOutcome bgm_play(CallContext& call, Args<7> args) {
               loop_end_bytes] = args;
   const i32 slot = given_slot == kAnySlot ? 0 : given_slot;
   if (!is_music_slot(slot)) return Continue{};
-  const auto name = call.world.strings().resolve_resource_name(filename);
+  const auto name = call.strings().resolve_resource_name(filename);
   if (!name) return slot_result(call, slot);
   if (given_slot == kAnySlot) rotate_slots(sounds(call), call.world.assets.newer_dialect);
   const auto handle = load_bgm_slot(call, slot, *name, flags);
@@ -140,7 +140,7 @@ ExtcallOutcome bgm_play(CallContext& call, Args<7> args) {
 ExtcallOutcome bgm_load(CallContext& call, Args<5> args) {
   const auto [slot, filename, initial_bytes, loop_start_bytes, loop_end_bytes] = args;
   if (!is_music_slot(slot)) return Continue{};
-  const auto name = call.world.strings().resolve_resource_name(filename);
+  const auto name = call.strings().resolve_resource_name(filename);
   const auto handle =
       name ? load_bgm_slot(call, slot, *name, sound_flag::kPreloaded) : std::nullopt;
   if (!handle) return slot_result(call, slot);
@@ -221,7 +221,7 @@ ExtcallOutcome mute_bgm_auto_volume(CallContext& call, Args<1> muted) {
 }
 
 ExtcallOutcome get_bgm_filename(CallContext& call, Args<1> operand) {
-  const auto name = call.world.strings().resolve_resource_name(operand[0]);
+  const auto name = call.strings().resolve_resource_name(operand[0]);
   return Value{name ? call.vm.string_bank.add_runtime_string(*name).value_or(0) : 0};
 }
 

@@ -6,7 +6,7 @@ namespace tova {
 
 ExtcallOutcome play_category_sound(CallContext& call, SoundKey key, i32 name_operand,
                                    const std::function<bool(const std::string&)>& load) {
-  const auto name = call.world.strings().resolve_resource_name(name_operand);
+  const auto name = call.strings().resolve_resource_name(name_operand);
   if (!name) return Value{0};
   if (*name == "#") {
     TOVA_TRACE("[trace-audio] open category={} slot={} sentinel=# action=noop",

@@ -39,7 +39,7 @@ ExtcallOutcome sptext(CallContext& call, Args<5> args) {
     TOVA_WARN(log::kRuntime, "[trace-sprite] sptext slot out of range: {}", slot);
     return Value{0};
   }
-  const auto text = call.world.strings().resolve_string_or_name(static_cast<u32>(operand));
+  const auto text = call.strings().resolve_string_or_name(static_cast<u32>(operand));
   const StrippedText visible = strip_text_markup(text.value_or(""));
   if (visible.text.empty()) return Value{0};
 

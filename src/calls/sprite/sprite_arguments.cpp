@@ -17,7 +17,7 @@ Sprite* referenced_sprite(CallContext& call, i32 reference) {
 
 std::optional<std::string> sprite_resource_name(const CallContext& call, i32 operand) {
   if (static_cast<u32>(operand) == kEmptyString) return "";
-  return call.world.strings().resolve_resource_name(static_cast<u32>(operand));
+  return call.strings().resolve_resource_name(static_cast<u32>(operand));
 }
 
 std::optional<ImageAsset> load_call_image(const CallContext& call, std::string_view subject,

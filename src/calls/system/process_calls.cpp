@@ -61,9 +61,9 @@ ExtcallOutcome set_work_process(CallContext& call) {
 }
 
 ExtcallOutcome registered_system(CallContext& call, Args<8> args) {
-  TOVA_DEBUG("qel_vm::runtime::registered_system", "[qel-script] {}",
-             format_script_text(call.text(args.front()), std::span(args).subspan(1),
-                                call.world.strings()));
+  TOVA_DEBUG(
+      "qel_vm::runtime::registered_system", "[qel-script] {}",
+      format_script_text(call.text(args.front()), std::span(args).subspan(1), call.strings()));
   return Continue{};
 }
 

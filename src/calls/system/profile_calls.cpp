@@ -19,7 +19,7 @@ struct ProfileEntry {
   ProfileEntry(const CallContext& call, i32 section_operand, i32 key_operand, i32 file_operand)
       : section(call.text(section_operand)),
         key(call.text(key_operand)),
-        file(call.world.strings()
+        file(call.strings()
                  .resolve_string(static_cast<u32>(file_operand))
                  .value_or(std::string(kSystemIni))) {}
 

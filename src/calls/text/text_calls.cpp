@@ -33,7 +33,7 @@ TextLayer& changed_text(CallContext& call) {
 }
 
 u32 time_units_of(const CallContext& call, u32 operand) {
-  auto line = resolve_asset_operand(call.world.strings(), call.world.resolver, operand);
+  auto line = resolve_asset_operand(call.strings(), call.world.resolver, operand);
   const std::string* const banked = call.vm.string_bank.find(operand);
   if (!line && banked) line = *banked;
   return line_time_units(line.value_or(""), call.runtime.text.init_params.font_size);

@@ -1,0 +1,77 @@
+// What one frame of the script may cost, through the real program: a call can touch megabytes, so
+// a frame's instructions alone do not bound its time, and the bytes that its calls touch end it
+// too.
+#include <gmock/gmock.h>
+
+#include "base/ascii.h"
+#include "base/work_budget.h"
+#include "harness/script_reports.h"
+#include "harness/test_game.h"
+
+namespace tova::test {
+namespace {
+
+using gamekit::var;
+
+constexpr u32 kBig = kBankHandleBit | 1;
+constexpr u64 kMiB = u64{1} << 20;
+
+// Doubles a text of 1 KiB into a bank slot of 1 MiB, the most that a slot may hold.
+void make_big_text(gamekit::ScriptBuilder& s) {
+  s.call("strcpyf_string", {-1, std::string(1024, 'x'), kBig});
+  for (int i = 0; i < 10; ++i) s.call("strcatf_string", {kBig, kBig});
+}
+
+// Does `body` again and again within the frame in which it began, then reports how often.
+void count_within_a_frame(gamekit::ScriptBuilder& s, const gamekit::ScriptBuilder::Body& body) {
+  s.mov(var(1), s.call("qel_time_ms"));
+  s.mov(var(2), 0);
+  const gamekit::Point again = s.here();
+  body();
+  s.op(Opcode::Add, var(2), 1);
+  s.when_equal(s.call("qel_time_ms"), var(1), [&] { s.jump(again); });
+  report(s, var(2));
+}
+
+// Each of these calls costs little in instructions and much in bytes. Without a bound on those,
+// the instructions of one frame made it last seconds, and a window ignore its closing for minutes.
+TEST(FrameBudget, AFrameEndsOnceItsCallsHaveTouchedTheirShareOfBytes) {
+  struct Case {
+    const char* name;
+    u64 bytes_per_call;  // at least
+    std::function<void(TestGame&)> write;
+  };
+  const Case cases[] = {
+      {"a text of the string bank", kMiB,
+       [](TestGame& game) {
+         make_big_text(game.script);
+         count_within_a_frame(game.script, [&] { game.script.call("strlenf", {kBig}); });
+       }},
+      {"a text of the script's table", 4 * kMiB,
+       [](TestGame& game) {
+         const std::string text(4 * kMiB, 'x');
+         count_within_a_frame(game.script, [&] { game.script.call("strlenf", {text}); });
+       }},
+      {"a picture decoded again and again", 4 * kMiB,
+       [](TestGame& game) {
+         game.folder.write_png("square.png", gamekit::flat_image(1024, 1024, 0xFF0000FF));
+         count_within_a_frame(game.script, [&] {
+           game.script.call("sp_set_ex", {0, 0, 0, 1, "square"});
+         });
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TestGame game({.newer_dialect = true});
+    test.write(game);
+    game.script.idle();
+    const ProgramRun run = game.play("--frames 3");
+    EXPECT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+    const u64 calls = parse_integer<u64>(reports(run.log)).value_or(0);
+    EXPECT_GT(calls, 1U) << reports(run.log);
+    EXPECT_LE(calls, WorkBudget::kBytesPerFrame / test.bytes_per_call + 1);
+  }
+}
+
+}  // namespace
+}  // namespace tova::test
