@@ -99,6 +99,31 @@ std::vector<std::string> AssetResolver::files_ending_in(std::string_view extensi
   return keys;
 }
 
+std::vector<Path> AssetResolver::files_in_folder(std::string_view folder,
+                                                 std::string_view extension) const {
+  std::vector<Path> paths;
+  const auto folder_key = asset_key(folder);
+  if (!index_ || !folder_key) return paths;
+  const std::string prefix = *folder_key + '/';
+  for (const auto& [key, file] : *index_) {
+    const bool right_in =
+        key.starts_with(prefix) && key.find('/', prefix.size()) == std::string::npos;
+    if (right_in && key.ends_with(extension)) paths.push_back(game_root_ / file);
+  }
+  std::ranges::sort(paths, {}, path_to_utf8);
+  return paths;
+}
+
+bool AssetResolver::exists_on_disk(std::string_view name) const {
+  if (!asset_key(name)) return false;
+  std::string spelt(name);
+  std::ranges::replace(spelt, '\\', '/');
+  const Path relative = path_from_utf8(spelt);
+  std::error_code error;
+  return !leads_out_of(game_root_, relative) &&
+         std::filesystem::exists(game_root_ / relative, error);
+}
+
 Result<Asset, AssetError> AssetResolver::resolve_asset_name(
     std::string_view name, std::span<const std::string_view> suffixes, FileBound bound) const {
   if (!asset_key(name)) return not_found();

@@ -62,6 +62,17 @@ class AssetResolver {
   // The sorted keys of all files with this lower-case extension, mounted or not.
   std::vector<std::string> files_ending_in(std::string_view extension) const;
 
+  // The files right in this folder of the game's (not a mounted one) whose names end in this
+  // lower-case extension, as paths on the disk, in the order of their names' bytes. They come
+  // from the index, so none of them is a link that leads out of the game folder, and a folder that
+  // is such a link lists nothing.
+  std::vector<Path> files_in_folder(std::string_view folder, std::string_view extension) const;
+
+  // Whether the game folder holds a file or folder of this name now, as the disk has it: for what
+  // the index does not hold, folders and the files written since the start. A name that the index
+  // would refuse is not there: one that leaves the root, or whose way passes a link that leads out.
+  bool exists_on_disk(std::string_view name) const;
+
   // Looks up a script's name: unchanged when its last component holds a dot, else with each of
   // `suffixes` in turn; first with its folders, then without. One spelling of a suffix is enough.
   Result<Asset, AssetError> resolve_asset_name(std::string_view name,

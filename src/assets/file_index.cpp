@@ -36,6 +36,7 @@ struct Indexer {
 
     std::error_code ignored;
     const bool is_link = entry.is_symlink(ignored);
+    // The folders on the way are known not to be links: the index goes into no link.
     if (is_link && files::links_out_of(entry.path(), root)) {
       if (links_out++ == 0) first_link_out = relative;
     } else if (entry.is_directory(ignored)) {
@@ -77,6 +78,15 @@ Result<FileIndex> index_files(const Path& root, TextEncoding encoding) {
     }
   }
   return std::move(indexer.files);
+}
+
+bool leads_out_of(const Path& root, const Path& relative) {
+  Path path = root;
+  for (const Path& part : relative) {
+    path /= part;
+    if (files::links_out_of(path, root)) return true;
+  }
+  return false;
 }
 
 }  // namespace tova

@@ -46,23 +46,9 @@ std::shared_ptr<const TrueTypeFace> load_default_font() {
   return TrueTypeFace::built_in();
 }
 
-std::vector<Path> scan_font_directory(const Path& folder) {
-  std::vector<Path> faces;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const Path& path = entry->path();
-    if (files::is_regular_file(path) &&
-        equals_ignoring_case(path_to_utf8(path.extension()), ".ttf")) {
-      faces.push_back(path);
-    }
-  }
-  std::ranges::sort(faces, {}, path_to_utf8);
-  return faces;
-}
-
-std::vector<Path> collect_font_faces(const Path& game_root, const std::optional<Path>& font_file) {
-  return font_file ? std::vector{*font_file} : scan_font_directory(game_root / "fonts");
+std::vector<Path> collect_font_faces(const AssetResolver& resolver,
+                                     const std::optional<Path>& font_file) {
+  return font_file ? std::vector{*font_file} : resolver.files_in_folder("fonts", ".ttf");
 }
 
 std::optional<Path> choose_fallback_face(std::span<const Path> candidates, TextLanguage language,

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "assets/asset_resolver.h"
 #include "base/files.h"
 #include "base/text_encoding.h"
 
@@ -19,11 +20,10 @@ enum class FaceStyle : u8 { Serif, Sans, Any };
 // The first of the well-known system faces that is installed, else the built-in one.
 std::shared_ptr<const TrueTypeFace> load_default_font();
 
-// The folder's .ttf files, sorted by bytes.
-std::vector<Path> scan_font_directory(const Path& folder);
-
-// `font_file` alone when it is given, else the game's own faces.
-std::vector<Path> collect_font_faces(const Path& game_root, const std::optional<Path>& font_file);
+// `font_file` alone when it is given, else the .ttf files of the game's `fonts` folder, sorted by
+// bytes, as the resolver lists them: a face there that links out of the game folder is none.
+std::vector<Path> collect_font_faces(const AssetResolver& resolver,
+                                     const std::optional<Path>& font_file);
 
 // Goes by the file names: the style's word, and "cn" for the Chinese languages.
 std::optional<Path> choose_fallback_face(std::span<const Path> candidates, TextLanguage language,

@@ -49,8 +49,7 @@ void load_bitmap_fonts(World& world, const std::optional<Path>& font_file) {
   fonts.encoding = world.resolver.encoding();
   fonts.font_mode = font_mode_for(assets.newer_dialect, assets.text_utf16);
   load_native_font(fonts, world.resolver, runtime.system_ini);
-  load_game_face(fonts, world.resolver.game_root(), font_file, runtime.text_language,
-                 assets.text_utf16);
+  load_game_face(fonts, world.resolver, font_file, runtime.text_language, assets.text_utf16);
   load_extended_font(fonts, runtime.text, world.resolver, runtime.system_ini);
 }
 

@@ -157,7 +157,9 @@ TEST(TrueType, FacesAreChosenByTheirFileNames) {
   for (const char* name : {"serif.TTF", "sans_cn.ttf", "sans.ttf", "a.ttc"}) {
     game.write(Path("fonts") / name, "");
   }
-  const auto faces = collect_font_faces(game.path(), std::nullopt);
+  const auto resolver = AssetResolver::open(game.path(), TextEncoding::ShiftJis, TextLanguage::Jp);
+  ASSERT_OK(resolver);
+  const auto faces = collect_font_faces(*resolver, std::nullopt);
   const auto choice = [&](TextLanguage language, FaceStyle style) {
     return choose_fallback_face(faces, language, style)->filename();
   };

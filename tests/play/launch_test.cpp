@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "harness/script_reports.h"
 #include "harness/test_game.h"
 #ifdef _WIN32
 #include "harness/windows_process.h"
@@ -99,6 +100,35 @@ TEST(Launch, LinksNeitherLeadOutOfTheGameFolderNorListAFolderTwice) {
   EXPECT_FALSE(resolver.has_asset("d0/a/end.txt"));
   EXPECT_TRUE(resolver.has_asset("d20/end.txt"));
   EXPECT_TRUE(resolver.has_asset("end.txt"));
+}
+
+// Nor does any name of the game's lead out through a link: not a face of its fonts folder, not the
+// folder itself, not a test of whether a file is there.
+TEST(Launch, NoNameOfTheGamesLeadsOutThroughALink) {
+  if (kNoLinks) GTEST_SKIP() << kNoLinks;
+  const TempFolder elsewhere;
+  elsewhere.write("faces/face.ttf", "not a face");
+  elsewhere.write("passwd", "root");
+  constexpr std::string_view kRead = "is not a usable TrueType face";
+
+  TestGame game;
+  const Path& root = game.folder.root();
+  game.folder.write("fonts/own.ttf", "not a face either");
+  std::filesystem::create_symlink(elsewhere / "faces/face.ttf", root / "fonts/face.ttf");
+  std::filesystem::create_directory_symlink(elsewhere.path(), root / "lnk");
+  for (const char* name : {"lnk/passwd", "lnk/nonexistent", "lnk", "fonts/own.ttf", "fonts"}) {
+    report(game.script, game.script.call("file_exist", {name}));
+  }
+  const ProgramRun run = game.play("--frames 2");
+  EXPECT_EQ(reports(run.log), "0 0 0 1 1");
+  EXPECT_THAT(run.log, HasSubstr(fmt::format("own.ttf {}", kRead)));
+  EXPECT_THAT(run.log, Not(HasSubstr(fmt::format("face.ttf {}", kRead))));
+
+  TestGame linked_fonts;
+  std::filesystem::create_directories(linked_fonts.folder.root());
+  std::filesystem::create_directory_symlink(elsewhere / "faces",
+                                            linked_fonts.folder.root() / "fonts");
+  EXPECT_THAT(linked_fonts.play("--frames 2").log, Not(HasSubstr(kRead)));
 }
 
 TEST(Launch, RefusesBadOptionsAndDumpsItCannotWrite) {

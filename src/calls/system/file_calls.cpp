@@ -1,5 +1,4 @@
 // The calls on the game's files.
-#include "assets/asset_name.h"
 #include "base/debug_text.h"
 #include "base/log.h"
 #include "base/lookup.h"
@@ -15,12 +14,8 @@ OpenFile* find_open_file(SystemState& system, i32 handle) {
 }
 
 // The resolver's index holds neither folders nor the files made since the start, such as saves.
-bool exists_under_root(const AssetResolver& resolver, std::string name) {
-  if (resolver.has_asset(name)) return true;
-  if (!asset_key(name)) return false;
-  std::ranges::replace(name, '\\', '/');
-  std::error_code error;
-  return std::filesystem::exists(resolver.game_root() / path_from_utf8(name), error);
+bool exists_under_root(const AssetResolver& resolver, const std::string& name) {
+  return resolver.has_asset(name) || resolver.exists_on_disk(name);
 }
 
 ExtcallOutcome file_exist(CallContext& call, Args<1> args) {

@@ -27,9 +27,9 @@ void load_native_font(FontRegistry& fonts, const AssetResolver& resolver, const 
   TOVA_TRACE("[trace-text] loaded QEL bitmap font {}", name);
 }
 
-void load_game_face(FontRegistry& fonts, const Path& game_root,
+void load_game_face(FontRegistry& fonts, const AssetResolver& resolver,
                     const std::optional<Path>& font_file, TextLanguage language, bool text_utf16) {
-  fonts.font_candidates = collect_font_faces(game_root, font_file);
+  fonts.font_candidates = collect_font_faces(resolver, font_file);
   const auto face = choose_fallback_face(fonts.font_candidates, language, FaceStyle::Any);
   if (load_external_font(fonts, face) && text_utf16) {
     fonts.native_enabled = false;

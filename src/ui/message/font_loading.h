@@ -17,7 +17,7 @@ void apply_font_settings(FontRegistry& fonts, const IniDocument& ini);
 void load_native_font(FontRegistry& fonts, const AssetResolver& resolver, const IniDocument& ini);
 
 // `font_file`, or the face of the game's own that suits the language.
-void load_game_face(FontRegistry& fonts, const Path& game_root,
+void load_game_face(FontRegistry& fonts, const AssetResolver& resolver,
                     const std::optional<Path>& font_file, TextLanguage language, bool text_utf16);
 
 // The strip of symbols, which is the sheet of wait marks too. It is tried only once.
