@@ -6,8 +6,8 @@
 namespace tova::sample {
 namespace {
 
-// The menus keep theirs in the variables before it.
-constexpr Operand kCtrlHeld = gamekit::var(4);
+// The menus keep theirs in the variables before these.
+constexpr gamekit::CtrlReadOn kCtrlReadOn{gamekit::var(4), gamekit::var(5)};
 
 }  // namespace
 
@@ -40,7 +40,7 @@ void Director::scene(const char* background, Transition kind, int ms) {
 void Director::say(const std::string& name, const std::string& line) {
   s_.call("savepoint", {0});
   // Unlike `text`, this leaves the savepoint before the line, so a load shows the line again.
-  gamekit::read_on_while_ctrl_held(s_, kCtrlHeld, [&] {
+  gamekit::read_on_while_ctrl_held(s_, kCtrlReadOn, [&] {
     s_.call("text_w", {0, line, name.empty() ? kEmptyString : s_.text(name), kEmptyString});
   });
 }

@@ -16,7 +16,7 @@ constexpr CallId kHistoryBegin{call_group::kHistory, 1};
 constexpr u32 kBacklogInk = 0x00FF00;
 
 void say(ScriptBuilder& s, int number) {
-  gamekit::read_on_while_ctrl_held(s, var(3), [&] {
+  gamekit::read_on_while_ctrl_held(s, {var(3), var(4)}, [&] {
     s.call("text", {0, fmt::format("■{}", number), kEmptyString, kEmptyString});
   });
   report(s, number);
@@ -82,7 +82,6 @@ ShortStory::ShortStory() {
   const Point dragged = s.point();
   const Point backlog = s.point();
   s.call("text_init", {0, 0, 0, 0, 100, 600, 100, 20});
-  s.call({call_group::kSystem, 7}, {1});  // unread lines may be skipped, here while Ctrl is held
   s.call("history_init_0x_0x", {kBacklogInk, kBacklogInk, 0, 0, 0, 0, 0, 0, 10});
   s.call("history_set_rect", {140, 320, 40, 0});
   s.call("select_init", {0, 0xFF0000, 0xFFFFFF, "option"});

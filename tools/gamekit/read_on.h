@@ -1,7 +1,7 @@
 // The line step of a game that reads on while the player holds Ctrl. The engine's Ctrl only
 // hurries a line's reveal and cuts effects short; whether the line then passes without its click
 // is the game's to say, and a game says it as here: before each line it asks for the held keys,
-// and while Ctrl is among them it shows the line in skip mode.
+// and while Ctrl is among them it shows the line in skip mode, read before or not.
 //
 // A line that already waits for its click when Ctrl goes down still waits for it: the script does
 // not run while it waits, so only the lines after that click pass.
@@ -11,10 +11,15 @@
 
 namespace tova::gamekit {
 
+// The caller's variables that the step keeps its findings in between the line and after it.
+struct CtrlReadOn {
+  Operand held;  // Ctrl held, with skip mode off
+  Operand gate;  // the game's own setting of whether unread lines may be skipped
+};
+
 // Runs `line`, the call that shows a line and waits for it, in skip mode while Ctrl is held and
-// skip mode is off, and turns skip mode off again after it. `held` is a variable of the caller's
-// that the step keeps its finding in. Skip mode passes an unread line only where the game lets it
-// (group 9's call 7 with a value other than 0); a line already read it always passes.
-void read_on_while_ctrl_held(ScriptBuilder& script, Operand held, const ScriptBuilder::Body& line);
+// skip mode is off, with unread lines let through; then puts both settings back.
+void read_on_while_ctrl_held(ScriptBuilder& script, CtrlReadOn kept,
+                             const ScriptBuilder::Body& line);
 
 }  // namespace tova::gamekit
