@@ -106,6 +106,10 @@ TEST(SaveFaults, ASaveThatCannotBeWrittenIsToldOfOnceAndKeptForTheRun) {
 // Saved at half past three in the morning in Tokyo, which is half past six of the day before in
 // London.
 TEST(SaveFaults, ASaveScreenShowsTheTimeOfThePlayersOwnZone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows program keeps the system's time zone, which no test can set for one "
+                  "program alone";
+#endif
   TestGame game;
   gamekit::ScriptBuilder& s = game.script;
   s.call("savetimedraw", {0, 0, 0, 2, 1});

@@ -126,7 +126,7 @@ TEST(Sample, TheLoadScreenSaysWhenASaveCannotBeRead) {
                                    click(150, SampleGame::kFirstSlot) + game.dump(300));
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(told(run, "load slot=0 file=true snapshot=false"));
-  EXPECT_TRUE(told(run, fmt::format("sptext slot={}", 63)));
+  EXPECT_TRUE(told(run, "sptext slot=63")) << "the notice";
   EXPECT_THAT(run.out, Not(HasSubstr("status=halted")));
 }
 
