@@ -25,10 +25,11 @@ The exit code is 1 when the game cannot be loaded, a dump cannot be written, or 
 a fault or on something unsupported.)";
 
 std::optional<Vec2i> parse_point(std::string_view text) {
-  const auto parts = split(text, ',');
-  const auto x = parse_integer<i32>(parts.front());
-  const auto y = parse_integer<i32>(parts.back());
-  if (parts.size() != 2 || !x || !y) return std::nullopt;
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto x = parse_integer<i32>(text.substr(0, comma));
+  const auto y = parse_integer<i32>(text.substr(comma + 1));
+  if (!x || !y) return std::nullopt;
   return Vec2i{*x, *y};
 }
 

@@ -1,9 +1,11 @@
 #include "assets/asset_resolver.h"
 
 #include <algorithm>
+#include <set>
 
 #include "assets/asset_name.h"
 #include "base/ascii.h"
+#include "base/log.h"
 #include "base/lookup.h"
 #include "codec/image/decode_image.h"
 
@@ -14,15 +16,30 @@ tl::unexpected<AssetError> not_found() {
   return tl::unexpected(AssetError{AssetError::Kind::AssetNotFound, "asset not found"});
 }
 
-// The folders that an archive list names, as prefixes of keys.
-std::vector<std::string> parse_archive_list(std::string text) {
+// An archive list names folders, each once: a few tens in a game. These are far beyond it, and
+// keep a crafted list from costing more than a few megabytes.
+constexpr u64 kMaxArchiveListBytes = u64{1} << 20;
+constexpr size_t kMaxMountRoots = 4096;
+
+u64 archive_list_bound(ByteSpan /*head*/) { return kMaxArchiveListBytes; }
+
+// The folders that an archive list names, as prefixes of keys. A folder named again would never
+// be the first to hold a file, so it is left out.
+void add_archive_list(std::vector<std::string>& roots, std::string_view list, std::string text) {
   std::ranges::replace_if(
       text, [](char c) { return c == '\n' || c == '\r' || c == ',' || c == '\0'; }, '|');
-  std::vector<std::string> roots;
+  std::set<std::string> named(roots.begin(), roots.end());
   for (const std::string_view name : split(text, '|')) {
-    if (const auto key = asset_key(trim_ascii(name))) roots.push_back(*key + '/');
+    const auto key = asset_key(trim_ascii(name));
+    if (!key || !named.insert(*key + '/').second) continue;
+    if (roots.size() == kMaxMountRoots) {
+      TOVA_WARN(log::kRuntime,
+                "[trace-assets] {} names more than {} folders; the rest are passed over", list,
+                kMaxMountRoots);
+      return;
+    }
+    roots.push_back(*key + '/');
   }
-  return roots;
 }
 
 Result<Bytes> read_bounded_file(const Path& path, FileBound bound) {
@@ -61,9 +78,8 @@ Result<void, AssetError> AssetResolver::mount_game_root(i32 /*profile*/) {
   std::vector<std::string> roots = base.mount_roots_;
   for (const std::string& list : lists) {
     if (!base.has_asset(list)) continue;
-    const Asset file = TOVA_TRY(base.read_asset(list));
-    std::ranges::move(parse_archive_list(decode_text_lossy(encoding_, file.bytes)),
-                      std::back_inserter(roots));
+    const Asset file = TOVA_TRY(base.read_asset(list, archive_list_bound));
+    add_archive_list(roots, list, decode_text_lossy(encoding_, file.bytes));
   }
   mount_roots_ = std::move(roots);
   return {};

@@ -23,6 +23,11 @@ struct IniDocument {
 
 IniDocument parse_ini_text(std::string_view text);
 
+// A game's SYSTEM.INI holds some hundred settings in a few kilobytes. A larger file is refused
+// before it is read, so that its lines cannot cost more than some tens of megabytes.
+inline constexpr u64 kMaxIniBytes = u64{1} << 20;
+constexpr u64 ini_file_bound(ByteSpan /*head*/) { return kMaxIniBytes; }
+
 // A number as it is; a text when it is a decimal integer with an optional sign.
 std::optional<i64> ini_value_as_i64(const IniValue& value);
 std::string ini_value_as_text(const IniValue& value);

@@ -36,10 +36,16 @@ void apply_bgv_volume(const SoundState& state, AudioBackend& audio) {
                          percent_to_raw(state.bgv_volume_percent, state.bgv_muted));
 }
 
+// Both maps are in the order of their selectors, so one pass over each does, however many a script
+// has made.
 i32 loudest_se_raw(const SoundState& state) {
   i32 raw = 0;
+  auto enabled = state.se_enabled.begin();
   for (const auto& [selector, percent] : state.se_volume_percents) {
-    raw = std::max(raw, percent_to_raw(percent, !is_enabled(state, selector)));
+    while (enabled != state.se_enabled.end() && enabled->first < selector) ++enabled;
+    const bool muted =
+        enabled != state.se_enabled.end() && enabled->first == selector && !enabled->second;
+    raw = std::max(raw, percent_to_raw(percent, muted));
   }
   return raw;
 }

@@ -2,6 +2,7 @@
 
 #include "audio/sound_levels.h"
 #include "base/ascii.h"
+#include "base/log.h"
 #include "base/lookup.h"
 #include "base/utf8.h"
 
@@ -9,6 +10,11 @@ namespace tova {
 namespace {
 
 using UnitList = std::vector<std::optional<std::string>>;
+
+// A unit list has a short line for each of some hundred units. A larger file is refused before it
+// is read, so that its lines cannot cost more than some tens of megabytes.
+constexpr u64 kMaxUnitListBytes = u64{1} << 20;
+u64 unit_list_bound(ByteSpan /*head*/) { return kMaxUnitListBytes; }
 
 // The numbers -3 to -1 stand for "vo97" to "vo99".
 std::optional<std::string> unit_prefix(std::string_view row) {
@@ -20,9 +26,14 @@ std::optional<std::string> unit_prefix(std::string_view row) {
 
 UnitList read_unit_list(const SoundContext& context) {
   const IniValue* setting = context.system_ini.find("sound", "sound_unit_listfile");
-  const auto file =
-      context.resolver.read_asset(setting ? ini_value_as_text(*setting) : "Sound.csv");
-  if (!file) return {};
+  const auto file = context.resolver.read_asset(setting ? ini_value_as_text(*setting) : "Sound.csv",
+                                                unit_list_bound);
+  if (!file) {
+    if (file.error().kind != AssetError::Kind::AssetNotFound)
+      TOVA_WARN(log::kRuntime, "[trace-voice] the sound-unit list is passed over: {}",
+                file.error().message);
+    return {};
+  }
   const std::string text = decode_text(context.resolver.encoding(), file->bytes).value_or("");
   UnitList units;
   for (const std::string_view line : split(text, '\n')) {

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tova {
 
@@ -25,8 +24,55 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix);
 
 std::string_view trim_ascii(std::string_view text);
 
-// The pieces between separators, empty ones included; always at least one.
-std::vector<std::string_view> split(std::string_view text, char separator);
+// The pieces between separators, empty ones included; always at least one. They are found as the
+// loop comes to them, so a text of a million separators costs no memory.
+class SplitPieces {
+ public:
+  struct End {};
+
+  class Iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+
+    Iterator() = default;
+    Iterator(std::string_view text, char separator) : rest_(text), separator_(separator) {
+      ++*this;
+    }
+
+    std::string_view operator*() const { return piece_; }
+    Iterator& operator++() {
+      if (last_) {
+        done_ = true;
+      } else {
+        const size_t end = rest_.find(separator_);
+        piece_ = rest_.substr(0, end);
+        last_ = end == std::string_view::npos;
+        rest_.remove_prefix(last_ ? rest_.size() : end + 1);
+      }
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(End /*end*/) const { return done_; }
+
+   private:
+    std::string_view rest_, piece_;
+    char separator_ = 0;
+    bool last_ = false, done_ = false;
+  };
+
+  SplitPieces(std::string_view text, char separator) : text_(text), separator_(separator) {}
+
+  Iterator begin() const { return {text_, separator_}; }
+  static End end() { return {}; }
+  std::string_view front() const { return *begin(); }
+
+ private:
+  std::string_view text_;
+  char separator_;
+};
+
+inline SplitPieces split(std::string_view text, char separator) { return {text, separator}; }
 
 // The text before its first NUL.
 constexpr std::string_view until_nul(std::string_view text) {

@@ -33,6 +33,7 @@ std::string format_hold_amount(HoldUnit unit, u64 amount) {
       return amount >= kMiB ? fmt::format("{} MiB", amount / kMiB)
                             : fmt::format("{} bytes", amount);
     case HoldUnit::Key: return fmt::format("{} keys", amount);
+    case HoldUnit::Id: return fmt::format("{} ids", amount);
     case HoldUnit::File: return fmt::format("{} files", amount);
   }
   return fmt::format("{}", amount);
@@ -100,6 +101,18 @@ bool HoldBudget::admits(HoldBound bound, u64 total, std::string_view what) {
     return true;
   }
   warn_refused(bound, what, refusal(bound, total, bound_limit));
+  return false;
+}
+
+bool HoldBudget::admits_new_key(size_t keys, std::string_view map) {
+  const u64 total = u64{keys} + 1;
+  const u64 bound_limit = limit(HoldBound::MapKeys);
+  if (total <= bound_limit) return true;
+  if (!full_maps_.contains(map)) {
+    full_maps_.emplace(map);
+    TOVA_WARN(log::kRuntime, "{} is refused: {}", map,
+              refusal(HoldBound::MapKeys, total, bound_limit).message());
+  }
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,7 @@ enum class HoldBound : u8 {
 };
 inline constexpr size_t kHoldBoundCount = static_cast<size_t>(HoldBound::CheckpointBytes) + 1;
 
-enum class HoldUnit : u8 { Byte, Key, File };
+enum class HoldUnit : u8 { Byte, Key, Id, File };
 
 struct HoldLimit {
   std::string_view name;  // what a warning calls it: "the pictures of a scene"
@@ -57,8 +58,8 @@ inline constexpr std::array<HoldLimit, kHoldBoundCount> kHoldLimits = {{
     {"movie data", HoldUnit::Byte, kGiB},
     {"texts and their layouts", HoldUnit::Byte, 512 * kMiB},
     {"the history backlog", HoldUnit::Byte, 256 * kMiB},
-    {"a map keyed by the script", HoldUnit::Key, 65536},
-    {"the lines already read", HoldUnit::Key, u64{1} << 21},
+    {"a map keyed by the script", HoldUnit::Key, 4096},
+    {"the lines already read", HoldUnit::Id, u64{1} << 21},
     {"the history checkpoint folder", HoldUnit::File, 16384},
     {"the history checkpoint folder", HoldUnit::Byte, 8 * kGiB},
 }};
@@ -129,9 +130,19 @@ class HoldBudget {
   // a grant re-arms the warning.
   bool admits(HoldBound bound, u64 total, std::string_view what);
 
-  // Whether a map that holds `keys` keys may take one more. The same as `admits`.
-  bool admits_new_key(size_t keys, std::string_view map) {
-    return admits(HoldBound::MapKeys, u64{keys} + 1, map);
+  // Whether the map called `map` (a name, such as the call that fills it), which holds `keys`
+  // keys, may take one more. Each map is refused with one warning: it is full for the rest of the
+  // run, as a script seldom takes a key out, and one that is not full does not make it warn again.
+  bool admits_new_key(size_t keys, std::string_view map);
+
+  // The value of `map` under `key`, made when the key is new and the map may take it; null when
+  // it may not, which has been warned of as `admits` warns.
+  template <typename Map>
+  typename Map::mapped_type* entry(Map& map, const typename Map::key_type& key,
+                                   std::string_view what) {
+    if (const auto found = map.find(key); found != map.end()) return &found->second;
+    if (!admits_new_key(map.size(), what)) return nullptr;
+    return &map[key];
   }
 
   // The failure that a refusal of `total` against `bound` gives.
@@ -142,6 +153,7 @@ class HoldBudget {
   void granted(HoldBound bound);
 
   std::shared_ptr<detail::HoldLedger> ledger_;
+  std::set<std::string, std::less<>> full_maps_;  // warned of
 };
 
 }  // namespace tova

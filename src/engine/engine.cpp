@@ -13,7 +13,7 @@ namespace {
 
 // A game without one runs on defaults.
 IniDocument open_system_ini(const AssetResolver& resolver) {
-  const auto file = resolver.read_asset("SYSTEM.INI");
+  const auto file = resolver.read_asset("SYSTEM.INI", ini_file_bound);
   if (!file) {
     TOVA_WARN(log::kRuntime, "[trace-assets] SYSTEM.INI open failed: {}", file.error());
     return {};

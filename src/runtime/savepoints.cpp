@@ -54,7 +54,7 @@ SaveSnapshot capture_savepoint(const World& world) {
 
 SystemData system_data(World& world) {
   Runtime& runtime = world.runtime;
-  return {runtime.sound, runtime.skip, runtime.text_settings, runtime.vm.system_mem};
+  return {runtime.sound, runtime.skip, runtime.text_settings, runtime.vm.system_mem, world.budget};
 }
 
 bool write_system_data(World& world) {

@@ -56,23 +56,29 @@ void apply_setting(SystemData data, std::string_view key, i32 number) {
       },
       [&](std::string_view prefix, auto& values, auto convert) {
         if (!key.starts_with(prefix)) return;
-        if (const auto index = parse_integer<i32>(key.substr(prefix.size())))
-          values[*index] = convert(number);
+        const auto index = parse_integer<i32>(key.substr(prefix.size()));
+        if (!index) return;
+        if (auto* const value = data.budget.entry(values, *index, "a setting of system.ini"))
+          *value = convert(number);
       });
 }
 
-// `apply(words)` gives the count for the log.
-void load_word_file(const WordFile& file, const Path& folder, auto apply) {
+// `apply(words, count)`, given the first `most` words of the `count` that the file holds, gives
+// the count for the log.
+void load_word_file(const WordFile& file, const Path& folder, size_t most, auto apply) {
   const Path path = folder / file.name;
-  const auto bytes = read_whole_file(path);
+  const auto size = files::file_size(path);
+  if (!size) return;
+  const auto bytes =
+      read_file_range(path, 0, std::min(*size, kWordFileHeaderBytes + u64{most} * 4));
   if (!bytes) return;
-  auto words = parse_word_file(file.magic, *bytes);
+  auto words = parse_word_file(file.magic, *bytes, *size, most);
   if (!words) {
     TOVA_WARN(log::kRuntime, "[trace-save] ignoring invalid portable {} {}: {}", file.what,
               path_to_utf8(path), words.error());
     return;
   }
-  const size_t count = apply(*words);
+  const size_t count = apply(*words, load_le<u32>(&(*bytes)[kWordFileHeaderBytes - 4]));
   TOVA_TRACE("[trace-save] loaded portable {} {} ({} {})", file.what, path_to_utf8(path), count,
              file.unit);
 }
@@ -116,13 +122,16 @@ void parse_settings(SystemData data, std::string_view text) {
   }
 }
 
-Result<Words> parse_word_file(std::string_view magic, ByteSpan file) {
-  if (file.size() < kWordFileHeaderBytes || !as_chars(file).starts_with(magic))
+Result<Words> parse_word_file(std::string_view magic, ByteSpan head, u64 file_bytes, size_t most) {
+  if (head.size() < kWordFileHeaderBytes || !as_chars(head).starts_with(magic))
     return fail("bad {} header", magic);
-  ByteReader in(file.subspan(magic.size()));
+  ByteReader in(head.subspan(magic.size()));
   if (const u32 version = in.read<u32>(); version != kWordFileVersion)
     return fail("unsupported {} version {}", magic, version);
-  const ByteSpan body = in.take(u64{in.read<u32>()} * sizeof(u32));
+  const u64 count = in.read<u32>();
+  if (file_bytes < kWordFileHeaderBytes + count * sizeof(u32))
+    return fail("truncated {} body", magic);
+  const ByteSpan body = in.take(std::min<u64>(count, most) * sizeof(u32));
   if (in.failed()) return fail("truncated {} body", magic);
   return words_from_bytes(body);
 }
@@ -130,16 +139,22 @@ Result<Words> parse_word_file(std::string_view magic, ByteSpan file) {
 void load_portable_system_data(SystemData data, const Path& game_root) {
   const Path folder = tova_data_dir(game_root);
   const Path path = folder / kSettingsFile;
-  if (const auto bytes = read_whole_file(path); bytes && is_valid_utf8(as_chars(*bytes))) {
+  if (const u64 size = files::file_size(path).value_or(0); size > kMaxSettingsBytes) {
+    TOVA_WARN(log::kRuntime,
+              "[trace-save] ignoring portable system data {}: {} bytes, where it holds at most {}",
+              path_to_utf8(path), size, kMaxSettingsBytes);
+  } else if (const auto bytes = read_whole_file(path); bytes && is_valid_utf8(as_chars(*bytes))) {
     parse_settings(data, as_chars(*bytes));
     TOVA_TRACE("[trace-save] loaded portable system data {}", path_to_utf8(path));
   }
-  load_word_file(kSystemMem, folder, [&](const Words& words) {
+  load_word_file(kSystemMem, folder, kBankWords, [&](const Words& words, u32 /*count*/) {
     data.system_mem = words;
     data.system_mem.resize(kBankWords);
     return words.size();
   });
-  load_word_file(kReadLines, folder, [&](const Words& ids) {
+  const auto most_lines = static_cast<size_t>(data.budget.limit(HoldBound::ReadLines));
+  load_word_file(kReadLines, folder, most_lines, [&](const Words& ids, u32 count) {
+    data.budget.admits(HoldBound::ReadLines, count, "read_lines.bin");  // warns of the rest
     data.text.read_lines = {ids.begin(), ids.end()};
     return data.text.read_lines.size();
   });

@@ -4,6 +4,7 @@
 
 #include "audio/sound_state.h"
 #include "base/files.h"
+#include "base/hold_budget.h"
 #include "script/vm.h"
 #include "ui/input/skip_state.h"
 #include "ui/message/text_layer.h"
@@ -15,7 +16,13 @@ struct SystemData {
   SkipState& skip;
   TextSettings& text;
   Words& system_mem;
+  HoldBudget& budget;  // bounds the maps and the lines read
 };
+
+// What the settings may hold: the longest line, each of the three maps full, and room to spare.
+// The writer never passes it, and a larger file is not read.
+inline constexpr u64 kMaxSettingsBytes = u64{1} << 20;
+static_assert((11 + 3 * hold_limit(HoldBound::MapKeys).limit) * 48 < kMaxSettingsBytes);
 
 // Each file stands alone: one that is missing or damaged leaves its values as they are.
 void load_portable_system_data(SystemData data, const Path& game_root);
@@ -27,7 +34,8 @@ Result<> write_portable_system_data(SystemData data, const Path& game_root);
 std::string format_settings(SystemData data);
 void parse_settings(SystemData data, std::string_view text);
 
-// The words of one of the other two files.
-Result<Words> parse_word_file(std::string_view magic, ByteSpan file);
+// The words of one of the other two files, of which `head` is the start and `file_bytes` the size:
+// no more than `most` of them, and the file is only read that far.
+Result<Words> parse_word_file(std::string_view magic, ByteSpan head, u64 file_bytes, size_t most);
 
 }  // namespace tova

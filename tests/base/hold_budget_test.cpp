@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -49,23 +50,41 @@ TEST(HoldBudget, ChargesAddUpToTheBoundAndAreGivenBackWhenTheyGo) {
 
 TEST(HoldBudget, ARefusedBoundWarnsOnceUntilItGrantsAgain) {
   LogCapture log("warn");
-  HoldBudget budget{{HoldBound::MapKeys, 2}};
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(budget.admits_new_key(2, "the face table"));
-  EXPECT_EQ(log.count("refused"), 1);
-  EXPECT_THAT(log.lines().at(0),
-              HasSubstr("the face table is refused: 3 keys would pass the 2 keys that a map keyed "
-                        "by the script may hold"));
-  EXPECT_TRUE(budget.admits_new_key(1, "the face table"));
-  EXPECT_FALSE(budget.admits_new_key(2, "the face table"));
-  EXPECT_EQ(log.count("refused"), 2);
-
-  // Each bound keeps its own account.
-  HoldBudget sounds{{HoldBound::Sounds, 3 * kMiB}};
-  Result<HoldCharge> held = sounds.charge(HoldBound::Sounds, 2 * kMiB, "a.wav");
-  EXPECT_FALSE(sounds.charge(HoldBound::Sounds, 2 * kMiB, "b.wav"));
-  EXPECT_FALSE(sounds.charge(HoldBound::Sounds, 2 * kMiB, "c.wav"));
+  HoldBudget budget{{HoldBound::Sounds, 3 * kMiB}, {HoldBound::ReadLines, 10}};
+  Result<HoldCharge> held = budget.charge(HoldBound::Sounds, 2 * kMiB, "a.wav");
+  EXPECT_FALSE(budget.charge(HoldBound::Sounds, 2 * kMiB, "b.wav"));
+  EXPECT_FALSE(budget.charge(HoldBound::Sounds, 2 * kMiB, "c.wav"));
   EXPECT_EQ(log.count("b.wav is refused: 4 MiB would pass the 3 MiB that decoded sounds"), 1);
   EXPECT_EQ(log.count("c.wav"), 0);
+  EXPECT_TRUE(budget.charge(HoldBound::Sounds, kMiB, "d.wav"));
+  EXPECT_FALSE(budget.charge(HoldBound::Sounds, 2 * kMiB, "e.wav"));
+  EXPECT_EQ(log.count("e.wav is refused"), 1);
+
+  // What is measured where it lives warns alike, and each bound keeps its own account.
+  EXPECT_TRUE(budget.admits(HoldBound::ReadLines, 10, "a line"));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(budget.admits(HoldBound::ReadLines, 11, "a line"));
+  EXPECT_EQ(
+      log.count("a line is refused: 11 ids would pass the 10 ids that the lines already read"), 1);
+}
+
+// Each map is full for good once it is, whatever the others do.
+TEST(HoldBudget, EachFullMapWarnsOnce) {
+  LogCapture log("warn");
+  HoldBudget budget{{HoldBound::MapKeys, 2}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(budget.admits_new_key(2, "face_init"));
+    EXPECT_TRUE(budget.admits_new_key(1, "voice_enable"));
+  }
+  EXPECT_FALSE(budget.admits_new_key(2, "voice_enable"));
+  EXPECT_EQ(log.count("refused"), 2);
+  EXPECT_THAT(log.lines().at(0), HasSubstr("face_init is refused: 3 keys would pass the 2 keys "
+                                           "that a map keyed by the script may hold"));
+
+  std::map<i32, i32> faces{{1, 10}, {2, 20}};
+  ASSERT_NE(budget.entry(faces, 2, "faces"), nullptr);
+  EXPECT_EQ(*budget.entry(faces, 2, "faces"), 20);
+  EXPECT_EQ(budget.entry(faces, 3, "faces"), nullptr);
+  EXPECT_EQ(faces.size(), 2u);
 }
 
 // Sounds are decoded on threads of their own, and a charge may go on any of them.

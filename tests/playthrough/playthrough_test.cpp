@@ -131,7 +131,7 @@ class Player {
     const size_t at = log.find(kRevealMs, line);
     if (line == std::string::npos || at == std::string::npos) return false;
     const u64 reveal_ms =
-        parse_integer<u64>(split(std::string_view(log).substr(at + kRevealMs.size()), '\n')[0])
+        parse_integer<u64>(split(std::string_view(log).substr(at + kRevealMs.size()), '\n').front())
             .value_or(0);
     const u64 until = line_began_ + reveal_ms / kFrameMs + 10;
     const u64 now = window_.frame();

@@ -64,8 +64,13 @@ ExtcallOutcome se_stop(CallContext& call, Args<2> args) {
 ExtcallOutcome se_set_volume(CallContext& call, Args<2> args) {
   const auto [percent, selector] = args;
   SoundState& state = call.runtime.sound;
-  state.se_volume_percents[selector] = clamp_percent(percent);
-  state.se_enabled[selector] = true;
+  HoldBudget& budget = call.world.budget;
+  i32* const volume = budget.entry(state.se_volume_percents, selector, "se_set_volume");
+  if (!volume) return Value{1};
+  *volume = clamp_percent(percent);
+  // A selector that is not there is enabled.
+  if (bool* const enabled = budget.entry(state.se_enabled, selector, "se_set_volume"))
+    *enabled = true;
   const i32 raw = loudest_se_raw(state);
   std::ignore = call.world.audio.set_group_volume(sound_group::kSe, raw);
   TOVA_TRACE("[trace-audio] se_set_volume slot={} volume_percent={} effective_group_raw={}",
@@ -80,7 +85,9 @@ ExtcallOutcome se_get_volume(CallContext& call, Args<1> selector) {
 ExtcallOutcome se_mute(CallContext& call, Args<2> args) {
   const auto [muted, selector] = args;
   SoundState& state = call.runtime.sound;
-  state.se_enabled[selector] = muted == 0;
+  bool* const enabled = call.world.budget.entry(state.se_enabled, selector, "se_mute");
+  if (!enabled) return Value{1};
+  *enabled = muted == 0;
   // Unmuting before any volume was set must not silence the effects.
   const i32 raw =
       state.se_volume_percents.empty() ? percent_to_raw(100, muted != 0) : loudest_se_raw(state);

@@ -71,7 +71,10 @@ ExtcallOutcome voice_info_enable(CallContext& call, Args<1> args) {
 ExtcallOutcome voice_enable(CallContext& call, Args<3> args) {
   const auto [unit, enabled, unused] = args;
   SoundState& state = call.runtime.sound;
-  (unit < 0 ? state.voice_enabled : state.unit_enabled[unit]) = enabled != 0;
+  bool* const switched = unit < 0
+                             ? &state.voice_enabled
+                             : call.world.budget.entry(state.unit_enabled, unit, "voice_enable");
+  if (switched) *switched = enabled != 0;
   return Value{1};
 }
 
@@ -87,7 +90,9 @@ ExtcallOutcome get_voice_ex_volume(CallContext& call, Args<1> unit) {
 
 ExtcallOutcome set_voice_ex_volume(CallContext& call, Args<3> args) {
   const auto [unit, percent, unused] = args;
-  call.runtime.sound.unit_volumes[unit] = clamp_percent(percent);
+  if (i32* const volume =
+          call.world.budget.entry(call.runtime.sound.unit_volumes, unit, "set_voice_ex_volume"))
+    *volume = clamp_percent(percent);
   return Value{1};
 }
 
@@ -114,7 +119,9 @@ ExtcallOutcome set_autopan_entry(CallContext& call, Args<4> args) {
         slot, name, length);
     return Value{0};
   }
-  table[slot] = {name, target, static_cast<u32>(mode)};
+  AutopanEntry* const entry = call.world.budget.entry(table, slot, "set_voice_autopan_size_over");
+  if (!entry) return Value{0};
+  *entry = {name, target, static_cast<u32>(mode)};
   TOVA_TRACE("[trace-voice] set_voice_autopan_size_over slot={} target={} name={} mode={}", slot,
              target, name, mode);
   return Value{1};

@@ -57,7 +57,9 @@ ExtcallOutcome sp_set_anim(CallContext& call, Args<3> args) {
 
 ExtcallOutcome sp_set_anim_param(CallContext& call, Args<2> args) {
   const auto [slot, value] = args;
-  call.runtime.stage.slot_values[slot] = value;
+  if (i32* const stored =
+          call.world.budget.entry(call.runtime.stage.slot_values, slot, "the value of a slot"))
+    *stored = value;
   return Value{1};
 }
 

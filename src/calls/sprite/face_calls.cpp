@@ -52,7 +52,9 @@ const Sprite& place_face(const StageContext& context, const FaceEntry& face, Spr
 
 ExtcallOutcome face_init(CallContext& call, Args<5> args) {
   const auto [face_id, slot, x, y, lane] = args;
-  call.runtime.stage.faces[face_id] = {slot, {x, y}, lane};
+  FaceEntry* const face = call.world.budget.entry(call.runtime.stage.faces, face_id, "face_init");
+  if (!face) return Value{1};
+  *face = {slot, {x, y}, lane};
   TOVA_TRACE("[trace-sprite] face_init face_id={} sprite_slot={} center=({},{}) priority_lane={}",
              face_id, slot, x, y, lane);
   return Value{1};

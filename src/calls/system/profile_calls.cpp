@@ -56,26 +56,27 @@ ExtcallOutcome getprivateprofileint(CallContext& call, Args<4> args) {
   return result;
 }
 
-// A script that invents keys without end must not fill the memory with them.
-void write_entry(IniDocument& ini, const ProfileEntry& entry, IniValue value) {
-  constexpr size_t kMaxEntries = 4096;
+// A script that invents keys without end must not fill the memory with them: the document is one
+// map keyed by the script, whatever its sections.
+void write_entry(CallContext& call, const ProfileEntry& entry, IniValue value) {
   constexpr size_t kMaxEntryBytes = 8192;
-  size_t entries = 0;
-  for (const auto& [name, section] : ini.sections) entries += section.size();
-  const bool fits =
-      (entries < kMaxEntries || ini.find(entry.section, entry.key) != nullptr) &&
-      entry.section.size() + entry.key.size() + ini_value_as_text(value).size() <= kMaxEntryBytes;
-  if (fits) {
-    set_profile_value(ini, entry.section, entry.key, std::move(value));
-  } else {
+  IniDocument& ini = call.runtime.system_ini;
+  if (entry.section.size() + entry.key.size() + ini_value_as_text(value).size() > kMaxEntryBytes) {
     TOVA_WARN(log::kRuntime, "profile limit reached; ignoring write");
+    return;
   }
+  if (ini.find(entry.section, entry.key) == nullptr) {
+    size_t entries = 0;
+    for (const auto& [name, section] : ini.sections) entries += section.size();
+    if (!call.world.budget.admits_new_key(entries, "a profile write of a new key")) return;
+  }
+  set_profile_value(ini, entry.section, entry.key, std::move(value));
 }
 
 ExtcallOutcome writeprivateprofileint(CallContext& call, Args<4> args) {
   const auto [section, key, value, file] = args;
   const ProfileEntry entry(call, section, key, file);
-  write_entry(call.runtime.system_ini, entry, i64{value});
+  write_entry(call, entry, i64{value});
   TOVA_TRACE("[trace-script] ext_0012_0026.writeprivateprofileint {} value={} {}", entry.names(),
              value, entry.files());
   return Value{1};
@@ -84,7 +85,7 @@ ExtcallOutcome writeprivateprofileint(CallContext& call, Args<4> args) {
 ExtcallOutcome writeprivateprofilestring(CallContext& call, Args<4> args) {
   const auto [section, key, value, file] = args;
   const ProfileEntry entry(call, section, key, file);
-  write_entry(call.runtime.system_ini, entry, call.text(value));
+  write_entry(call, entry, call.text(value));
   TOVA_TRACE("[trace-script] ext_0012_0027.writeprivateprofilestring {} value={} {}", entry.names(),
              in_quotes(call.text(value)), entry.files());
   return Value{1};

@@ -51,7 +51,11 @@ WaitRequest skip_gate_check(CallContext& call, u32 operand, u32 time_units) {
   SkipState& skip = runtime.skip;
   reset_tips_for_line(runtime.tips);
   const auto id = line_id_of(call.world.assets, operand);
-  skip.current_line_read = !id || !runtime.text_settings.read_lines.insert(*id).second;
+  std::set<u32>& read_lines = runtime.text_settings.read_lines;
+  skip.current_line_read = !id || read_lines.contains(*id);
+  if (!skip.current_line_read &&
+      call.world.budget.admits(HoldBound::ReadLines, read_lines.size() + 1, "a line read"))
+    read_lines.insert(*id);
   if (skip.text_skip_enabled && !skip.may_skip_line()) {
     TOVA_TRACE("[trace-text] skip gate: unread line {}, posting slot1 cancel", *id);
     runtime.messages.push_skip_marker();
