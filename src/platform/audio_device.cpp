@@ -1,6 +1,6 @@
 #include "platform/audio_device.h"
 
-#include <SDL.h>
+#include "platform/sdl_library.h"
 
 namespace tova {
 namespace {
@@ -17,6 +17,7 @@ class AudioDevice final : public AudioOutput {
   }
 
   Result<u32> open() override {
+    TOVA_TRY(load_sdl());
     initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!initialised_) return fail("{}", SDL_GetError());
     const SDL_AudioSpec wanted{.freq = 44100,

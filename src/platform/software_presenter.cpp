@@ -1,5 +1,4 @@
 // The compositor's pixels, straight into the window's own buffer.
-#include <SDL.h>
 
 #include <cstdio>
 
@@ -8,6 +7,7 @@
 #include "gfx/compositor.h"
 #include "platform/frame_dump.h"
 #include "platform/presenter.h"
+#include "platform/sdl_library.h"
 
 namespace tova {
 namespace {
@@ -85,7 +85,7 @@ class SoftwarePresenter final : public Presenter {
 
   Window& window_;
   ClearColor fallback_;
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> staging_{nullptr, SDL_FreeSurface};
+  std::unique_ptr<SDL_Surface, decltype(SDL_FreeSurface)> staging_{nullptr, SDL_FreeSurface};
   SDL_Surface* drawn_ = nullptr;  // holds the frame last presented
 };
 

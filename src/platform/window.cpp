@@ -1,15 +1,15 @@
 #include "platform/window.h"
 
-#include <SDL.h>
-
 #include "base/arithmetic.h"
 #include "base/environment.h"
 #include "base/log.h"
+#include "platform/sdl_library.h"
 
 namespace tova {
 namespace {
 
 Result<> start_video() {
+  TOVA_TRY(load_sdl());
   SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Xlib's input method would parse the locale's whole table of compose sequences, nearly half the

@@ -1,9 +1,10 @@
 #include "platform/window_events.h"
 
-#include <SDL.h>
 #include <fmt/format.h>
 
 #include <optional>
+
+#include "platform/sdl_library.h"
 
 namespace tova {
 namespace {

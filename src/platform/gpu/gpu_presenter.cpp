@@ -1,5 +1,4 @@
 // Draws a scene through OpenGL 3.3: one vertex buffer for the frame, one draw call for each quad.
-#include <SDL.h>
 #include <shader_sources.h>
 
 #include <bit>
@@ -11,6 +10,7 @@
 #include "platform/gpu/kept_picture.h"
 #include "platform/gpu/texture_cache.h"
 #include "platform/presenter.h"
+#include "platform/sdl_library.h"
 
 namespace tova {
 namespace {
@@ -213,7 +213,7 @@ class GpuPresenter final : public Presenter {
   ClearColor fallback_;
 
   // Stands before the objects, so as to outlive them.
-  std::unique_ptr<void, decltype(&SDL_GL_DeleteContext)> context_{nullptr, SDL_GL_DeleteContext};
+  std::unique_ptr<void, decltype(SDL_GL_DeleteContext)> context_{nullptr, SDL_GL_DeleteContext};
   GlObject sprite_program_;
   GlObject raster_program_;
   GlObject nearest_;
