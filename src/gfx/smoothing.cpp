@@ -31,9 +31,10 @@ namespace hn = hwy::HWY_NAMESPACE;
 //
 // which fits 16 bits a channel (at most 255 + 9 x 1785), so that one 64-bit word holds a pixel. So
 // the sums are kept in pairs: the first pixel's own, then the first's and eight times the second's.
-// A row goes in stretches, each written, and the next row's sums under it taken, as soon as the
-// recurrence has passed it, so that the processor does the vectors' work while it waits on the
-// recurrence's next steps.
+// The recurrence gives only each pair's second pixel; the vectors take the first from the one
+// before it. A row goes in stretches, each written, and the next row's sums under it taken, as soon
+// as the recurrence has passed it, so that the processor does the vectors' work while it waits on
+// the recurrence's next steps.
 //
 // Each row is read before it is written, and each pixel's alpha just before its colours are, so
 // the picture read may be the one written.
@@ -50,13 +51,15 @@ class Smoother {
     advance<false, true>(1, 0, size_.width - 2);
   }
 
-  // `sums_` holds the row's; `smoothed_` the row above, smoothed, and then this one, its alpha left
-  // at 0, so that the row takes its own alpha back with an or.
+  // `sums_` holds the row's; `smoothed_` the row above, smoothed, and then the second pixel of each
+  // of this one's pairs, and the pixel before the first pair. Their alpha is left at 0, so that the
+  // row takes its own alpha back with an or.
   void smooth(size_t y) {
     const size_t end = size_.width - 1;
     const bool last_row = y + 2 == size_.height;
     u64 left = 0;
     for (size_t c = 0; c < kAlpha; ++c) left |= u64{from(0, y)[c]} << (16 * c);
+    set(0, left);
     for (size_t x = 1; x < end; x += kStretch) {
       const size_t count = std::min(kStretch, end - x);
       left = recur(left, x, x + count);
@@ -97,15 +100,14 @@ class Smoother {
 
   u64 recur(u64 left, size_t x, size_t end) {
     for (; x + 1 < end; x += 2) {
-      set(x, (left + sum(x)) >> 3 & kLowBytes);
       left = (left + sum(x + 1)) >> 6 & kLowBytes;
       set(x + 1, left);
     }
-    if (x < end) set(x, (left + sum(x)) >> 3 & kLowBytes);
     return left;
   }
 
-  // Writes `count` pixels of row `y` from `smoothed_`, and sums the row below under them.
+  // Writes `count` pixels of row `y`, the first of each pair from the pixel before it, and sums the
+  // row below under them; or, for the first row, only sums that under `smoothed_` as it is.
   template <bool kWrite, bool kSum>
   void advance(size_t x, size_t y, size_t count) {
     const Stretch at{.written = to_ + offset(x, y),
@@ -122,11 +124,14 @@ class Smoother {
     const auto [written, own, smoothed, sums, row, below] = at;
     for (; i < channels; ++i) {
       const bool alpha = i % kBytesPerPixel == kAlpha;
-      if (kWrite) written[i] = static_cast<u8>(smoothed[i] | (alpha ? own[i] : 0));
-      if (!kSum) continue;
-      const auto sum = static_cast<u16>(
-          alpha ? 0 : smoothed[i] + row[i + kBytesPerPixel] + below[i] + 4 * row[i]);
       const bool second = i / kBytesPerPixel % 2 == 1;
+      const u16 above = kWrite && !second
+                            ? static_cast<u16>((smoothed[i - kBytesPerPixel] + sums[i]) >> 3)
+                            : smoothed[i];
+      if (kWrite) written[i] = static_cast<u8>(above | (alpha ? own[i] : 0));
+      if (!kSum) continue;
+      const auto sum =
+          static_cast<u16>(alpha ? 0 : above + row[i + kBytesPerPixel] + below[i] + 4 * row[i]);
       sums[i] = second ? static_cast<u16>(sums[i - kBytesPerPixel] + 8 * sum) : sum;
     }
   }
@@ -152,8 +157,13 @@ class Smoother {
     const size_t lanes = hn::Lanes(kChannels);
     size_t i = 0;
     for (; i + lanes <= channels; i += lanes) {
-      const auto above = hn::LoadU(kChannels, reinterpret_cast<const i16*>(smoothed + i));
+      auto above = hn::LoadU(kChannels, reinterpret_cast<const i16*>(smoothed + i));
       if constexpr (kWrite) {
+        const auto before = hn::LoadU(kChannels, reinterpret_cast<const i16*>(smoothed + i) - 4);
+        const auto own_sums = hn::LoadU(kChannels, reinterpret_cast<const i16*>(sums + i));
+        const auto firsts = hn::ShiftRight<3>(hn::Add(before, own_sums));
+        above = hn::BitCast(kChannels,
+                            hn::OddEven(hn::BitCast(kPixels, above), hn::BitCast(kPixels, firsts)));
         const auto kept = hn::And(hn::LoadU(kBytes, own + i), alpha);
         hn::StoreU(hn::Or(hn::DemoteTo(kBytes, above), kept), kBytes, written + i);
       }
