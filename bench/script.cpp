@@ -61,17 +61,17 @@ class ScriptLoop {
  public:
   ScriptLoop() {
     bench::write_counting_loop(game_.script);
-    entry_ = game_.world().runtime.vm.pc;
+    entry_ = game_.world().runtime.main.pc;
     dispatcher_ = std::make_unique<Dispatcher>(game_.world());
   }
 
   // The whole loop in one slice, from the start to the end.
   u64 run() {
-    Vm& vm = game_.world().runtime.vm;
-    vm.pc = entry_;
-    vm.status = RuntimeStatus{.kind = RuntimeStatus::Running, .pc = entry_};
+    ScriptContext& main = game_.world().runtime.main;
+    main.pc = entry_;
+    main.status = RuntimeStatus{.kind = RuntimeStatus::Running, .pc = entry_};
     const auto slice = run_slice(game_.world(), *dispatcher_, 2 * kLoopInstructions);
-    if (!slice || vm.status.kind != RuntimeStatus::Halted || vm.vars[2] != 1) return 0;
+    if (!slice || main.status.kind != RuntimeStatus::Halted || main.vars[2] != 1) return 0;
     return slice->steps;
   }
 

@@ -14,15 +14,31 @@
 
 namespace tova {
 
-// Arguments come off the value stack top first: the first named is the one pushed last.
+// What a call is handed: the game, and the context of the script that makes it, the main script's
+// or the thread's. Its values come off that context's stack, top first: the first named is the
+// one pushed last.
 struct CallContext {
-  explicit CallContext(World& game) : world(game), runtime(game.runtime), vm(game.runtime.vm) {}
+  CallContext(World& game, ScriptContext& caller)
+      : world(game), runtime(game.runtime), vm(game.runtime.vm), script(caller) {}
+
+  // Takes up to `out.size()` values off the value stack, the top first, and gives how many it took.
+  size_t pop_args(std::span<i32> out) {
+    Words& stack = script.value_stack;
+    const size_t count = std::min(out.size(), stack.size());
+    for (i32& value : out.first(count)) {
+      value = static_cast<i32>(stack.back());
+      stack.pop_back();
+    }
+    if (vm.tracer.is_on()) [[unlikely]]
+      trace_popped(out.size(), out.first(count));
+    return count;
+  }
 
   // N values; nothing when fewer were there, though those are taken all the same.
   template <size_t N>
   std::optional<std::array<i32, N>> pop() {
     std::array<i32, N> args{};
-    if (vm.pop_args(args) < N) return std::nullopt;
+    if (pop_args(args) < N) return std::nullopt;
     return args;
   }
 
@@ -30,7 +46,7 @@ struct CallContext {
   template <std::integral... Defaults>
   std::array<i32, sizeof...(Defaults)> pop_or(Defaults... defaults) {
     std::array<i32, sizeof...(Defaults)> args{static_cast<i32>(defaults)...};
-    vm.pop_args(args);
+    pop_args(args);
     return args;
   }
 
@@ -39,7 +55,7 @@ struct CallContext {
     return args ? std::optional(args->front()) : std::nullopt;
   }
 
-  size_t depth() const { return vm.value_stack.size(); }
+  size_t depth() const { return script.value_stack.size(); }
 
   // What the script's texts resolve to, each charged to the frame's work.
   StringOperands strings() const { return world.charged_strings(); }
@@ -59,7 +75,11 @@ struct CallContext {
 
   World& world;
   Runtime& runtime;
-  Vm& vm;
+  Vm& vm;                 // shared by both scripts
+  ScriptContext& script;  // the caller's own
+
+ private:
+  void trace_popped(size_t requested, std::span<const i32> popped) const;
 };
 
 using Handler = ExtcallOutcome (*)(CallContext&);
@@ -100,10 +120,10 @@ inline bool take_values(CallContext& call, const Takes& takes, std::span<i32> va
     case WhenShort::BlocksUntouched:
       if (call.depth() < takes.count) return false;
       [[fallthrough]];
-    case WhenShort::Blocks: return call.vm.pop_args(wanted) == takes.count;
+    case WhenShort::Blocks: return call.pop_args(wanted) == takes.count;
     case WhenShort::Defaults: {
       std::copy_n(takes.defaults.begin(), takes.count, wanted.begin());
-      const size_t taken = call.vm.pop_args(wanted);
+      const size_t taken = call.pop_args(wanted);
       if (takes.order == Order::AsPushed) std::ranges::reverse(wanted.first(taken));
       return true;
     }
@@ -123,13 +143,22 @@ ExtcallOutcome taking(CallContext& call) {
   return Act(call, values);
 }
 
+// What the dispatcher does for a call besides running its handler.
+enum class Effect : u8 {
+  None,
+  ShowsLine,  // marks the line, so that the click wait after it takes the savepoint of it
+  NoResult,   // leaves its destination as it was, whatever it answers
+};
+
 // What a row runs, and what it takes; unknown only for a call that nothing implements.
 struct Body {
   constexpr Body(Handler bare) : handler(bare), takes(Takes{}) {}  // NOLINT: takes nothing
-  constexpr Body(Handler run, std::optional<Takes> given) : handler(run), takes(given) {}
+  constexpr Body(Handler run, std::optional<Takes> given, Effect also = Effect::None)
+      : handler(run), takes(given), effect(also) {}
 
   Handler handler;
   std::optional<Takes> takes;
+  Effect effect = Effect::None;
 };
 
 // N values; `Block` when fewer are there, though those are taken all the same.
@@ -160,15 +189,25 @@ template <u8 Most, Handler Own, WhenShort Short = WhenShort::Defaults>
 inline constexpr Body takes_itself{Own, Takes{Most, Short, {}, Taker::Itself}};
 
 // A call that waits by running again each frame with the one value that it kept, and takes nothing
-// then: `First` is what its first run takes and does, `Again` what each run after it does.
+// then: `First` is what its first run takes and does, `Again` what each run after it does. It
+// answers `Wait` with `RunAgain` for as long as it waits. What it keeps belongs to the place of the
+// call in the script that makes it, so a callback or the thread in between has calls of its own.
 template <const Body& First, ExtcallOutcome (*Again)(CallContext&, i32)>
 ExtcallOutcome run_or_resume(CallContext& call) {
-  const auto kept = call.vm.take_repeated_argument();
+  const auto kept = call.script.take_repeated_call();
   return kept ? Again(call, *kept) : First.handler(call);
 }
 
 template <const Body& First, ExtcallOutcome (*Again)(CallContext&, i32)>
-inline constexpr Body repeats{run_or_resume<First, Again>, First.takes};
+inline constexpr Body repeats{run_or_resume<First, Again>, First.takes, First.effect};
+
+// A call that shows a line of the story.
+template <const Body& Of>
+inline constexpr Body shows_line{Of.handler, Of.takes, Effect::ShowsLine};
+
+// A call whose answer does not go into its destination.
+template <const Body& Of>
+inline constexpr Body without_result{Of.handler, Of.takes, Effect::NoResult};
 
 // Which dialect a row serves. Under the newer dialect a `Newer` row wins over a `Both` row.
 enum class Dialect : u8 { Both, Newer };

@@ -34,7 +34,8 @@ void add_rows(CallRoutes& table, Dialect dialect, Reached& by_name) {
   for (const CallTable* rows : kCallTables) {
     for (const Call& call : rows->calls) {
       if (call.dialect != dialect || call.same_as) continue;
-      table.routes.at(rows->group).at(call.index) = {call.body.handler, call.name, call.body.takes};
+      table.routes.at(rows->group).at(call.index) = {call.body.handler, call.name, call.body.takes,
+                                                     call.body.effect};
       by_name.at(rows->group).at(call.index) = call.reach == Reach::ByName;
     }
   }
@@ -47,6 +48,7 @@ void add_same_as(CallRoutes& table, Dialect dialect) {
       Route& route = table.routes.at(rows->group).at(call.index);
       route.handler = table[*call.same_as].handler;
       route.takes = table[*call.same_as].takes;
+      route.effect = table[*call.same_as].effect;
       if (!call.name.empty()) route.name = call.name;
     }
   }
@@ -61,6 +63,7 @@ void add_run_ons(CallRoutes& table, const Reached& by_name) {
       if (by_name[into.group][into.index + i]) {
         alias.handler = home.handler;
         alias.takes = home.takes;
+        alias.effect = home.effect;
       }
     }
   }

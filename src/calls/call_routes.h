@@ -12,6 +12,7 @@ struct CallRoutes {
     Handler handler = skip_call;
     std::string_view name;
     std::optional<Takes> takes;  // unknown where nothing implements the pair
+    Effect effect = Effect::None;
   };
 
   static constexpr u16 kIndexesPerGroup = 128;

@@ -1,5 +1,6 @@
 #include "calls/dispatcher.h"
 
+#include "base/debug_text.h"
 #include "calls/call_routes.h"
 #include "calls/call_tables.h"
 #include "runtime/run_slice.h"
@@ -9,16 +10,34 @@ namespace tova {
 Dispatcher::Dispatcher(World& world)
     : world_(world), routes_(CallRoutes::of_dialect(world.assets.newer_dialect)) {}
 
-ExtcallOutcome Dispatcher::dispatch_system_call(CallId id) {
-  CallContext call(world_);
-  return routes_[id].handler(call);
+ExtcallOutcome Dispatcher::dispatch_system_call(CallId id, ScriptContext& context) {
+  const CallRoutes::Route& route = routes_[id];
+  switch (route.effect) {
+    case Effect::None: break;
+    case Effect::ShowsLine:
+      world_.runtime.vm.text_call_pc = context.pc - context.call_len;
+      world_.runtime.vm.text_call_seen = true;
+      break;
+    case Effect::NoResult: context.ext_dst = kNoDestination; break;
+  }
+  CallContext call(world_, context);
+  return route.handler(call);
 }
 
 std::string_view Dispatcher::system_call_name(CallId id) const { return routes_[id].name; }
 
 void Dispatcher::reset_adv() { tova::reset_adv(world_.runtime.text); }
 
-void Dispatcher::end_history_skip() { arrive_from_history_skip(world_); }
+void Dispatcher::end_history_skip(ScriptContext& context) {
+  arrive_from_history_skip(world_, context);
+}
+
+void CallContext::trace_popped(size_t requested, std::span<const i32> popped) const {
+  if (!vm.tracer.covers(script.pc)) return;
+  vm.tracer.trace_vm(fmt::format("  ext_args requested={} available={} popped={} stack_len={}",
+                                 requested, popped.size(), debug_text(popped),
+                                 script.value_stack.size()));
+}
 
 std::optional<CallId> find_call_named(std::string_view name) {
   for (const CallTable* table : kCallTables) {

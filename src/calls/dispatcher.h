@@ -18,10 +18,10 @@ class Dispatcher final : public ScriptHost {
   explicit Dispatcher(World& world);
 
   // A pair that nothing handles answers `Skip`.
-  ExtcallOutcome dispatch_system_call(CallId id) override;
+  ExtcallOutcome dispatch_system_call(CallId id, ScriptContext& context) override;
   std::string_view system_call_name(CallId id) const override;
   void reset_adv() override;
-  void end_history_skip() override;
+  void end_history_skip(ScriptContext& context) override;
 
  private:
   World& world_;

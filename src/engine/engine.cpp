@@ -32,8 +32,8 @@ Result<> load_files(World& world, const EngineConfig& config) {
 Result<> boot_runtime(World& world, const EngineConfig& config) {
   const ScriptHeader header = TOVA_TRY(parse_script_header(world.assets.script));
   Runtime& runtime = world.runtime;
-  runtime.vm.pc = runtime.vm.entry_pc = header.entry_pc;
-  runtime.vm.status = {RuntimeStatus::Running, header.entry_pc};
+  runtime.main.pc = runtime.vm.entry_pc = header.entry_pc;
+  runtime.main.status = {RuntimeStatus::Running, header.entry_pc};
   runtime.vm.tracer = Tracer::from_environment(config.trace.script);
   runtime.vm.memdat = words_from_bytes(world.assets.mem_dat);
   runtime.random = RandomTable::from_clock();

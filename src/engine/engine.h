@@ -30,7 +30,7 @@ class Engine {
   WindowRequests take_window_requests();
 
   const FrameReport& frame() const { return frame_; }
-  const RuntimeStatus& status() const { return world_.runtime.vm.status; }
+  const RuntimeStatus& status() const { return world_.runtime.main.status; }
   LogicalSize logical_size() const { return world_.logical_size; }
   const EngineConfig& config() const { return config_; }
   World& world() { return world_; }

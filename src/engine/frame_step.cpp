@@ -57,7 +57,7 @@ InputUse update_interface(World& world, const EngineConfig& config, const FrameR
 }
 
 bool waits_for_click(const World& world) {
-  return world.runtime.vm.status.kind == RuntimeStatus::WaitClick;
+  return world.runtime.main.status.kind == RuntimeStatus::WaitClick;
 }
 
 void update_pending_wait(World& world, InputUse input) {

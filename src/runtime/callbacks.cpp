@@ -7,7 +7,8 @@
 
 namespace tova {
 
-bool dispatch_button_callbacks(Vm& vm, CallbackRing& ring, std::span<const u32> point_table) {
+bool dispatch_button_callbacks(ScriptContext& main, CallbackRing& ring,
+                               std::span<const u32> point_table) {
   constexpr std::string_view kLogTarget = "qel_vm::runtime::buttons";
   std::vector<u32> targets;
   for (const u32 point_id : ring.points()) {
@@ -25,7 +26,7 @@ bool dispatch_button_callbacks(Vm& vm, CallbackRing& ring, std::span<const u32> 
   // Entered last to first, so that each returns into the next.
   bool entered = false;
   std::ranges::reverse(targets);
-  for (const u32 target : targets) entered |= vm.enter_nested_call(target);
+  for (const u32 target : targets) entered |= main.enter_nested_call(target);
   return entered;
 }
 

@@ -4,12 +4,13 @@
 #include <span>
 
 #include "script/callback_ring.h"
-#include "script/vm.h"
+#include "script/script_context.h"
 
 namespace tova {
 
-// Empties the ring. Its points run in order as nested calls, and the last returns to where the
-// script was. False when none could be entered.
-bool dispatch_button_callbacks(Vm& vm, CallbackRing& ring, std::span<const u32> point_table);
+// Empties the ring. Its points run in order as nested calls of the main script, and the last
+// returns to where it was. False when none could be entered.
+bool dispatch_button_callbacks(ScriptContext& main, CallbackRing& ring,
+                               std::span<const u32> point_table);
 
 }  // namespace tova

@@ -78,7 +78,7 @@ void append_history_record(World& world, const LineArgs& line) {
   if (!history.backlog.recording_enabled || names_nothing(line.text_id)) return;
 
   const HistoryRecord record{.line = line,
-                             .saved_pc = saturating_sub<u32>(runtime.vm.pc, kScriptHeaderBytes),
+                             .saved_pc = saturating_sub<u32>(runtime.main.pc, kScriptHeaderBytes),
                              .icon_mode = runtime.text.icon_mode,
                              .base_resource = runtime.text.base_resource,
                              .text_mode = runtime.text.text_mode,

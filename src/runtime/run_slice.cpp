@@ -23,18 +23,19 @@ void take_injected_jump(World& world) {
     TOVA_WARN(log::kRuntime, "[trace-system] jump point[{}] resolved to no-op target, skipped",
               *point);
   } else {
-    world.runtime.vm.pc = **target;
+    world.runtime.main.pc = **target;
     TOVA_TRACE("[trace-system] injected jump point[{}] -> 0x{:08X}", *point, **target);
   }
 }
 
-tl::unexpected<VmFault> stop_with_fault(Vm& vm, VmFault fault) {
-  vm.status = {.kind = RuntimeStatus::Faulted, .pc = vm.pc, .text = vm_fault_to_string(fault)};
+tl::unexpected<VmFault> stop_with_fault(ScriptContext& main, VmFault fault) {
+  main.status = {.kind = RuntimeStatus::Faulted, .pc = main.pc, .text = vm_fault_to_string(fault)};
   return tl::unexpected(std::move(fault));
 }
 
 Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64 budget) {
   Vm& vm = world.runtime.vm;
+  ScriptContext& main = world.runtime.main;
   MoviePlayback& movies = world.runtime.movies;
   SliceResult slice;
   // However much the thread spent, the main script takes at least one step a frame.
@@ -43,11 +44,11 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
     // While a wait is parked, any instruction may be the one that comes back to it.
     const bool parked = world.runtime.waits.has_parked();
     const StepResult step =
-        run_instructions(vm, world.assets, host, parked ? 1 : budget - slice.steps);
+        run_instructions(vm, main, world.assets, host, parked ? 1 : budget - slice.steps);
     slice.steps += step.steps;
     sync_movie_soundtracks(movies.store, world.audio);
 
-    if (step.kind == StepResult::Fault) return stop_with_fault(vm, *step.fault);
+    if (step.kind == StepResult::Fault) return stop_with_fault(main, *step.fault);
     if (step.kind == StepResult::Stop) break;
     if (step.kind == StepResult::Wait) {
       const bool after_line = std::exchange(vm.text_call_seen, false);
@@ -64,13 +65,14 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
 Result<SliceResult, VmFault> run_scripts(World& world, ScriptHost& host, u64 budget) {
   Vm& vm = world.runtime.vm;
   take_injected_jump(world);
-  dispatch_button_callbacks(vm, world.runtime.callback_ring, world.assets.points);
+  dispatch_button_callbacks(world.runtime.main, world.runtime.callback_ring, world.assets.points);
   // When no callback could be entered, the script is still at the wait that was parked for them.
   if (const auto wait = check_modal_repark(world)) return SliceResult{.wait = wait};
 
   vm.event_log.clear();
   if (const auto header = parse_script_header(world.assets.script); !header) {
-    return stop_with_fault(vm, {.kind = VmFault::ScriptParse, .text = header.error().message});
+    return stop_with_fault(world.runtime.main,
+                           {.kind = VmFault::ScriptParse, .text = header.error().message});
   }
   TOVA_TRY(run_thread_slice(world, host, budget));
   return run_main_script(world, host, budget);
@@ -80,13 +82,13 @@ Result<SliceResult, VmFault> run_scripts(World& world, ScriptHost& host, u64 bud
 
 Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budget) {
   Runtime& runtime = world.runtime;
-  Vm& vm = runtime.vm;
+  ScriptContext& main = runtime.main;
   if (runtime.movies.holds_script()) return SliceResult{};
   begin_slice_input(world);
   update_script_sounds(world);
 
-  if (vm.status.kind == RuntimeStatus::NotBooted) vm.status = {RuntimeStatus::Running, vm.pc};
-  if (vm.status.kind != RuntimeStatus::Running) {
+  if (main.status.kind == RuntimeStatus::NotBooted) main.status = {RuntimeStatus::Running, main.pc};
+  if (main.status.kind != RuntimeStatus::Running) {
     const bool polling = runtime.waits.current_wait() == WaitRequest::Frame(1);
     if (polling) runtime.waits.missed_input.keep(world.input);
     return SliceResult{};
@@ -96,7 +98,7 @@ Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budge
   return slice;
 }
 
-void arrive_from_history_skip(World& world) {
+void arrive_from_history_skip(World& world, ScriptContext& context) {
   Runtime& runtime = world.runtime;
   runtime.skip.skip_key_word = 0;
   runtime.skip.text_skip_enabled = false;
@@ -106,7 +108,7 @@ void arrive_from_history_skip(World& world) {
 
   const auto target =
       resolve_point(world.assets.points, runtime.history.icons.secondary_update_point);
-  if (target && *target) runtime.vm.enter_nested_call(**target);
+  if (target && *target) context.enter_nested_call(**target);
 }
 
 }  // namespace tova

@@ -23,7 +23,7 @@ struct SliceResult {
 // alone and the thread where it stopped.
 Result<SliceResult, VmFault> run_slice(World& world, ScriptHost& host, u64 budget);
 
-// The script has skipped back to where the player left the history.
-void arrive_from_history_skip(World& world);
+// The script that runs in `context` has skipped back to where the player left the history.
+void arrive_from_history_skip(World& world, ScriptContext& context);
 
 }  // namespace tova

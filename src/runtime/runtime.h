@@ -31,8 +31,9 @@ struct Runtime {
   TextLanguage text_language = TextLanguage::Jp;
   IniDocument system_ini;  // empty when the game has none
 
-  // The script.
+  // The script: what both of its contexts share, the main script's context and the thread.
   Vm vm;
+  ScriptContext main;
   ScriptThread thread;
   CallbackRing callback_ring;
   MessageSlots messages;

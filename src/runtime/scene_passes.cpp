@@ -25,8 +25,8 @@ ClearColor scene_clear_color(RuntimeStatus::Kind status, double seconds) {
 SceneFrame update_scene(World& world, u64 frame_counter, double seconds) {
   const Runtime& runtime = world.runtime;
   return update_scene(world.sprites,
-                      {.status_text = to_string(runtime.vm.status),
-                       .clear_color = scene_clear_color(runtime.vm.status.kind, seconds),
+                      {.status_text = to_string(runtime.main.status),
+                       .clear_color = scene_clear_color(runtime.main.status.kind, seconds),
                        .size = {world.logical_size.width, world.logical_size.height},
                        .frame_counter = frame_counter,
                        .now_ms = runtime.clock_ms,

@@ -1,5 +1,7 @@
 #include "runtime/snapshot_capture.h"
 
+#include <algorithm>
+
 #include "audio/background_voices.h"
 #include "base/utf8.h"
 #include "font/markup.h"
@@ -14,13 +16,14 @@ Words first_bank(const Words& memory) {
   return {memory.begin(), memory.begin() + std::min<ptrdiff_t>(std::ssize(memory), kBankWords)};
 }
 
-void capture_script(SaveSnapshot& snapshot, const Vm& vm) {
-  snapshot.resume_pc = vm.pc;
-  snapshot.arg_base = vm.arg_base;
-  snapshot.return_stack = vm.return_stack;
-  snapshot.value_stack = vm.value_stack;
-  snapshot.arg_stack = vm.arg_stack;
-  snapshot.vars = first_bank(vm.vars);
+// The main script's place, whichever script is running: the thread's is never saved.
+void capture_script(SaveSnapshot& snapshot, const Vm& vm, const ScriptContext& main) {
+  snapshot.resume_pc = main.pc;
+  snapshot.arg_base = main.arg_base;
+  snapshot.return_stack = main.return_stack;
+  snapshot.value_stack = main.value_stack;
+  snapshot.arg_stack = main.arg_stack;
+  snapshot.vars = first_bank(main.vars);
   snapshot.user_mem = first_bank(vm.user_mem);
   snapshot.system_mem = first_bank(vm.system_mem);
   snapshot.temp_mem = first_bank(vm.temp_mem);
@@ -147,12 +150,24 @@ std::vector<SavedButton> capture_buttons(const ButtonState& state, const SpriteS
   return buttons;
 }
 
+// The bank that the main script's `action_sync_wait` waits on, while it runs again.
+std::optional<u32> kept_sync_wait_bank(const ScriptContext& main, const ActionState& actions) {
+  const auto& calls = main.repeated_calls;
+  const auto call = std::find_if(calls.rbegin(), calls.rend(), [](const RepeatedCall& repeated) {
+    return repeated.call == kSyncWaitCall;
+  });
+  if (call == calls.rend()) return std::nullopt;
+  const auto bank = static_cast<u32>(call->kept);
+  return bank < actions.bank_count() ? std::optional(bank) : std::nullopt;
+}
+
 // Every saved sprite gets a record, whether an action moves it or not: only the record holds its
 // rotation, draw mode and exact position.
 ActionSnapshot capture_actions(const World& world, const SaveSnapshot& scene) {
   using Kind = SpriteTarget::Kind;
   const Runtime& runtime = world.runtime;
-  ActionSnapshot snapshot{runtime.stage.actions, {}, runtime.random, runtime.clock_ms};
+  ActionSnapshot snapshot{
+      .state = runtime.stage.actions, .random_table = runtime.random, .clock_ms = runtime.clock_ms};
   auto& records = snapshot.target_records;
   std::map<SpriteHandle, SpriteHandle> ids;
 
@@ -182,6 +197,7 @@ ActionSnapshot capture_actions(const World& world, const SaveSnapshot& scene) {
     add(waiting.target, waiting.id, waiting.state);
   }
   collect_action_entries(snapshot.state, ids, /*drop_unknown=*/true);
+  snapshot.sync_wait_bank = kept_sync_wait_bank(runtime.main, runtime.stage.actions);
   return snapshot;
 }
 
@@ -190,7 +206,7 @@ ActionSnapshot capture_actions(const World& world, const SaveSnapshot& scene) {
 SaveSnapshot capture_save_snapshot(const World& world) {
   const Runtime& runtime = world.runtime;
   SaveSnapshot snapshot{.version = kSaveVersion};
-  capture_script(snapshot, runtime.vm);
+  capture_script(snapshot, runtime.vm, runtime.main);
   capture_text(snapshot, runtime.text);
   snapshot.tips = runtime.tips;
   snapshot.history_records = runtime.history.backlog.records;

@@ -5,6 +5,7 @@
 #include "runtime/history_passes.h"
 #include "runtime/movie_passes.h"
 #include "runtime/stage_passes.h"
+#include "script/instruction.h"
 #include "stage/action_commit.h"
 #include "stage/coordinates.h"
 #include "stage/slot_clearing.h"
@@ -24,12 +25,14 @@ void fill_bank(Words& bank, const Words& saved) {
   bank.resize(size);
 }
 
-void restore_script(Vm& vm, const SaveSnapshot& snapshot) {
+// Into the main script's context. The thread, which a save does not hold, runs on.
+void restore_script(Vm& vm, ScriptContext& main, const SaveSnapshot& snapshot) {
   vm.history_skip_armed = false;
-  vm.pc = snapshot.resume_pc;
-  vm.status = {RuntimeStatus::Running, vm.pc};
-  vm.return_stack = snapshot.return_stack;
-  vm.repeated_calls.clear();
+  main.pc = snapshot.resume_pc;
+  main.status = {RuntimeStatus::Running, main.pc};
+  main.return_stack = snapshot.return_stack;
+  main.repeated_calls.clear();
+  main.sync_release.reset();
   fill_bank(vm.user_mem, snapshot.user_mem);
   fill_bank(vm.system_mem, snapshot.system_mem);
   fill_bank(vm.temp_mem, snapshot.temp_mem);
@@ -41,10 +44,26 @@ void restore_script(Vm& vm, const SaveSnapshot& snapshot) {
 
   if (const auto& bank = snapshot.string_bank) vm.string_bank = {bank->strings, bank->counter};
   if (snapshot.version < kWithStacks) return;
-  fill_bank(vm.vars, snapshot.vars);
-  vm.value_stack = snapshot.value_stack;
-  vm.arg_stack = snapshot.arg_stack;
-  vm.arg_base = snapshot.arg_base;
+  fill_bank(main.vars, snapshot.vars);
+  main.value_stack = snapshot.value_stack;
+  main.arg_stack = snapshot.arg_stack;
+  main.arg_base = snapshot.arg_base;
+}
+
+// A save holds the bank of an `action_sync_wait` that was running again, but not its place. It
+// is either where the script resumes, or where a callback that it let in returns to.
+void restore_sync_wait(const World& world, ScriptContext& main, std::optional<u32> bank) {
+  if (!bank) return;
+  const auto is_the_call = [&](u32 pc) {
+    return system_call_at(world.assets.script, pc, world.assets.newer_dialect) == kSyncWaitCall;
+  };
+  const auto kept = static_cast<i32>(*bank);
+  if (is_the_call(main.pc)) {
+    main.repeated_calls.push_back({kSyncWaitCall, main.pc, main.return_stack.size(), kept});
+  } else if (!main.return_stack.empty() && is_the_call(main.return_stack.back())) {
+    main.repeated_calls.push_back(
+        {kSyncWaitCall, main.return_stack.back(), main.return_stack.size() - 1, kept});
+  }
 }
 
 void restore_text(TextLayer& text, const SaveSnapshot& snapshot) {
@@ -228,7 +247,8 @@ void restore_links(Stage& stage, SpriteStore& store, const SavedSpriteLinks& sav
 
 void apply_snapshot_to_runtime(World& world, const SaveSnapshot& snapshot) {
   Runtime& runtime = world.runtime;
-  restore_script(runtime.vm, snapshot);
+  restore_script(runtime.vm, runtime.main, snapshot);
+  restore_sync_wait(world, runtime.main, snapshot.action_snapshot.sync_wait_bank);
   restore_text(runtime.text, snapshot);
   restore_tips(runtime.tips, snapshot.tips);
   restore_history(runtime.history, snapshot);
@@ -239,7 +259,6 @@ void apply_snapshot_to_runtime(World& world, const SaveSnapshot& snapshot) {
   runtime.stage.run_stack = {};
   drop_all_waits(world);
   runtime.waits.time_marks.clear();
-  runtime.waits.sync_release.reset();
 }
 
 void restore_saved_sprites(World& world, const SaveSnapshot& snapshot) {

@@ -131,7 +131,7 @@ void trace_text_baseline_state(const World& world, u64 frame_number, const Scene
       "sprite={} name_sprite={} text_panel_visible={} text_draw_command_exists={} "
       "input_key_push=0x{:08X} input_key_on=0x{:08X} input_mouse_push=0x{:02X} "
       "input_mouse_on=0x{:02X} ctrl_held={} auto_advance_enabled=false",
-      frame_number, runtime.vm.pc, runtime.vm.status, text.initialized, text.visible,
+      frame_number, runtime.main.pc, runtime.main.status, text.initialized, text.visible,
       text.reveal_enabled, remaining_ms, remaining_ms == 0, static_cast<i32>(text.last_text_value),
       debug_text(std::bit_cast<std::array<i32, 4>>(text.args)), sprite_summary(frame, panel),
       sprite_summary(frame, find(text.name_sprite)), panel && panel->visible,

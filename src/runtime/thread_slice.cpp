@@ -28,10 +28,10 @@ bool wait_is_over(ScriptThread::PendingWait& wait, const World& world) {
   return clicked;
 }
 
-StepResult run_live_thread(World& world, ScriptHost& host, u64 budget) {
+StepResult run_live_thread(World& world, ScriptContext& context, ScriptHost& host, u64 budget) {
   const ScriptThread& thread = world.runtime.thread;
   while (true) {
-    StepResult step = run_instructions(world.runtime.vm, world.assets, host, budget);
+    StepResult step = run_instructions(world.runtime.vm, context, world.assets, host, budget);
     budget -= step.steps;
     if (step.kind != StepResult::Continue || budget == 0 || !thread.active || thread.replaced ||
         world.work.is_spent()) {
@@ -39,40 +39,6 @@ StepResult run_live_thread(World& world, ScriptHost& host, u64 budget) {
     }
   }
 }
-
-// The thread's turn. While it lasts, the thread's context is the VM's running one and the main
-// script's is held here with its status, which is all that the turn leaves of the status.
-class ThreadTurn {
- public:
-  struct Left {
-    ScriptContext context;
-    RuntimeStatus status;
-  };
-
-  ThreadTurn(Vm& vm, ScriptThread& thread)
-      : vm_(vm),
-        thread_(thread),
-        held_(*std::exchange(thread.context, std::nullopt)),
-        main_status_(vm.status) {
-    vm_.swap_context(held_);
-    thread_.swapped_in = true;
-  }
-  ThreadTurn(const ThreadTurn&) = delete;
-  ThreadTurn& operator=(const ThreadTurn&) = delete;
-
-  // The main script runs again; what the thread left is handed back.
-  Left end() && {
-    vm_.swap_context(held_);
-    thread_.swapped_in = false;
-    return {std::move(held_), std::exchange(vm_.status, main_status_)};
-  }
-
- private:
-  Vm& vm_;
-  ScriptThread& thread_;
-  ScriptContext held_;
-  RuntimeStatus main_status_;
-};
 
 void delete_thread(ScriptThread& thread) {
   thread.active = false;
@@ -92,10 +58,13 @@ Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budge
     thread.wait.reset();
   }
 
-  ThreadTurn turn(world.runtime.vm, thread);
-  const StepResult step = run_live_thread(world, host, std::min(budget, kThreadBudget));
-  auto [context, status] = std::move(turn).end();
-  const bool halted = status.kind == RuntimeStatus::Halted;
+  // The thread's own context, held here for its turn; the main script's is not touched.
+  ScriptContext context = *std::exchange(thread.context, std::nullopt);
+  context.status = {RuntimeStatus::Running, context.pc};
+  thread.in_turn = true;
+  const StepResult step = run_live_thread(world, context, host, std::min(budget, kThreadBudget));
+  thread.in_turn = false;
+  const bool halted = context.status.kind == RuntimeStatus::Halted;
 
   if (std::exchange(thread.replaced, false)) return {};
   const bool returned = step.fault && step.fault->kind == VmFault::ReturnStackUnderflow;

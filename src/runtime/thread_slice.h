@@ -1,5 +1,5 @@
-// The script thread's turn in a frame. Its context is swapped into the VM and out again; nothing
-// that it does to the status outlives the turn.
+// The script thread's turn in a frame. It runs in its own context, with a status of its own, so
+// that nothing it does moves the main script.
 #pragma once
 
 #include "base/result.h"

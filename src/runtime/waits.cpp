@@ -68,52 +68,52 @@ void drop_all_waits(World& world) {
 }
 
 void resolve_pending_wait(World& world) {
-  Vm& vm = world.runtime.vm;
-  const RuntimeStatus old_status = vm.status;
+  ScriptContext& main = world.runtime.main;
+  const RuntimeStatus old_status = main.status;
   const std::optional<TaskHandle> task = world.runtime.waits.pending_task();
   drop_pending_wait(world);
-  if (old_status.is_waiting()) vm.status.kind = RuntimeStatus::Running;
+  if (old_status.is_waiting()) main.status.kind = RuntimeStatus::Running;
 
   const bool was_click_wait = old_status.kind == RuntimeStatus::WaitClick;
   if (was_click_wait) finish_click_wait(world.runtime);
-  if (was_click_wait || vm.tracer.is_on()) {
+  if (was_click_wait || world.runtime.vm.tracer.is_on()) {
     TOVA_TRACE("[trace-wait] resolve_pending_wait handle={} old_status={} new_status={}",
-               debug_text(task), old_status, vm.status);
+               debug_text(task), old_status, main.status);
   }
 }
 
 void suspend_wait_for_modal(World& world) {
   Runtime& runtime = world.runtime;
-  RuntimeStatus& status = runtime.vm.status;
+  RuntimeStatus& status = runtime.main.status;
   if (status.kind != RuntimeStatus::WaitClick) return;
 
   const WaitRequest request = runtime.waits.current_wait().value_or(WaitRequest::Click());
   drop_pending_wait(world);
   runtime.waits.script.push_back(
-      {request, ScriptWait::Parked{runtime.vm.return_stack.size(), status.pc, runtime.text.visible,
-                                   runtime.text.wait_icon_shown}});
+      {request, ScriptWait::Parked{runtime.main.return_stack.size(), status.pc,
+                                   runtime.text.visible, runtime.text.wait_icon_shown}});
   status.kind = RuntimeStatus::Running;
   TOVA_TRACE("[trace-wait] suspend_wait_for_modal pc=0x{:08X} request={}", status.pc, request);
 }
 
 std::optional<WaitRequest> check_modal_repark(World& world) {
   Runtime& runtime = world.runtime;
-  Vm& vm = runtime.vm;
+  ScriptContext& main = runtime.main;
   std::vector<ScriptWait>& waits = runtime.waits.script;
   const auto* top = waits.empty() ? nullptr : std::get_if<ScriptWait::Parked>(&waits.back().state);
-  if (!top || vm.return_stack.size() > top->return_depth) return std::nullopt;
+  if (!top || main.return_stack.size() > top->return_depth) return std::nullopt;
 
   const ScriptWait::Parked parked = *top;
   WaitRequest request = waits.back().request;
   const auto is_back = [&] {
-    return vm.return_stack.size() == parked.return_depth && vm.pc == parked.pc;
+    return main.return_stack.size() == parked.return_depth && main.pc == parked.pc;
   };
-  if (is_back() && dispatch_button_callbacks(vm, runtime.callback_ring, world.assets.points)) {
+  if (is_back() && dispatch_button_callbacks(main, runtime.callback_ring, world.assets.points)) {
     return std::nullopt;
   }
   waits.pop_back();
   if (!is_back()) {
-    TOVA_TRACE("[trace-wait] modal repark abandoned pc=0x{:08X} return_pc=0x{:08X}", vm.pc,
+    TOVA_TRACE("[trace-wait] modal repark abandoned pc=0x{:08X} return_pc=0x{:08X}", main.pc,
                parked.pc);
     return std::nullopt;
   }
@@ -129,8 +129,8 @@ std::optional<WaitRequest> check_modal_repark(World& world) {
   } else if (request.kind == WaitKind::AutoClickOrTime && !on_auto) {
     request = WaitRequest::Click();
   }
-  vm.status = RuntimeStatus::waiting(request, vm.pc);
-  TOVA_TRACE("[trace-wait] modal repark pc=0x{:08X} request={}", vm.pc, request);
+  main.status = RuntimeStatus::waiting(request, main.pc);
+  TOVA_TRACE("[trace-wait] modal repark pc=0x{:08X} request={}", main.pc, request);
   return request;
 }
 

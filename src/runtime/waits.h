@@ -33,11 +33,6 @@ struct ScriptWait {
 };
 
 struct Waits {
-  struct SyncRelease {
-    u32 duration_ms = 0;
-    u32 start_ms = 0;
-  };
-
   // The wait on its task, when there is one.
   const ScriptWait::OnTask* pending() const {
     return script.empty() ? nullptr : std::get_if<ScriptWait::OnTask>(&script.back().state);
@@ -58,7 +53,6 @@ struct Waits {
   MissedInput missed_input;
 
   u32 sync_start_ms = 0;
-  std::optional<SyncRelease> sync_release;
   std::vector<u32> time_marks;
 };
 

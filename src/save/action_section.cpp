@@ -68,12 +68,12 @@ void transfer_deltas(SaveStream& io, DeltaMap& deltas) {
   io.map(deltas, kTargets, each_delta, kInvalid);
 }
 
-void transfer_state(SaveStream& io, ActionState& state) {
+void transfer_state(SaveStream& io, ActionState& state, std::optional<u32>& sync_wait_bank) {
   flags(io, state.hd_build);
   below(io, state.active_bank, state.bank_count());
   io.fields(state.last_run_argument);
-  io.value_or(state.sync_wait_bank, 0xFFFFFFFF);
-  io.require(state.sync_wait_bank.value_or(0) < state.bank_count(), kInvalid);
+  io.value_or(sync_wait_bank, 0xFFFFFFFF);
+  io.require(sync_wait_bank.value_or(0) < state.bank_count(), kInvalid);
   flags(io, state.clear_pending);
   for (ActionBank& bank : state.banks) transfer_bank(io, bank, state.line_limit());
   if (io.presence(state.backup, kInvalid)) {
@@ -122,7 +122,7 @@ void transfer_action_snapshot(SaveStream& io, ActionSnapshot& snapshot) {
   if (io.presence(snapshot.random_table, kInvalid))
     transfer_random_table(io, *snapshot.random_table);
   io.fields(snapshot.clock_ms);
-  transfer_state(io, snapshot.state);
+  transfer_state(io, snapshot.state, snapshot.sync_wait_bank);
   size_t index = 0;
   io.list(snapshot.target_records, kTargets,
           [&](ActionTargetRecord& record) { transfer_target(io, record, index++); });

@@ -104,6 +104,7 @@ struct ActionSnapshot {
   bool operator==(const ActionSnapshot&) const = default;
 
   ActionState state;
+  std::optional<u32> sync_wait_bank;  // of the main script's `action_sync_wait` that runs again
   std::vector<ActionTargetRecord> target_records;
   std::optional<RandomTable> random_table;
   u32 clock_ms = 0;  // the state's times are readings of this clock

@@ -8,8 +8,9 @@
 #include "script/operand_access.h"
 
 // A line of the opcode tracer. The untraced executor does not even contain it.
-#define VM_TRACE(...) \
-  (kTraced && vm_.tracer.covers(vm_.pc) ? vm_.tracer.trace_vm(fmt::format(__VA_ARGS__)) : void())
+#define VM_TRACE(...)                                                                        \
+  (kTraced && vm_.tracer.covers(context_.pc) ? vm_.tracer.trace_vm(fmt::format(__VA_ARGS__)) \
+                                             : void())
 
 namespace tova {
 namespace {
@@ -17,8 +18,6 @@ namespace {
 constexpr u32 kWordBytes = 4;
 constexpr u32 kExtcallBytes = 12;
 constexpr size_t kMaxEvents = 64;
-constexpr CallId kTextCall{call_group::kText, 2};
-constexpr CallId kMspWaitCall{call_group::kMovie, 3};
 
 constexpr std::string_view or_unknown(std::string_view name) { return name.empty() ? "?" : name; }
 
@@ -108,8 +107,14 @@ class Executor {
   static constexpr bool kTraced = kPace == Pace::Traced;
 
  public:
-  Executor(Vm& vm, const CoreAssets& assets, ScriptHost& host, StepResult& result)
-      : vm_(vm), assets_(assets), script_(assets.script), host_(host), result_(result) {}
+  Executor(Vm& vm, ScriptContext& context, const CoreAssets& assets, ScriptHost& host,
+           StepResult& result)
+      : vm_(vm),
+        context_(context),
+        assets_(assets),
+        script_(assets.script),
+        host_(host),
+        result_(result) {}
 
   void run(u64 max_steps) {
     while (result_.steps < max_steps) {
@@ -128,7 +133,7 @@ class Executor {
   enum class Flow { Next, Leave };
 
   bool begins_plain() const {
-    const u32 pc = vm_.pc;
+    const u32 pc = context_.pc;
     if (u64{pc} + 3 * kWordBytes > script_.size()) return false;
     const u32 opcode = load_le<u32>(&script_[pc]) - kOpcodeMark;
     return opcode < 32 && (kPlainOpcodes >> opcode & 1) != 0;
@@ -144,8 +149,8 @@ class Executor {
     const u64 last = length - 3 * kWordBytes;  // where the last instruction of three words begins
     const u8* const bytes = script_.data();
     const std::span<const u32> points = assets_.points;
-    u32* const vars = vm_.vars.data();
-    u32 pc = vm_.pc;
+    u32* const vars = context_.vars.data();
+    u32 pc = context_.pc;
     u64 left = max_steps - result_.steps;
     while (left != 0 && pc <= last) {
       const u32 word = load_le<u32>(&bytes[pc]);
@@ -199,7 +204,7 @@ class Executor {
       pc = static_cast<u32>(next);
       --left;
     }
-    vm_.pc = pc;
+    context_.pc = pc;
     result_.steps = max_steps - left;
   }
 
@@ -227,20 +232,21 @@ class Executor {
   }
 
   [[gnu::always_inline]] Flow step_instruction() {
-    if (vm_.history_skip_armed && vm_.pc - vm_.history_skip_target < kExtcallBytes) [[unlikely]] {
+    if (vm_.history_skip_armed && context_.pc - vm_.history_skip_target < kExtcallBytes)
+        [[unlikely]] {
       vm_.history_skip_armed = false;
-      host_.end_history_skip();
+      host_.end_history_skip(context_);
       return stop();
     }
 
-    address_ = vm_.pc;
+    address_ = context_.pc;
     const u32 word = fetch_u32();
     const auto code = static_cast<u16>(word);
     if (word - code != kOpcodeMark) raise_fault(VmFault::InvalidInstructionWord, address_, word);
     VM_TRACE("opcode pc=0x{:08X} word=0x{:08X} opcode={}({}) stack_len={} arg_len={} call_depth={}",
              address_, word, code,
              opcode_info(code) ? opcode_info(code)->name : fmt::format("op_{:04X}", code),
-             vm_.value_stack.size(), vm_.arg_stack.size(), vm_.return_stack.size());
+             context_.value_stack.size(), context_.arg_stack.size(), context_.return_stack.size());
 
     using enum Opcode;
     switch (const auto opcode = static_cast<Opcode>(code)) {
@@ -285,13 +291,13 @@ class Executor {
   // Words and operands.
 
   u32 fetch_u32() {
-    const u32 pc = vm_.pc;
+    const u32 pc = context_.pc;
     if (u64{pc} + kWordBytes > script_.size()) {
       raise_fault(VmFault::ReadOutOfBounds, pc, script_.size());
     }
     static_assert(kMaxFileBytes < UINT32_MAX, "a word inside the script cannot make pc overflow");
     const auto word = load_le<u32>(&script_[pc]);
-    vm_.pc = pc + kWordBytes;
+    context_.pc = pc + kWordBytes;
     VM_TRACE("  fetch_u32 pc=0x{:08X} value=0x{:08X} ({})", pc, word, static_cast<i32>(word));
     return word;
   }
@@ -304,14 +310,14 @@ class Executor {
 
   i32 read(Operand operand) {
     VM_TRACE("  eval_operand {}", operand);
-    const auto value = static_cast<i32>(eval_operand(vm_, operand));
+    const auto value = static_cast<i32>(eval_operand(vm_, context_, operand));
     VM_TRACE("  eval_operand_result {} => {}", operand, value);
     return value;
   }
 
   void write(Operand operand, i32 value) {
     VM_TRACE("  write_operand {} = {}", operand, value);
-    write_operand(vm_, operand, static_cast<u32>(value));
+    write_operand(vm_, context_, operand, static_cast<u32>(value));
   }
 
   // Arithmetic.
@@ -337,9 +343,9 @@ class Executor {
 
   void change_slot(std::string_view name, i32 (*change)(i32)) {
     const auto slot = static_cast<u16>(fetch_u32());
-    const auto old = static_cast<i32>(vm_.vars[slot]);
+    const auto old = static_cast<i32>(context_.vars[slot]);
     VM_TRACE("  op {} slot={} old={} new={}", name, slot, old, change(old));
-    vm_.vars[slot] = static_cast<u32>(change(old));
+    context_.vars[slot] = static_cast<u32>(change(old));
   }
 
   // Jumps.
@@ -347,9 +353,9 @@ class Executor {
   void jump_point(u32 point_id) {
     const auto target = resolve_point(assets_.points, point_id);
     if (!target) throw VmFault{VmFault::PointResolve, point_id, 0, target.error().message};
-    vm_.pc = target->value_or(vm_.pc);
+    context_.pc = target->value_or(context_.pc);
     VM_TRACE("  jump_point point={} target={}", point_id,
-             *target ? fmt::format("0x{:08X}", vm_.pc) : "<none>");
+             *target ? fmt::format("0x{:08X}", context_.pc) : "<none>");
   }
 
   void jmp_point() {
@@ -369,16 +375,16 @@ class Executor {
 
   void gosub_point() {
     const u32 point = assets_.newer_dialect ? static_cast<u32>(read(fetch_operand())) : fetch_u32();
-    VM_TRACE("  op gosub point={} return_pc=0x{:08X}", point, vm_.pc);
-    require_room(vm_.return_stack, 1);
-    vm_.return_stack.push_back(vm_.pc);
+    VM_TRACE("  op gosub point={} return_pc=0x{:08X}", point, context_.pc);
+    require_room(context_.return_stack, 1);
+    context_.return_stack.push_back(context_.pc);
     jump_point(point);
   }
 
   void ret() {
-    const u32 target = take_top(vm_.return_stack, VmFault::ReturnStackUnderflow);
+    const u32 target = take_top(context_.return_stack, VmFault::ReturnStackUnderflow);
     VM_TRACE("  op ret target=0x{:08X}", target);
-    vm_.pc = target;
+    context_.pc = target;
   }
 
   // Stacks.
@@ -397,9 +403,9 @@ class Executor {
   }
 
   void stack_push(i32 value) {
-    require_room(vm_.value_stack, 1);
-    vm_.value_stack.push_back(static_cast<u32>(value));
-    VM_TRACE("  stack_push value={} stack_len={}", value, vm_.value_stack.size());
+    require_room(context_.value_stack, 1);
+    context_.value_stack.push_back(static_cast<u32>(value));
+    VM_TRACE("  stack_push value={} stack_len={}", value, context_.value_stack.size());
   }
 
   void push() {
@@ -411,8 +417,8 @@ class Executor {
 
   void pop() {
     const Operand dst = fetch_operand();
-    const auto value = static_cast<i32>(take_top(vm_.value_stack, VmFault::StackUnderflow));
-    VM_TRACE("  op pop dst={} value={} stack_len={}", dst, value, vm_.value_stack.size());
+    const auto value = static_cast<i32>(take_top(context_.value_stack, VmFault::StackUnderflow));
+    VM_TRACE("  op pop dst={} value={} stack_len={}", dst, value, context_.value_stack.size());
     write(dst, value);
   }
 
@@ -427,8 +433,8 @@ class Executor {
   }
 
   void pack_args() {
-    Words& values = vm_.value_stack;
-    Words& arguments = vm_.arg_stack;
+    Words& values = context_.value_stack;
+    Words& arguments = context_.arg_stack;
     const size_t count = fetch_count("pack_args", values, VmFault::StackUnderflow);
     require_room(arguments, count);
     arguments.insert(arguments.end(), values.rbegin(), values.rbegin() + count);
@@ -440,11 +446,11 @@ class Executor {
   }
 
   void drop_args() {
-    Words& arguments = vm_.arg_stack;
+    Words& arguments = context_.arg_stack;
     const size_t count = fetch_count("drop_args", arguments, VmFault::ArgumentStackUnderflow);
     const std::string dropped = kTraced ? stack_text(std::span(arguments).last(count)) : "";
     arguments.resize(arguments.size() - count);
-    const u32 arg_top = take_top(vm_.value_stack, VmFault::StackUnderflow);
+    const u32 arg_top = take_top(context_.value_stack, VmFault::StackUnderflow);
     VM_TRACE("  drop_args count={} dropped={} arg_len={} popped_arg_top={}", count, dropped,
              arguments.size(), static_cast<i32>(arg_top));
   }
@@ -452,8 +458,8 @@ class Executor {
   // Leaving the VM.
 
   void set_status(RuntimeStatus::Kind kind) {
-    vm_.status.kind = kind;
-    vm_.status.pc = vm_.pc;
+    context_.status.kind = kind;
+    context_.status.pc = context_.pc;
   }
 
   Flow stop() {
@@ -471,7 +477,7 @@ class Executor {
   }
 
   Flow halt() {
-    VM_TRACE("  op halt next_pc=0x{:08X}", vm_.pc);
+    VM_TRACE("  op halt next_pc=0x{:08X}", context_.pc);
     set_status(RuntimeStatus::Halted);
     return stop();
   }
@@ -479,12 +485,12 @@ class Executor {
   Flow extcall() {
     const CallId id = CallId::from_word(fetch_u32());
     const u32 dst = fetch_u32();
-    return system_call(id, dst, id != kMspWaitCall);
+    return system_call(id, dst, true);
   }
 
   Flow direct_call(u16 opcode) {
     if (const DirectCall* call = syscall_id_for_opcode(opcode, assets_.newer_dialect)) {
-      if (vm_.value_stack.size() < call->required_arguments) {
+      if (context_.value_stack.size() < call->required_arguments) {
         raise_fault(VmFault::StackUnderflow, address_);
       }
       return system_call(call->id, 0, false);
@@ -493,31 +499,31 @@ class Executor {
     VM_TRACE("  op unsupported opcode={} name={}", opcode, or_unknown(name));
     log_event(
         {.kind = RuntimeEvent::UnsupportedCommand, .pc = address_, .opcode = opcode, .name = name});
-    vm_.status = {.kind = RuntimeStatus::UnsupportedCommand,
-                  .pc = address_,
-                  .opcode = opcode,
-                  .text = std::string(name)};
+    context_.status = {.kind = RuntimeStatus::UnsupportedCommand,
+                       .pc = address_,
+                       .opcode = opcode,
+                       .text = std::string(name)};
     return stop();
   }
 
   Flow system_call(CallId id, u32 dst, bool writes_result) {
     VM_TRACE("  op extcall raw=0x{:08X} {}.{} dst_raw=0x{:08X} stack_before={}", id.word(), id,
-             or_unknown(host_.system_call_name(id)), dst, stack_text(vm_.value_stack));
-    vm_.call_len = vm_.pc - address_;
-    vm_.ext_dst = dst;
-    if (id == kTextCall) {
-      vm_.text_call_pc = address_;
-      vm_.text_call_seen = true;
-    }
-    const ExtcallOutcome outcome = host_.dispatch_system_call(id);
+             or_unknown(host_.system_call_name(id)), dst, stack_text(context_.value_stack));
+    context_.call_len = context_.pc - address_;
+    context_.ext_dst = dst;
+    const ExtcallOutcome outcome = host_.dispatch_system_call(id, context_);
     VM_TRACE("  extcall result {}.{} => {} stack_after={}", id,
              or_unknown(host_.system_call_name(id)), to_string(outcome),
-             stack_text(vm_.value_stack));
+             stack_text(context_.value_stack));
 
     set_status(RuntimeStatus::Running);
     const std::optional<i32> value =
         std::visit([&](auto answer) { return apply(answer, id, dst); }, outcome);
-    if (value && writes_result && dst < vm_.vars.size()) vm_.vars[dst] = static_cast<u32>(*value);
+    // The call may have given up its destination.
+    const u32 destination = context_.ext_dst;
+    if (value && writes_result && destination < context_.vars.size()) {
+      context_.vars[destination] = static_cast<u32>(*value);
+    }
     return Flow::Leave;
   }
 
@@ -535,10 +541,16 @@ class Executor {
     return answer.value;
   }
 
-  std::optional<i32> apply(Wait answer, CallId /*id*/, u32 dst) {
+  std::optional<i32> apply(Wait answer, CallId id, u32 dst) {
     VM_TRACE("  extcall wait dst_slot[{}] value={} request={}", dst, answer.value, answer.request);
-    if (answer.again) vm_.repeat_call(answer.again->argument);
-    vm_.status = RuntimeStatus::waiting(answer.request, vm_.pc);
+    if (const auto& again = answer.again) {
+      if (again->kept) {
+        context_.repeat_call(id, *again->kept);
+      } else {
+        context_.rewind_call();
+      }
+    }
+    context_.status = RuntimeStatus::waiting(answer.request, context_.pc);
     log_event({.kind = RuntimeEvent::Waited, .pc = address_, .request = answer.request});
     result_.kind = StepResult::Wait;
     result_.request = answer.request;
@@ -558,16 +570,17 @@ class Executor {
   std::optional<i32> apply(Block /*answer*/, CallId id, u32 dst) {
     const std::string_view name = host_.system_call_name(id);
     log_event({.kind = RuntimeEvent::UnsupportedCall, .pc = address_, .call = id, .name = name});
-    vm_.status = {.kind = RuntimeStatus::UnsupportedExtcall,
-                  .pc = address_,
-                  .call = id,
-                  .dst_slot = dst,
-                  .text = std::string(name)};
+    context_.status = {.kind = RuntimeStatus::UnsupportedExtcall,
+                       .pc = address_,
+                       .call = id,
+                       .dst_slot = dst,
+                       .text = std::string(name)};
     stop();
     return std::nullopt;
   }
 
   Vm& vm_;
+  ScriptContext& context_;
   const CoreAssets& assets_;
   const ByteSpan script_;
   ScriptHost& host_;
@@ -576,13 +589,14 @@ class Executor {
 };
 
 template <Pace kPace>
-StepResult run(Vm& vm, const CoreAssets& assets, ScriptHost& host, u64 max_steps) {
+StepResult run(Vm& vm, ScriptContext& context, const CoreAssets& assets, ScriptHost& host,
+               u64 max_steps) {
   StepResult result;
   try {
     if (vm.tracer.is_on()) {
-      Executor<Pace::Traced>(vm, assets, host, result).run(max_steps);
+      Executor<Pace::Traced>(vm, context, assets, host, result).run(max_steps);
     } else {
-      Executor<kPace>(vm, assets, host, result).run(max_steps);
+      Executor<kPace>(vm, context, assets, host, result).run(max_steps);
     }
   } catch (VmFault& fault) {
     result.kind = StepResult::Fault;
@@ -593,13 +607,14 @@ StepResult run(Vm& vm, const CoreAssets& assets, ScriptHost& host, u64 max_steps
 
 }  // namespace
 
-StepResult run_instructions(Vm& vm, const CoreAssets& assets, ScriptHost& host, u64 max_steps) {
-  return run<Pace::Quick>(vm, assets, host, max_steps);
+StepResult run_instructions(Vm& vm, ScriptContext& context, const CoreAssets& assets,
+                            ScriptHost& host, u64 max_steps) {
+  return run<Pace::Quick>(vm, context, assets, host, max_steps);
 }
 
-StepResult run_instructions_one_by_one(Vm& vm, const CoreAssets& assets, ScriptHost& host,
-                                       u64 max_steps) {
-  return run<Pace::OneByOne>(vm, assets, host, max_steps);
+StepResult run_instructions_one_by_one(Vm& vm, ScriptContext& context, const CoreAssets& assets,
+                                       ScriptHost& host, u64 max_steps) {
+  return run<Pace::OneByOne>(vm, context, assets, host, max_steps);
 }
 
 }  // namespace tova

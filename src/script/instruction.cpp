@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "base/byte_io.h"
+
 namespace tova {
 namespace {
 
@@ -37,6 +39,23 @@ const DirectCall* syscall_id_for_opcode(u16 opcode, bool newer_dialect) {
       newer_dialect ? kNewerDirectCalls : kStandardDirectCalls;
   const auto found = std::ranges::find(table, opcode, &DirectCall::opcode);
   return found == table.end() ? nullptr : &*found;
+}
+
+std::optional<CallId> system_call_at(ByteSpan script, u32 pc, bool newer_dialect) {
+  constexpr u32 kWordBytes = 4;
+  const auto word_at = [&](u64 at) -> std::optional<u32> {
+    if (at + kWordBytes > script.size()) return std::nullopt;
+    return load_le<u32>(&script[at]);
+  };
+  const std::optional<u32> word = word_at(pc);
+  if (!word || *word - static_cast<u16>(*word) != kOpcodeMark) return std::nullopt;
+  const auto opcode = static_cast<u16>(*word);
+  if (opcode == static_cast<u16>(Opcode::Extcall)) {
+    const std::optional<u32> id = word_at(u64{pc} + kWordBytes);
+    return id ? std::optional(CallId::from_word(*id)) : std::nullopt;
+  }
+  if (const DirectCall* call = syscall_id_for_opcode(opcode, newer_dialect)) return call->id;
+  return std::nullopt;
 }
 
 std::string to_string(Operand operand) {

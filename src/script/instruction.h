@@ -69,6 +69,10 @@ struct DirectCall {
 // Null for an opcode that the dialect's table does not map.
 const DirectCall* syscall_id_for_opcode(u16 opcode, bool newer_dialect);
 
+// The system call that the instruction at `pc` makes, as `extcall` or directly; nothing for any
+// other instruction, or for an address outside the script.
+std::optional<CallId> system_call_at(ByteSpan script, u32 pc, bool newer_dialect);
+
 enum class OperandKind : u8 {
   Imm,
   MemUser,

@@ -11,20 +11,20 @@ namespace tova {
 [[noreturn, gnu::cold]] void raise_fault(VmFault::Kind kind, i64 first = 0, i64 second = 0);
 
 // For the kinds that address a memory or a stack.
-u32 eval_memory_operand(Vm& vm, Operand operand);
-void write_memory_operand(Vm& vm, Operand operand, u32 value);
+u32 eval_memory_operand(Vm& vm, ScriptContext& script, Operand operand);
+void write_memory_operand(Vm& vm, ScriptContext& script, Operand operand, u32 value);
 
-inline u32 eval_operand(Vm& vm, Operand operand) {
-  if (operand.kind() == OperandKind::Var) return vm.vars[operand.lo16()];
+inline u32 eval_operand(Vm& vm, ScriptContext& script, Operand operand) {
+  if (operand.kind() == OperandKind::Var) return script.vars[operand.lo16()];
   if (operand.kind() == OperandKind::Imm) return operand.raw;
-  return eval_memory_operand(vm, operand);
+  return eval_memory_operand(vm, script, operand);
 }
 
-inline void write_operand(Vm& vm, Operand operand, u32 value) {
+inline void write_operand(Vm& vm, ScriptContext& script, Operand operand, u32 value) {
   if (operand.kind() == OperandKind::Var) {
-    vm.vars[operand.lo16()] = value;
+    script.vars[operand.lo16()] = value;
   } else {
-    write_memory_operand(vm, operand, value);
+    write_memory_operand(vm, script, operand, value);
   }
 }
 

@@ -61,12 +61,12 @@ struct Yield {
 };
 
 // A call that waits by running again once its wait is over, until it is done. Its first run takes
-// its argument off the stack; the later runs are handed `argument` instead, since a button's
+// its argument off the stack; the later runs are handed what it `kept` instead, since a button's
 // callback may come in between with arguments of its own.
 struct RunAgain {
   bool operator==(const RunAgain&) const = default;
 
-  std::optional<i32> argument;
+  std::optional<i32> kept;
 };
 
 struct Wait {

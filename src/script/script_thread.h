@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "script/outcome.h"
-#include "script/vm.h"
+#include "script/script_context.h"
 
 namespace tova {
 
@@ -16,13 +16,14 @@ struct ScriptThread {
     i32 frames_left = 0;
   };
 
-  // Present while the thread has code to run and is not running.
+  // Present while the thread has code to run. During its turn the run slice holds it, so that a
+  // call of the thread that replaces it cannot take the context from under its own feet.
   std::optional<ScriptContext> context;
   std::optional<PendingWait> wait;
   i32 point_id = 0;
   bool active = false;
-  bool swapped_in = false;  // its context is the VM's live one
-  bool replaced = false;    // it created a new thread or exited while it was swapped in
+  bool in_turn = false;   // the thread is running
+  bool replaced = false;  // it created a new thread or exited during its turn
 };
 
 }  // namespace tova

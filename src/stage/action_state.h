@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/sprite.h"
+#include "script/call_id.h"
 
 namespace tova {
 
@@ -119,6 +120,10 @@ struct ActionTargetRecord {
 
 using DeltaMap = std::map<SpriteHandle, ActionDelta>;
 
+// `action_sync_wait`, which waits for banks by running again: a save carries the bank that the main
+// script's waits on, which the call keeps.
+inline constexpr CallId kSyncWaitCall{call_group::kAction, 4};
+
 struct ActionState {
   static constexpr u32 kMaxBanks = 16;
 
@@ -130,7 +135,6 @@ struct ActionState {
   std::array<ActionBank, kMaxBanks> banks;
   std::array<bool, kMaxBanks> clear_marks{};  // banks to finish when a click wait ends
   std::optional<BankBackup> backup;
-  std::optional<u32> sync_wait_bank;  // remembered while `action_sync_wait` repeats itself
   std::vector<ActionTargetRecord> restore_queue;
   DeltaMap pending;                // final offsets of ended sections, not baked yet
   DeltaMap last_frame;             // running offsets of the last pass

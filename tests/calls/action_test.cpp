@@ -170,7 +170,7 @@ TEST_F(Actions, SyncWaitHoldsTheScriptAndAClickEndsAMarkedBank) {
   EXPECT_EQ(var(1), 0);
   step(10);
   EXPECT_EQ(var(1), 7);
-  EXPECT_TRUE(runtime().vm.value_stack.empty());
+  EXPECT_TRUE(runtime().main.value_stack.empty());
   EXPECT_EQ(place(1)[0], 100);
   click(5, 5);
   step(2);

@@ -73,7 +73,7 @@ TEST(ButtonCalls, OutcomesDependOnTheDialectAndTheGame) {
   InterfaceGame game;
   EXPECT_EQ(game.ask("btn_get_reaction"), ExtcallOutcome(Skip{}));
   EXPECT_EQ(game.answer("btn_set_invalid_time", {1, 2, 3, 4}), 1);
-  EXPECT_THAT(game.runtime().vm.value_stack, ElementsAre(4));
+  EXPECT_THAT(game.runtime().main.value_stack, ElementsAre(4));
   EXPECT_EQ(game.ask("btn_set_rect"), ExtcallOutcome(Block{}));
   EXPECT_EQ(game.ask("btn_slide_end", {1, 1}), ExtcallOutcome(Value{0}));
 
@@ -123,7 +123,7 @@ TEST(ButtonCalls, NewerScriptsCanAskWhyAButtonDoesNotReact) {
   EXPECT_EQ(game.answer("btn_get_status", {1, 1}), 4 + 8);
 
   EXPECT_EQ(game.ask("btn_get_status", {1}), ExtcallOutcome(Block{}));
-  EXPECT_THAT(game.runtime().vm.value_stack, ElementsAre(1));
+  EXPECT_THAT(game.runtime().main.value_stack, ElementsAre(1));
 }
 
 TEST(ButtonCalls, AChildFollowsItsParentsScale) {
@@ -202,7 +202,7 @@ TEST(ButtonCalls, AnyNumbersFromAScriptAreSafe) {
       game.ask("btn_set", {number(), number(), "sheet", number(), number(), number(), number()});
       game.ask("select", {0});
       for (int i = 0; i < 40; ++i) {
-        game.runtime().vm.value_stack.clear();
+        game.runtime().main.value_stack.clear();
         const CallId id{i % 4 ? call_group::kButton : call_group::kSelect,
                         static_cast<u16>(random() % (i % 4 ? 49 : 11))};
         game.ask(id, {number(), number(), number(), number(), number(), number(), number()});

@@ -68,16 +68,16 @@ TEST(Routes, EveryRowTakesWhatItSays) {
       if (row.same_as || !row.body.takes) continue;
       const Takes& takes = *row.body.takes;
       TestGame& game = row.dialect == Dialect::Newer ? newer : standard;
-      Vm& vm = game.runtime().vm;
-      vm.value_stack.assign(2 + takes.count, 0);
-      vm.value_stack[0] = vm.value_stack[1] = kGuard;
+      ScriptContext& main = game.runtime().main;
+      main.value_stack.assign(2 + takes.count, 0);
+      main.value_stack[0] = main.value_stack[1] = kGuard;
       game.call(CallId{table->group, row.index});
-      vm.repeated_calls.clear();
+      main.repeated_calls.clear();
       const std::string where = fmt::format("{} {}", CallId{table->group, row.index}, row.name);
-      ASSERT_GE(vm.value_stack.size(), 2U) << where;
-      EXPECT_EQ(vm.value_stack[0], kGuard) << where;
+      ASSERT_GE(main.value_stack.size(), 2U) << where;
+      EXPECT_EQ(main.value_stack[0], kGuard) << where;
       if (takes.taker == Taker::Dispatcher) {
-        EXPECT_EQ(vm.value_stack.size(), 2U) << where;
+        EXPECT_EQ(main.value_stack.size(), 2U) << where;
       }
     }
   }
@@ -104,7 +104,7 @@ TEST(SystemCalls, EveryIndexTakesItsArguments) {
       {2, {12, 18, 19, 36, 41}},
   };
   TestGame game;
-  Words& stack = game.runtime().vm.value_stack;
+  Words& stack = game.runtime().main.value_stack;
   for (const auto& [count, indexes] : kIndexesByCount) {
     for (const u16 index : indexes) {
       stack = {0, 0, 0};
@@ -219,7 +219,7 @@ TEST(Services, TextsReachTheScriptThroughTheBank) {
   game.call("close_file_not_handle", {1});
   EXPECT_EQ(game.value("file_string", {dst, 8, 1}), 0);
 
-  Words& stack = game.runtime().vm.value_stack;
+  Words& stack = game.runtime().main.value_stack;
   stack.assign(8, kEmptyString);
   EXPECT_EQ(game.value("strlen", {dst}), 5);
   EXPECT_EQ(stack.size(), 1U) << "the padding goes with the text";

@@ -40,14 +40,15 @@ TEST(MovieCalls, WaitEndsTheLoopAndHoldsTheScriptToTheEnd) {
   game.folder.write("fire.mpg", reddening_movie());
   game.script.call("sp_set_ex", {0, 0, 0, 3, "fire"});
   game.script.call("msp_play", {1, 3});
-  game.script.call("msp_wait", {3});
+  game.script.call("msp_wait", {3}, 2);
   game.script.mov(gamekit::var(1), 7);
   game.script.idle();
   game.step(25);
   EXPECT_EQ(game.var(1), 0);
   game.step(5);  // a frame wait takes a few frames to come round
   EXPECT_EQ(game.var(1), 7);
-  EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+  EXPECT_TRUE(game.runtime().main.value_stack.empty());
+  EXPECT_EQ(game.var(2), 0) << "the wait answers nothing";
 }
 
 TEST(MovieCalls, ARightClickFadesTheMovieOutAndNothingBeneathItReacts) {

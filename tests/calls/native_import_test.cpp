@@ -30,12 +30,13 @@ TEST(NativeImport, AWholeImageIsRebuiltInEitherLayout) {
 
     const Runtime& runtime = game.runtime();
     const Vm& vm = runtime.vm;
-    EXPECT_EQ(vm.pc, 20U);
+    const ScriptContext& main = runtime.main;
+    EXPECT_EQ(main.pc, 20U);
     EXPECT_EQ(vm.user_mem[0], 77U);
-    EXPECT_EQ(vm.arg_base, 3U);
-    EXPECT_THAT(vm.value_stack, ElementsAre(8, 9));
-    EXPECT_THAT(vm.arg_stack, ElementsAre(4));
-    EXPECT_THAT(vm.return_stack, ElementsAre(16));
+    EXPECT_EQ(main.arg_base, 3U);
+    EXPECT_THAT(main.value_stack, ElementsAre(8, 9));
+    EXPECT_THAT(main.arg_stack, ElementsAre(4));
+    EXPECT_THAT(main.return_stack, ElementsAre(16));
     EXPECT_THAT(vm.string_bank.texts(),
                 ElementsAre("rain", "灯", "", "", "", "", "", "", "Akari", "The newer line."));
     EXPECT_EQ(runtime.text.args, (LineArgs{0, 0x10000009, 0x10000008, kEmptyString}));
@@ -97,7 +98,7 @@ TEST(NativeImport, OfAnotherGameOnlyThePlaceAndTheLineAreTaken) {
   Bytes file = sample_native_save(8).bytes();
   store_le<u32>(&file[76348], 123);
   EXPECT_EQ(load(game, GameVariant::Unidentified, file), kWaitsForAClick);
-  EXPECT_EQ(game.runtime().vm.pc, 20U);
+  EXPECT_EQ(game.runtime().main.pc, 20U);
   EXPECT_EQ(game.runtime().vm.user_mem[0], 5U);
   EXPECT_EQ(game.runtime().text.args.text_id, 123U);
   EXPECT_TRUE(game.world().sprites.sprites.empty());

@@ -69,7 +69,8 @@ TEST(Instructions, MemoriesAreSeparateAndTheTemporaryOneGrows) {
   s.end();
   game.step();
   const Vm& vm = game.runtime().vm;
-  EXPECT_EQ(vm.status.kind, RuntimeStatus::Halted);
+  const ScriptContext& main = game.runtime().main;
+  EXPECT_EQ(main.status.kind, RuntimeStatus::Halted);
   EXPECT_EQ(vm.user_mem[5], 11U);
   EXPECT_EQ(vm.system_mem[5], 22U);
   EXPECT_EQ(vm.temp_mem.at(70000), 33U);
@@ -214,7 +215,7 @@ TEST(Strings, AreBuiltAndMeasuredInTheBank) {
 
   game.call("strcpyf_string", {-1, "far away", -1});
   EXPECT_LE(game.runtime().vm.string_bank.texts().size(), StringBank::kMaxStrings);
-  EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+  EXPECT_TRUE(game.runtime().main.value_stack.empty());
 }
 
 TEST(Services, FileExistSeesTheGameFolderAndNothingElse) {

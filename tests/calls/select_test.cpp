@@ -58,7 +58,7 @@ TEST_F(Select, CallbacksRunLeaveFirstAndEndAtTheChosenTarget) {
   game.click(250, 260);
   EXPECT_EQ(game.var(1), 787892);
   EXPECT_THAT(game.world().sprites.sprites, IsEmpty());
-  EXPECT_THAT(game.runtime().vm.return_stack, IsEmpty());
+  EXPECT_THAT(game.runtime().main.return_stack, IsEmpty());
 }
 
 TEST_F(Select, OfOverlappingOptionsTheLastIsReportedAndTheFirstChosen) {
@@ -146,7 +146,7 @@ TEST(SelectCheckpoint, AChoiceLeavesAWayBackToItsBranch) {
   EXPECT_TRUE(std::filesystem::exists(game.folder.root() /
                                       fmt::format("save/tova_data/history/hist{:08x}.dat", id)));
   game.ask("history_load", {id});
-  EXPECT_EQ(game.runtime().vm.pc, branch_address);
+  EXPECT_EQ(game.runtime().main.pc, branch_address);
   EXPECT_EQ(game.var(1), 0);
 }
 

@@ -148,7 +148,7 @@ TEST(Effects, AreWaitedForAFrameAtATime) {
   EXPECT_TRUE(waits(-1));
   game.call({kSe, 3}, {0, 3});
   EXPECT_FALSE(waits(-1));
-  EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+  EXPECT_TRUE(game.runtime().main.value_stack.empty());
 }
 
 TEST(Effects, LoadAndPlayByTheLayoutOfTheirGeneration) {
@@ -166,7 +166,7 @@ TEST(Effects, LoadAndPlayByTheLayoutOfTheirGeneration) {
   game.call({kSe, 1}, {1, 0, 5});
   EXPECT_EQ(game.after(50), 0.625F);
   EXPECT_EQ(game.after(1000), 0.125F);
-  EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+  EXPECT_TRUE(game.runtime().main.value_stack.empty());
 }
 
 TEST(Effects, KeepTheirVolumeOverARestart) {
@@ -213,7 +213,7 @@ TEST(Levels, FollowTheVolumeAndMuteCalls) {
     SCOPED_TRACE(&step - steps);
     EXPECT_EQ(game.value(step.call, step.arguments), step.answer);
     EXPECT_EQ(game.world().audio.group_volume(step.group), step.raw);
-    EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+    EXPECT_TRUE(game.runtime().main.value_stack.empty());
   }
 }
 
@@ -338,7 +338,7 @@ TEST(SoundCalls, TakeTheirOwnValuesAndAnswer) {
       {{kBgm, 18}, {}, 0},
   };
   SoundGame game;
-  std::vector<u32>& stack = game.runtime().vm.value_stack;
+  std::vector<u32>& stack = game.runtime().main.value_stack;
   for (const auto& step : steps) {
     SCOPED_TRACE(&step - steps);
     stack = {kBeneath};
@@ -432,7 +432,7 @@ TEST(SoundWaits, LastAsLongAsTheSoundAndEndWithoutOne) {
       // The sounds last ten frames, and a wait looks again every third frame.
       EXPECT_NEAR(frames, audible ? 12 : 2, 2) << "wait " << stage;
     }
-    EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+    EXPECT_TRUE(game.runtime().main.value_stack.empty());
   }
 }
 
@@ -453,7 +453,7 @@ TEST(SoundWaits, LeaveTheCallsOfAButtonsCallbackAlone) {
   EXPECT_EQ(game.var(1), 0);
   EXPECT_EQ(game.after(600), 0.125F);
   EXPECT_EQ(game.var(1), 1);
-  EXPECT_TRUE(game.runtime().vm.value_stack.empty());
+  EXPECT_TRUE(game.runtime().main.value_stack.empty());
 }
 
 }  // namespace

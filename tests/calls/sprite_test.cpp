@@ -69,7 +69,7 @@ TEST_F(SpriteCalls, GettersAnswerWhatWasSetAndKnowAnEmptySlot) {
     EXPECT_EQ(value({3, getter.index}, {2}), getter.empty) << getter.index;
   }
   EXPECT_EQ(value({3, 27}, {2, 1}), 30);
-  EXPECT_TRUE(runtime().vm.value_stack.empty());
+  EXPECT_TRUE(runtime().main.value_stack.empty());
 
   // The scale that the script gave outlives the sprite, as long as the slot names it.
   remove_sprite(world().sprites, sprite(1).handle);
@@ -405,7 +405,7 @@ TEST_F(NewerSpriteCalls, NoOrderOfCallsWithWildNumbersCrashesOrLeaksASprite) {
       const u16 group = pick(kGroups);
       const auto index = static_cast<u16>(random() % (group == call_group::kSprite ? 58 : 31));
       if (index == (group == call_group::kSprite ? kGetBackbuffer : kSyncWait)) continue;
-      runtime().vm.value_stack.clear();
+      runtime().main.value_stack.clear();
       std::vector<Argument> arguments;
       while (arguments.size() < 8) arguments.emplace_back(pick(kNumbers));
       arguments.push_back(random() % 3 == 0 ? Argument("blue") : Argument(pick(kNumbers)));

@@ -86,15 +86,16 @@ ExtcallOutcome TestGame::call(gamekit::Callee callee,
                               const std::vector<gamekit::Argument>& arguments) {
   constexpr u32 kFirstTextSlot = 64;  // clear of those that tests and string_alloc use
   Vm& vm = runtime().vm;
+  ScriptContext& main = runtime().main;
   for (const gamekit::Argument& argument : arguments) {
     if (const auto* text = std::get_if<std::string>(&argument.value)) {
-      vm.value_stack.push_back(kBankHandleBit | (kFirstTextSlot + texts_passed_++));
-      vm.string_bank.set_string_slot(vm.value_stack.back(), *text);
+      main.value_stack.push_back(kBankHandleBit | (kFirstTextSlot + texts_passed_++));
+      vm.string_bank.set_string_slot(main.value_stack.back(), *text);
     } else {
-      vm.value_stack.push_back(std::get<u32>(argument.value));
+      main.value_stack.push_back(std::get<u32>(argument.value));
     }
   }
-  return Dispatcher(world()).dispatch_system_call(callee.id);
+  return Dispatcher(world()).dispatch_system_call(callee.id, main);
 }
 
 i32 TestGame::value(gamekit::Callee callee, const std::vector<gamekit::Argument>& arguments) {

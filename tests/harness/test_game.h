@@ -48,7 +48,7 @@ class TestGame {
   Engine& engine();
   World& world() { return engine().world(); }
   Runtime& runtime() { return world().runtime; }
-  i32 var(u16 slot) { return static_cast<i32>(runtime().vm.vars[slot]); }
+  i32 var(u16 slot) { return static_cast<i32>(runtime().main.vars[slot]); }
 
   // Drops the engine, so that the next use starts the game again.
   void restart() { engine_.reset(); }

@@ -131,7 +131,7 @@ TEST(SavePlay, SlotFilesHaveTheirLayoutAndDamagedOnesChangeNothing) {
   TestGame game;
   const Path path = game.folder.root() / "save/save003.dat";
   game.runtime().vm.user_mem[5] = 7;
-  const u32 resume_pc = game.runtime().vm.pc;
+  const u32 resume_pc = game.runtime().main.pc;
   game.call("savepoint", {0});
   game.runtime().vm.user_mem[5] = 9;
   EXPECT_EQ(game.value("save", {1, 3}), 1);
@@ -151,7 +151,7 @@ TEST(SavePlay, SlotFilesHaveTheirLayoutAndDamagedOnesChangeNothing) {
   }
   game.restart();
   EXPECT_EQ(game.value("load", {3}), 1);
-  EXPECT_EQ(game.runtime().vm.pc, resume_pc);
+  EXPECT_EQ(game.runtime().main.pc, resume_pc);
   EXPECT_EQ(game.runtime().vm.user_mem[5], 7U);
   const LogCapture log;
   std::filesystem::remove(game.folder.root() / "save/save004.dat");

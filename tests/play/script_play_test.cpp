@@ -1,6 +1,8 @@
 // Scripts written word by word, through the real program.
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 #include "harness/script_reports.h"
 #include "harness/test_game.h"
 
@@ -34,6 +36,128 @@ TEST(ScriptPlay, AFaultIsReportedAndFailsTheRun) {
   const ProgramRun run = play_ending_with({0x10005, 0x40000001, 0});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_THAT(run.out, HasSubstr("faulted pc=0x0000004C: script divide by zero at pc=0x00000040"));
+}
+
+std::vector<u32> numbers_reported(const std::string& log) {
+  std::istringstream seen(reports(log));
+  std::vector<u32> numbers;
+  for (u32 number = 0; seen >> number;) numbers.push_back(number);
+  return numbers;
+}
+
+// Bank 0 of the actions, which a sync wait waits for.
+void run_bank_for_a_second(gamekit::ScriptBuilder& s) {
+  s.call("action_position", {1000, 0, 0, 100, 1, 0});
+  s.call("action_run", {1000, 0});
+}
+
+// A game that loads slot 3 when there is one, and then starts the thread at `worker`.
+void start_thread_after_load(gamekit::ScriptBuilder& s, Point worker) {
+  s.when(s.call("is_save", {3}), [&] { s.call("load", {3}); });
+  s.call("create_thread", {worker});
+}
+
+// Plays until the game has saved into slot 3, then again in a new process, which loads it.
+ProgramRun play_and_load(TestGame& game, int frames_after_load) {
+  EXPECT_THAT(game.play("--frames 20").log, HasSubstr("[trace-save] save slot=3"));
+  ProgramRun loaded = game.play(fmt::format("--frames {}", frames_after_load));
+  EXPECT_THAT(loaded.log, HasSubstr("[trace-save] load slot=3"));
+  return loaded;
+}
+
+// The main script goes on from where it was, whichever script armed the savepoint: a load in a new
+// process must not run the thread's code as the main script's.
+TEST(ScriptPlay, ASavepointOfTheThreadHoldsTheMainScriptsPlace) {
+  for (const bool through_window_text : {false, true}) {
+    SCOPED_TRACE(through_window_text ? "set_window_text" : "savepoint");
+    TestGame game;
+    gamekit::ScriptBuilder& s = game.script;
+    const Point worker = s.point();
+    s.mov(var(1), 7);
+    start_thread_after_load(s, worker);
+    s.forever([&] {
+      report(s, var(1));
+      s.call(gamekit::kNextFrame);
+    });
+    s.place(worker);
+    s.mov(var(1), 8);
+    s.call(gamekit::kNextFrame);
+    if (through_window_text) {
+      s.call("set_window_text", {kEmptyString, 0});
+    } else {
+      s.call("savepoint", {0});
+    }
+    s.call("save", {1, 3});
+    report(s, 99);
+    s.idle();
+
+    const std::string seen = reports(play_and_load(game, 20).log);
+    EXPECT_THAT(seen, testing::StartsWith("7 7 7"));
+    EXPECT_THAT(seen, testing::Not(HasSubstr("8")));
+    EXPECT_THAT(seen, testing::Not(HasSubstr("99")));
+  }
+}
+
+// A callback entered while the main script's action_sync_wait runs again has calls of its own:
+// its wait for a bank that does not exist answers at once, and the main script's wait goes on.
+TEST(ScriptPlay, ACallbackDuringASyncWaitHasItsOwnWait) {
+  const std::pair<const char*, std::string> callers[] = {
+      {"a button", "--click 12:120,60"},
+      {"a shortcut", "--key 12:F1"},
+  };
+  for (const auto& [caller, input] : callers) {
+    SCOPED_TRACE(caller);
+    TestGame game;
+    gamekit::ScriptBuilder& s = game.script;
+    const Point callback = s.point();
+    s.call("btn_init", {kEmptyString, kEmptyString, 1});
+    s.call("btn_set", {1, 0, 0, callback, "bk_white", 3, 1});
+    s.call("btn_set_pos", {50, 100, 3, 1});
+    s.call("system_btn_set", {0, callback, 4});
+    run_bank_for_a_second(s);
+    s.call("wait_sync_begin");
+    s.call("action_sync_wait", {0});
+    report(s, s.call("wait_sync_get_time"));
+    s.idle();
+    s.place(callback);
+    s.call("action_sync_wait", {99});
+    report(s, s.call("wait_sync_get_time"));
+    s.ret();
+
+    const ProgramRun run = game.play("--frames 100 " + input);
+    const std::vector<u32> seen = numbers_reported(run.log);
+    ASSERT_EQ(seen.size(), 2U) << reports(run.log);
+    EXPECT_LT(seen[0], 400U) << "in the callback";
+    EXPECT_GE(seen[1], 1000U) << "after the main script's wait";
+  }
+}
+
+// A save taken while the main script's action_sync_wait runs again carries the bank that it waits
+// on, so that after a load the call waits on, and takes nothing off the stack.
+TEST(ScriptPlay, ASyncWaitGoesOnAfterALoad) {
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  const Point worker = s.point();
+  start_thread_after_load(s, worker);
+  run_bank_for_a_second(s);
+  s.push(55);
+  s.call("action_sync_wait", {0});
+  report(s, s.call("wait_sync_get_time"));
+  s.op(Opcode::Pop);
+  s.word(var(3).raw);
+  report(s, var(3));
+  s.idle();
+  s.place(worker);
+  for (int frame = 0; frame < 3; ++frame) s.call(gamekit::kNextFrame);
+  s.call("savepoint", {0});
+  s.call("save", {1, 3});
+  s.idle();
+
+  const ProgramRun loaded = play_and_load(game, 100);
+  const std::vector<u32> seen = numbers_reported(loaded.log);
+  ASSERT_EQ(seen.size(), 2U) << reports(loaded.log);
+  EXPECT_GE(seen[0], 500U) << "waited";
+  EXPECT_EQ(seen[1], 55U) << "left on the stack";
 }
 
 // A fault of the thread is reported, and the thread goes on after the instruction that faulted.

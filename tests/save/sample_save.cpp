@@ -149,8 +149,8 @@ void actions(MarkedFile& f, SaveSnapshot& s) {
   f.words(1, 2, 40, 41);
   f.mark("random cursor").words(1, 42, s.action_snapshot.clock_ms = 43, a.hd_build = false);
   f.mark("active bank")
-      .words(a.active_bank = 7, a.last_run_argument = 44, a.sync_wait_bank.emplace(2),
-             a.clear_pending = true);
+      .words(a.active_bank = 7, a.last_run_argument = 44,
+             s.action_snapshot.sync_wait_bank.emplace(2), a.clear_pending = true);
   action_banks(f, a);
 
   ActionDelta& d = a.pending[{kFirstRecord}];

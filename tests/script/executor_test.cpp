@@ -24,11 +24,17 @@ constexpr u32 at(OperandKind kind, u16 lo16, u16 hi12 = 0) {
 }
 constexpr u32 kMinusOne = 0xFFFFFFFF;
 
+// The call that gives up its destination, as the movie wait does.
+constexpr u32 kNoResultCall = 0x000B0003;
+
 struct Machine : ScriptHost {
-  ExtcallOutcome dispatch_system_call(CallId /*id*/) override { return answer; }
+  ExtcallOutcome dispatch_system_call(CallId id, ScriptContext& caller) override {
+    if (id == CallId::from_word(kNoResultCall)) caller.ext_dst = kNoDestination;
+    return answer;
+  }
   std::string_view system_call_name(CallId /*id*/) const override { return "some_call"; }
   void reset_adv() override {}
-  void end_history_skip() override { ++arrivals; }
+  void end_history_skip(ScriptContext& /*context*/) override { ++arrivals; }
 
   // Runs these words from address 12 until they end, wait or make a system call.
   StepResult run(const Words& words, u64 max_steps = 100, bool one_by_one = false) {
@@ -36,17 +42,18 @@ struct Machine : ScriptHost {
     script.zeros(12);
     for (const u32 word : words) script.write<u32>(word);
     assets.script = script.write<u32>(op(End)).take();
-    vm.pc = 12;
-    return (one_by_one ? run_instructions_one_by_one : run_instructions)(vm, assets, *this,
+    context.pc = 12;
+    return (one_by_one ? run_instructions_one_by_one : run_instructions)(vm, context, assets, *this,
                                                                          max_steps);
   }
 
   u32 read(u32 operand) {
     EXPECT_FALSE(run({op(Mov), at(Var, 99), operand}).fault);
-    return vm.vars[99];
+    return context.vars[99];
   }
 
   Vm vm;
+  ScriptContext context;
   CoreAssets assets;
   ExtcallOutcome answer;
   int arrivals = 0;
@@ -54,13 +61,13 @@ struct Machine : ScriptHost {
 
 TEST(Operands, EachKindFindsItsWord) {
   Machine m;
-  m.vm.vars[1] = 2;
-  m.vm.vars[2] = kMinusOne;
-  m.vm.arg_base = 100;
+  m.context.vars[1] = 2;
+  m.context.vars[2] = kMinusOne;
+  m.context.arg_base = 100;
   m.vm.temp_mem[2] = 51;
   m.vm.temp_mem[105] = 52;
-  m.vm.value_stack = {31, 32};
-  m.vm.arg_stack = {81, 82, 83};
+  m.context.value_stack = {31, 32};
+  m.context.arg_stack = {81, 82, 83};
   m.vm.memdat = {0, 0, 0, 0, at(MemDat, 0, 3), 61, 62, 63, 64, 65};
   const std::pair<u32, u32> kCases[] = {
       {0x0FFFFFFF, 0x0FFFFFFF},
@@ -83,19 +90,19 @@ TEST(Operands, EachKindFindsItsWord) {
   }
 
   m.run({op(Mov), at(MemDat, 1, 6), 7, op(Mov), at(MemUser, 2), 7, op(Mov), 5, 7});
-  EXPECT_EQ(m.vm.status.kind, RuntimeStatus::Halted);
+  EXPECT_EQ(m.context.status.kind, RuntimeStatus::Halted);
   EXPECT_THAT(std::span(m.vm.memdat).subspan(9), ElementsAre(65, 0, 0, 7));
 }
 
 TEST(Executor, PackedArgumentsCountDownFromTheFirstPushed) {
   Machine m;
-  m.vm.arg_stack = {9};
+  m.context.arg_stack = {9};
   m.run({op(Push), 5, op(Push), 1, op(Push), 2, op(Push), 3, op(PackArgs), 3});
-  EXPECT_THAT(m.vm.arg_stack, ElementsAre(9, 3, 2, 1));
-  EXPECT_THAT(m.vm.value_stack, ElementsAre(5, 4));
+  EXPECT_THAT(m.context.arg_stack, ElementsAre(9, 3, 2, 1));
+  EXPECT_THAT(m.context.value_stack, ElementsAre(5, 4));
   m.run({op(DropArgs), 3, op(Pop), at(Var, 1), op(NegSlot), 1, op(LnotSlot), 0x70002});
-  EXPECT_THAT(m.vm.arg_stack, ElementsAre(9));
-  EXPECT_THAT(std::span(m.vm.vars).first(3), ElementsAre(0, -5, 1));
+  EXPECT_THAT(m.context.arg_stack, ElementsAre(9));
+  EXPECT_THAT(std::span(m.context.vars).first(3), ElementsAre(0, -5, 1));
 }
 
 TEST(Executor, OnlyTheNewerDialectReadsAGosubsPointAsAnOperand) {
@@ -103,7 +110,7 @@ TEST(Executor, OnlyTheNewerDialectReadsAGosubsPointAsAnOperand) {
     Machine m;
     m.assets.newer_dialect = newer_dialect;
     m.assets.points = {12};
-    m.vm.vars[3] = 1;
+    m.context.vars[3] = 1;
     const StepResult step = m.run({op(GosubPoint), at(Var, 3), op(End), op(Ret)});
     EXPECT_EQ(step.fault.has_value(), !newer_dialect);
     EXPECT_EQ(step.steps, newer_dialect ? 3U : 1U);
@@ -133,7 +140,6 @@ TEST(Executor, FaultsTellWhatWasOutOfRange) {
 
 TEST(Executor, ACallsOutcomeDecidesItsResultAndTheStatus) {
   constexpr u32 kUntouched = 77;
-  constexpr u32 kMspWait = 0x000B0003;
   const struct {
     ExtcallOutcome answer;
     u32 id;
@@ -143,7 +149,7 @@ TEST(Executor, ACallsOutcomeDecidesItsResultAndTheStatus) {
   } kCases[] = {
       {Continue{}, 1, kUntouched, StepResult::Continue, "running pc=0x00000018"},
       {Value{4}, 1, 4, StepResult::Continue, "running pc=0x00000018"},
-      {Value{4}, kMspWait, kUntouched, StepResult::Continue, "running pc=0x00000018"},
+      {Value{4}, kNoResultCall, kUntouched, StepResult::Continue, "running pc=0x00000018"},
       {Skip{}, 1, 0, StepResult::Continue, "running pc=0x00000018"},
       {Yield{}, 1, kUntouched, StepResult::Stop, "running pc=0x00000018"},
       {Yield{5}, 1, 5, StepResult::Stop, "running pc=0x00000018"},
@@ -158,10 +164,10 @@ TEST(Executor, ACallsOutcomeDecidesItsResultAndTheStatus) {
     SCOPED_TRACE(to_string(row.answer));
     Machine m;
     m.answer = row.answer;
-    m.vm.vars[3] = kUntouched;
+    m.context.vars[3] = kUntouched;
     EXPECT_EQ(m.run({op(Extcall), row.id, 3}).kind, row.step);
-    EXPECT_EQ(m.vm.vars[3], row.result);
-    EXPECT_EQ(to_string(m.vm.status), row.status);
+    EXPECT_EQ(m.context.vars[3], row.result);
+    EXPECT_EQ(to_string(m.context.status), row.status);
     EXPECT_FALSE(m.run({op(Extcall), row.id, kBankWords}).fault) << "a wild destination";
   }
 }
@@ -172,7 +178,7 @@ TEST(Executor, AHistorySkipEndsJustPastItsTarget) {
   m.vm.history_skip_target = 16;
   const StepResult step = m.run({op(Mov), at(Var, 1), 1, op(Mov), at(Var, 2), 1});
   EXPECT_EQ(step.kind, StepResult::Stop);
-  EXPECT_EQ(m.vm.pc, 24U);
+  EXPECT_EQ(m.context.pc, 24U);
   EXPECT_EQ(m.arrivals, 1);
   EXPECT_FALSE(m.vm.history_skip_armed);
 }
@@ -180,24 +186,25 @@ TEST(Executor, AHistorySkipEndsJustPastItsTarget) {
 // What a run leaves that the quick path could get wrong.
 std::string state_after(const Machine& m, const StepResult& step) {
   const Vm& vm = m.vm;
+  const ScriptContext& script = m.context;
   return fmt::format(
       "kind={} steps={} fault={} status={} pc={} vars={} stack={} temp={} user={} events={}",
       static_cast<int>(step.kind), step.steps, step.fault ? vm_fault_to_string(*step.fault) : "-",
-      to_string(vm.status), vm.pc, fmt::join(std::span(vm.vars).first(8), ","),
-      fmt::join(vm.value_stack, ","), fmt::join(std::span(vm.temp_mem).first(4), ","),
+      to_string(script.status), script.pc, fmt::join(std::span(script.vars).first(8), ","),
+      fmt::join(script.value_stack, ","), fmt::join(std::span(vm.temp_mem).first(4), ","),
       fmt::join(std::span(vm.user_mem).first(4), ","), vm.event_log.size());
 }
 
 // Runs the words both ways, from the same start and with each of the budgets.
 void expect_as_one_by_one(
     const Words& words, const std::vector<u32>& points, const std::vector<u64>& budgets,
-    const std::function<void(Vm&)>& prepare = [](Vm&) {}) {
+    const std::function<void(Machine&)>& prepare = [](Machine&) {}) {
   for (const u64 budget : budgets) {
     std::array<std::string, 2> states;
     for (const bool one_by_one : {false, true}) {
       Machine m;
       m.assets.points = points;
-      prepare(m.vm);
+      prepare(m);
       const StepResult step = m.run(words, budget, one_by_one);
       states[one_by_one] = state_after(m, step);
     }
@@ -278,9 +285,9 @@ TEST(QuickPath, GivesWhatTheOneByOneRunGives) {
     expect_as_one_by_one(row.words, points, every_budget);
   }
   SCOPED_TRACE("a history skip armed ahead");
-  expect_as_one_by_one(kCases[0].words, points, every_budget, [](Vm& vm) {
-    vm.history_skip_armed = true;
-    vm.history_skip_target = 44;
+  expect_as_one_by_one(kCases[0].words, points, every_budget, [](Machine& m) {
+    m.vm.history_skip_armed = true;
+    m.vm.history_skip_target = 44;
   });
 }
 
@@ -315,9 +322,9 @@ TEST(QuickPath, GivesWhatTheOneByOneRunGivesForRandomPrograms) {
     SCOPED_TRACE(fmt::format("program {}: {}", program, fmt::join(words, " ")));
     const u32 first = pick({0, 1, 7, 0x80000000});
     const u32 second = pick({0, kMinusOne, 3});
-    expect_as_one_by_one(words, points, {1, 2, 3, 5, 8, 13, 30}, [&](Vm& vm) {
-      vm.vars[1] = first;
-      vm.vars[2] = second;
+    expect_as_one_by_one(words, points, {1, 2, 3, 5, 8, 13, 30}, [&](Machine& m) {
+      m.context.vars[1] = first;
+      m.context.vars[2] = second;
     });
   }
 }

@@ -55,7 +55,7 @@ ExtcallOutcome select_set(CallContext& call, Args<6> args) {
 
 void enter_callback(CallContext& call, u32 point) {
   const auto address = resolve_point(call.world.assets.points, point);
-  if (address && *address) call.vm.enter_nested_call(**address);
+  if (address && *address) call.script.enter_nested_call(**address);
 }
 
 // False, with nothing changed, when the option leads nowhere.
@@ -64,7 +64,7 @@ bool follow_choice(CallContext& call, size_t index) {
   const i32 target = state.items[index].target;
   const auto address = resolve_point(call.world.assets.points, static_cast<u32>(target));
   if (!address) return false;
-  call.vm.pc = address->value_or(kScriptHeaderBytes);
+  call.script.pc = address->value_or(kScriptHeaderBytes);
   close_select(state, call.world.sprites);
   call.runtime.text.wait_icon_shown = false;
   if (!anything_skips(call.world.skip_word())) {
@@ -72,7 +72,7 @@ bool follow_choice(CallContext& call, size_t index) {
   }
   record_history_checkpoint(call.world);
   TOVA_DEBUG(kSelectLog, "[trace-select] selected index={} point={} pc=0x{:08X}", index, target,
-             call.vm.pc);
+             call.script.pc);
   return true;
 }
 
@@ -98,7 +98,7 @@ ExtcallOutcome run_select(CallContext& call) {
 ExtcallOutcome select_commit(CallContext& call) {
   SelectState& state = call.runtime.selection;
   if (!state.active && !state.committed) return Value{1};
-  call.vm.repeat_call();
+  call.script.rewind_call();
   if (!state.active) return run_select(call);
   state.active = false;
   state.committed = true;

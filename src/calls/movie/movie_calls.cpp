@@ -72,21 +72,22 @@ ExtcallOutcome msp_cls(CallContext& call, Args<1> args) {
   return Continue{};
 }
 
-// Runs again every frame until the movie has finished; only the first run takes the argument.
-ExtcallOutcome msp_wait(CallContext& call) {
-  std::optional<i32> slot = call.vm.take_repeated_argument();
-  const bool first_run = !slot;
-  if (first_run) slot = call.pop_one();
-  if (!slot) return Block{};
-  MovieSprite* const movie = slot_movie(call, *slot);
-  if (!movie) return Continue{};
-  if (first_run) {
-    movie->loop.mode = 0;
-    if (skips_movie(call.world)) return Continue{};
-  } else if (movie->state() == MovieState::Finished || ends_movie_wait(call.world.skip_word())) {
+// Each later run of `msp_wait`, until the movie has finished.
+ExtcallOutcome wait_for_movie(CallContext& call, i32 slot) {
+  const MovieSprite* const movie = slot_movie(call, slot);
+  if (!movie || movie->state() == MovieState::Finished || ends_movie_wait(call.world.skip_word())) {
     return Continue{};
   }
-  return Wait{1, WaitRequest::Frame(1), RunAgain{*slot}};
+  return Wait{1, WaitRequest::Frame(1), RunAgain{slot}};
+}
+
+ExtcallOutcome msp_wait(CallContext& call, Args<1> args) {
+  const auto [slot] = args;
+  MovieSprite* const movie = slot_movie(call, slot);
+  if (!movie) return Continue{};
+  movie->loop.mode = 0;
+  if (skips_movie(call.world)) return Continue{};
+  return Wait{1, WaitRequest::Frame(1), RunAgain{slot}};
 }
 
 template <bool Locked>
@@ -165,7 +166,7 @@ constexpr Call kRows[] = {
     {0, "movie_play", pops<2, movie_play>},
     {1, "msp_set_loop_sp_ep", pops<8, msp_set_loop_sp_ep>},
     {2, "msp_cls", pops<1, msp_cls>},
-    {3, "msp_wait", takes_itself<1, msp_wait, WhenShort::Blocks>},
+    {3, "msp_wait", without_result<repeats<pops<1, msp_wait>, wait_for_movie>>},
     {4, "msp_lock", pops<1, msp_lock<true>>},
     {5, "msp_unlock", pops<1, msp_lock<false>>},
     {6, "msp_play", pops<2, msp_play>},

@@ -62,7 +62,7 @@ ExtcallOutcome strcpyf_string(CallContext& call, Args<3> args) {
 ExtcallOutcome wsprint(CallContext& call) {
   if (call.depth() < 2) return Block{};
   std::array<i32, 10> args{};
-  call.vm.pop_args(args);
+  call.pop_args(args);
   const std::string format = call.text_or_name(args[1]);
   std::string text = format_wsprint(format, std::span(args).subspan(2), call.strings());
   TOVA_TRACE("[trace-script] ext_0012_0009.wsprint dst={:010X} format={} -> {}",
@@ -74,12 +74,12 @@ ExtcallOutcome wsprint(CallContext& call) {
 // Some compilers pad the text with seven empty format arguments and some do not.
 ExtcallOutcome strlen(CallContext& call) {
   constexpr size_t kPadded = 8;
-  const Words& stack = call.vm.value_stack;
+  const Words& stack = call.script.value_stack;
   const bool padded =
       stack.size() >= kPadded && std::all_of(stack.end() - kPadded, stack.end() - 1,
                                              [](u32 value) { return value == kEmptyString; });
   std::array<i32, kPadded> args{kEmptyString};
-  call.vm.pop_args(std::span(args).first(padded ? kPadded : 1));
+  call.pop_args(std::span(args).first(padded ? kPadded : 1));
   const size_t length = call.text(args[0]).size();
   TOVA_TRACE("[trace-script] ext_0012_000C.strlen value={} -> {}", args[0], length);
   return Value{length};

@@ -14,7 +14,7 @@ void replace_thread(ScriptThread& thread, i32 point_id, std::optional<u32> start
   thread.wait.reset();
   thread.point_id = point_id;
   thread.active = start.has_value();
-  thread.replaced = thread.swapped_in;
+  thread.replaced = thread.in_turn;
 }
 
 ExtcallOutcome create_thread(CallContext& call, Args<1> args) {

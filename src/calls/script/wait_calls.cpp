@@ -47,20 +47,20 @@ ExtcallOutcome wait_click_no_anim(CallContext& call, Args<1> args) {
   return Wait{1, WaitRequest::Click()};
 }
 
-void restart_sync(Waits& waits, u32 start_ms) {
-  waits.sync_start_ms = start_ms;
-  waits.sync_release.reset();
+void restart_sync(CallContext& call, u32 start_ms) {
+  call.runtime.waits.sync_start_ms = start_ms;
+  call.script.sync_release.reset();
 }
 
 ExtcallOutcome wait_sync_begin(CallContext& call) {
-  restart_sync(call.runtime.waits, call.now());
+  restart_sync(call, call.now());
   TOVA_TRACE("[trace-script] wait_sync_begin");
   return Value{1};
 }
 
 // Takes its duration only on the run that starts the wait.
 ExtcallOutcome wait_sync_release(CallContext& call) {
-  auto& release = call.runtime.waits.sync_release;
+  std::optional<SyncRelease>& release = call.script.sync_release;
   if (!release) {
     const auto [duration] = call.pop_or(1);
     release = {.duration_ms = at_least_1(duration), .start_ms = call.now()};
@@ -79,19 +79,19 @@ ExtcallOutcome wait_sync_release(CallContext& call) {
 }
 
 ExtcallOutcome wait_sync_end(CallContext& call) {
-  restart_sync(call.runtime.waits, 0);
+  restart_sync(call, 0);
   TOVA_TRACE("[trace-script] wait_sync_end");
   return Value{1};
 }
 
 ExtcallOutcome wait_sync_step(CallContext& call) {
-  call.runtime.waits.sync_release.reset();
+  call.script.sync_release.reset();
   TOVA_TRACE("[trace-script] wait_sync_step");
   return Wait{1, WaitRequest::Frame(1)};
 }
 
 ExtcallOutcome wait_clear(CallContext& call) {
-  restart_sync(call.runtime.waits, 0);
+  restart_sync(call, 0);
   call.runtime.waits.time_marks.clear();
   TOVA_TRACE("[trace-script] wait_clear");
   return Value{1};

@@ -51,7 +51,7 @@ ExtcallOutcome append_section(CallContext& call, ActionKind kind) {
   if (line.sections.size() >= actions.line_limit()) return Value{1};
 
   std::vector<i32> args(action_argument_count(kind) + 1);
-  if (call.vm.pop_args(args) < args.size()) return Block{};
+  if (call.pop_args(args) < args.size()) return Block{};
   const u32 duration_ms = std::max(static_cast<u32>(args.back()), 1U);
   args.pop_back();
   if (kind == ActionKind::PositionSine && actions.hd_build) {
@@ -106,19 +106,21 @@ ExtcallOutcome exchange_backup(CallContext& call) {
   return Value{1};
 }
 
-// Waits for the named bank and for all before it, by running again every frame, when it takes
-// nothing.
-ExtcallOutcome action_sync_wait(CallContext& call) {
-  ActionState& actions = action_state(call);
-  std::optional<u32> last = std::exchange(actions.sync_wait_bank, std::nullopt);
-  if (!last) last = bank_index(actions, call.pop_one());
-  if (!last) return Value{1};
-  const bool busy = std::ranges::any_of(std::span(actions.banks).first(*last + 1), [](auto& bank) {
-    return bank.mode != BankMode::Idle && !bank.looped;
-  });
+// Each run of `action_sync_wait`: it waits for bank `last` and for all before it, a frame at a
+// time.
+ExtcallOutcome wait_for_banks(CallContext& call, i32 last) {
+  const std::span<const ActionBank> banks = std::span(action_state(call).banks);
+  const auto waited = banks.first(std::min(static_cast<size_t>(last) + 1, banks.size()));
+  const bool busy = std::ranges::any_of(
+      waited, [](const ActionBank& bank) { return bank.mode != BankMode::Idle && !bank.looped; });
   if (!busy || anything_skips(call.world.skip_word())) return Wait{1, WaitRequest::Frame(1)};
-  actions.sync_wait_bank = last;
-  return Wait{1, WaitRequest::Frame(1), RunAgain{}};
+  return Wait{1, WaitRequest::Frame(1), RunAgain{last}};
+}
+
+ExtcallOutcome action_sync_wait(CallContext& call) {
+  const auto last = bank_index(action_state(call), call.pop_one());
+  if (!last) return Value{1};
+  return wait_for_banks(call, static_cast<i32>(*last));
 }
 
 // Without an id, these two leave the banks as they are.
@@ -148,7 +150,8 @@ constexpr Call kRows[] = {
     {1, "action_sync_run", runs<BankMode::SyncRun, Banks::One>},
     {2, "action_loop_run", runs<BankMode::LoopRun, Banks::One>},
     {3, "action_clear", takes_itself<1, clear<Banks::One>>},
-    {4, "action_sync_wait", takes_itself<1, action_sync_wait>},
+    {kSyncWaitCall.index, "action_sync_wait",
+     repeats<takes_itself<1, action_sync_wait>, wait_for_banks>},
     {5, "action_position", appends<ActionKind::Position>},
     {6, "action_move_to", appends<ActionKind::MoveTo>},
     {7, "action_shake", appends<ActionKind::Shake>},

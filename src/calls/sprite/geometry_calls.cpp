@@ -12,8 +12,8 @@ namespace {
 
 ExtcallOutcome sp_set_pos(CallContext& call, Args<4> args) {
   const auto [slot, x, y, z] = args;
-  TOVA_TRACE("[trace-sprite] sp_set_pos pc=0x{:08X} slot={} pos=({},{},{})", call.vm.pc, slot, x, y,
-             z);
+  TOVA_TRACE("[trace-sprite] sp_set_pos pc=0x{:08X} slot={} pos=({},{},{})", call.script.pc, slot,
+             x, y, z);
   if (const Sprite* sprite = slot_sprite(call, slot)) {
     set_pos_cancel_motion(call.world.sprites, sprite->handle, x, y, z);
     adopt_sprite_position(stage_context(call.world), slot);
@@ -61,7 +61,8 @@ ExtcallOutcome sp_get_pos_to_mem(CallContext& call, Args<4> args) {
   const Vec3f pos = sprite ? sprite->pos : Vec3f{};
   const auto store = [&call](i32 address, float value) {
     if (address < 0) return;
-    call.vm.write_memdat(static_cast<u32>(address), static_cast<u32>(trunc_sat(value)));
+    call.vm.write_memdat(static_cast<u32>(address), static_cast<u32>(trunc_sat(value)),
+                         call.script.pc);
   };
   store(x_address, pos.x);
   store(y_address, pos.y);
@@ -77,7 +78,7 @@ ExtcallOutcome set_aspect_position_type(CallContext& call, Args<2> args) {
   sprite_aspect_convert_pos(stage_context(call.world), slot);
   TOVA_TRACE(
       "[trace-sprite] set_aspect_position_type pc=0x{:08X} slot={} type_index={} aspect_type={}",
-      call.vm.pc, slot, index, type);
+      call.script.pc, slot, index, type);
   return Value{1};
 }
 
@@ -110,7 +111,7 @@ ExtcallOutcome sp_set_rotate(CallContext& call, Args<4> args) { return rotate_sp
 ExtcallOutcome sp_move_ex(CallContext& call, Args<4> args) {
   const auto [slot, x, y, z] = args;
   TOVA_TRACE("[trace-sprite] sp_move_ex/rotate-conflict pc=0x{:08X} slot={} args=({},{},{})",
-             call.vm.pc, slot, x, y, z);
+             call.script.pc, slot, x, y, z);
   return rotate_sprite(call, args);
 }
 

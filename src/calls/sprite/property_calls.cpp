@@ -102,20 +102,21 @@ ExtcallOutcome sp_is(CallContext& call, Args<1> args) {
 }
 
 // The destination is a bank handle, or a word of the temporary memory that is to get a new one.
-void store_text(Vm& vm, u32 destination, const std::string& text) {
+void store_text(CallContext& call, u32 destination, const std::string& text) {
+  Vm& vm = call.vm;
   if (is_bank_handle(destination)) {
     vm.string_bank.set_string_slot(destination, text);
     return;
   }
   const auto handle = vm.string_bank.add_runtime_string(text);
-  const u64 index = u64{destination} + vm.arg_base;
+  const u64 index = u64{destination} + call.script.arg_base;
   if (handle && index < vm.temp_mem.size()) vm.temp_mem[index] = *handle;
 }
 
 ExtcallOutcome sp_get_filename(CallContext& call, Args<2> args) {
   const auto [slot, destination] = args;
   if (const Sprite* sprite = slot_sprite(call, slot); sprite && destination >= 0) {
-    store_text(call.vm, static_cast<u32>(destination), sprite->source_name);
+    store_text(call, static_cast<u32>(destination), sprite->source_name);
   }
   return Value{call.runtime.stage.slot_sprite(slot) ? 1 : -1};
 }

@@ -65,7 +65,7 @@ void inherit_look(CallContext& call, i32 slot, const Sprite& old, SpriteInit& in
     TOVA_WARN(log::kRuntime,
               "[trace-sprite-scale] sp_set_transition scale-inherit pc=0x{:08X} slot={} asset={} "
               "inherited_render_scale={:.3f} native_raw_scale={} rebuilt_scale={:.3f}",
-              call.vm.pc, slot, init.source_name, old.scale, *record.raw_scale, init.scale);
+              call.script.pc, slot, init.source_name, old.scale, *record.raw_scale, init.scale);
   }
 }
 
@@ -141,7 +141,7 @@ bool transition_to_image(CallContext& call, TransitionArgs args, std::string_vie
   TOVA_TRACE(
       "[trace-sprite] sp_set_transition pc=0x{:08X} slot={} name={} asset={} from={} to={} "
       "transition_id={} duration={} live=to retire_from_at={}",
-      call.vm.pc, args.slot, name, found->name, *old, *record.sprite, args.id, args.duration_ms,
+      call.script.pc, args.slot, name, found->name, *old, *record.sprite, args.id, args.duration_ms,
       call.now() + static_cast<u32>(args.duration_ms));
   return true;
 }

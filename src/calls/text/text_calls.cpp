@@ -22,7 +22,7 @@ namespace {
 // Up to `count` values, top first.
 std::vector<i32> pop_up_to(CallContext& call, size_t count) {
   std::vector<i32> args(count);
-  args.resize(call.vm.pop_args(args));
+  args.resize(call.pop_args(args));
   return args;
 }
 
@@ -264,7 +264,7 @@ ExtcallOutcome text_animation_set_mode(CallContext& call, Args<3> args) {
 constexpr Call kRows[] = {
     {0, "text_init", pops_as_pushed<8, text_init>},
     {1, "text_set_icon", pops_as_pushed<4, text_set_icon>},
-    {kText, "text", pops_as_pushed<4, show_line<kText>>},
+    {kText, "text", shows_line<pops_as_pushed<4, show_line<kText>>>},
     {3, "text_hide", takes_itself<1, text_hide>},
     {4, "text_show", pops_or<text_show, 0>},
     {5, "text_set_btn", pops_or<text_set_btn, 0>},
