@@ -104,7 +104,8 @@ u64 GameWindow::frame() const {
   const std::string out = output().out;
   const size_t last = out.rfind(kFrameMark, out.rfind('\n'));  // of a line printed whole
   if (last == std::string::npos) return 0;
-  return parse_integer<u64>(split(std::string_view(out).substr(last + kFrameMark.size()), ' ').front())
+  return parse_integer<u64>(
+             split(std::string_view(out).substr(last + kFrameMark.size()), ' ').front())
       .value_or(0);
 }
 
