@@ -9,23 +9,18 @@ namespace {
 
 constexpr u64 kThreadBudget = 64;
 
-// Called once a slice: it counts a frame wait down.
-bool wait_is_over(ScriptThread::PendingWait& wait, const World& world) {
+// The thread's own rules for its waits, beside the task pool's for the main script: its click is
+// the frame's advance press or a wheel step, whether or not skip mode is on, no voice holds it,
+// and a frame wait counts slices. Called once a slice.
+bool thread_wait_is_over(ScriptThread::PendingWait& wait, const World& world) {
   const WaitRequest request = wait.request;
-  const bool clicked = masked_view(world).advances();
+  if (request.kind == WaitKind::Frame) return wait.frames_left >= 0 && --wait.frames_left <= 0;
+  const TaskSignals signals{.click = masked_view(world).advances()};
   const bool elapsed = world.runtime.clock_ms - wait.start_ms >= request.payload;
-  switch (request.kind) {
-    case WaitKind::Frame: return wait.frames_left >= 0 && --wait.frames_left <= 0;
-    case WaitKind::Time:
-    case WaitKind::TextReveal: return elapsed;
-    case WaitKind::ClickOrTime:
-    case WaitKind::AutoClickOrTime: return clicked || elapsed;
-    case WaitKind::SpriteFx:
-      return clicked ||
-             sprite_fx_kind(world.sprites, SpriteHandle{request.payload}) == FxKind::None;
-    case WaitKind::Click: break;
-  }
-  return clicked;
+  const bool effect_over =
+      request.kind == WaitKind::SpriteFx &&
+      sprite_fx_kind(world.sprites, SpriteHandle{request.payload}) == FxKind::None;
+  return wait_is_over(request.kind, signals, elapsed, effect_over);
 }
 
 StepResult run_live_thread(World& world, ScriptContext& context, ScriptHost& host, u64 budget) {
@@ -52,7 +47,7 @@ Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budge
   ScriptThread& thread = world.runtime.thread;
   if (!thread.active || !thread.context) return {};
   if (thread.wait) {
-    if (!wait_is_over(*thread.wait, world)) return {};
+    if (!thread_wait_is_over(*thread.wait, world)) return {};
     TOVA_TRACE("[trace-thread] thread point={} wait complete {}", thread.point_id,
                thread.wait->request);
     thread.wait.reset();

@@ -32,7 +32,7 @@ struct TaskUpdate {
   }
 
   bool operator()(QelWaitClick) const {
-    if (!interrupted()) return false;
+    if (!wait_is_over(WaitKind::Click, signals, false, false)) return false;
     TOVA_DEBUG(
         kLog, "[trace-wait] wait_click complete idx={} click_push={} skip_active={} qel_time_ms={}",
         slot, pushed(), signals.skip_active, now_ms);
@@ -40,13 +40,14 @@ struct TaskUpdate {
   }
 
   bool operator()(QelWaitFx wait) const {
-    return interrupted() || sprite_fx_kind(sprites, wait.sprite) == FxKind::None;
+    const bool effect_over = sprite_fx_kind(sprites, wait.sprite) == FxKind::None;
+    return wait_is_over(WaitKind::SpriteFx, signals, false, effect_over);
   }
 
   bool operator()(QelWaitClickTime wait) const {
     const u32 elapsed = now_ms - wait.start_ms;
-    const bool due = elapsed >= wait.duration_ms && !(wait.voice_gated && signals.voice_active);
-    if (!due && !interrupted()) return false;
+    const WaitKind kind = wait.voice_gated ? WaitKind::AutoClickOrTime : WaitKind::ClickOrTime;
+    if (!wait_is_over(kind, signals, elapsed >= wait.duration_ms, false)) return false;
     TOVA_DEBUG(kLog,
                "[trace-wait] wait_click_or_time complete idx={} click_push={} skip_active={} "
                "elapsed={} duration_ms={} voice_gated={} voice_active={}",
@@ -56,7 +57,6 @@ struct TaskUpdate {
   }
 
   bool pushed() const { return signals.click || signals.wheel; }
-  bool interrupted() const { return pushed() || signals.skip_active; }
 
   SpriteStore& sprites;
   TaskSignals signals;
@@ -65,6 +65,20 @@ struct TaskUpdate {
 };
 
 }  // namespace
+
+bool wait_is_over(WaitKind kind, TaskSignals signals, bool elapsed, bool effect_over) {
+  const bool interrupted = signals.click || signals.wheel || signals.skip_active;
+  switch (kind) {
+    case WaitKind::Frame: break;
+    case WaitKind::Time:
+    case WaitKind::TextReveal: return elapsed;
+    case WaitKind::Click: return interrupted;
+    case WaitKind::SpriteFx: return interrupted || effect_over;
+    case WaitKind::ClickOrTime: return interrupted || elapsed;
+    case WaitKind::AutoClickOrTime: return interrupted || (elapsed && !signals.voice_active);
+  }
+  return false;
+}
 
 TaskPool::TaskPool() : wait_tracing_enabled_(env_flag("DEBUG_VM")) {}
 

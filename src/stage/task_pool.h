@@ -25,6 +25,12 @@ struct TaskSignals {
   bool voice_active = false;
 };
 
+// Whether a wait of this kind is over: one rule for the main script's wait tasks and for the
+// script thread's waits, which are not tasks. `elapsed` says that its time has passed, and
+// `effect_over` that its sprite's effect has ended. Frames are counted by each: a frame wait never
+// ends here.
+bool wait_is_over(WaitKind kind, TaskSignals signals, bool elapsed, bool effect_over);
+
 struct QelWait {
   u32 frames = 0;  // `WaitRequest::kForever` never runs out
   bool started = false;
