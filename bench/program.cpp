@@ -113,10 +113,16 @@ double median(std::vector<double> values) {
 
 struct Presenter {
   const char* environment = nullptr;  // none for a headless run
+  const char* options = "";
 };
 constexpr Presenter kHeadless{};
 constexpr Presenter kSoftware{"QEL_RENDERER=software"};
-constexpr Presenter kOpenGl{""};
+constexpr Presenter kOpenGl{"QEL_RENDERER=opengl"};
+// Whichever the program chooses for this machine.
+constexpr Presenter kChosen{"QEL_RENDERER="};
+// In a window half as large again as the game's picture, which smooths what it magnifies.
+constexpr Presenter kSoftware1080p{"QEL_RENDERER=software", "--width 1920 --height 1080"};
+constexpr Presenter kOpenGl1080p{"QEL_RENDERER=opengl", "--width 1920 --height 1080"};
 
 // Sound goes to SDL's silent device, which takes the mixed samples as a real one would.
 std::string window_environment(const VirtualDisplay& display, const Presenter& presenter) {
@@ -180,6 +186,7 @@ void first_frame(benchmark::State& state, const Presenter& presenter) {
 BENCHMARK_CAPTURE(first_frame, headless, kHeadless)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(first_frame, software, kSoftware)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(first_frame, opengl, kOpenGl)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(first_frame, chosen, kChosen)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The opening of the story, clicked through, with the music playing: the title fading in from
 // black and a figure fading in over the scene, and three lines being revealed. The frames are
@@ -191,15 +198,15 @@ void window_playing(benchmark::State& state, const Presenter& presenter) {
   const std::map<std::string, std::vector<Frames>> parts = {
       {"crossfade_core_percent", {{10, 52}, {604, 632}}},
       {"reveal_core_percent", {{126, 232}, {406, 520}, {640, 724}}}};
-  const VirtualDisplay display;
+  const VirtualDisplay display({1920, 1080});
   for (auto _ : state) {
     std::map<std::string, std::vector<double>> figures;
     for (int run = 0; run < kRuns; ++run) {
       const SampleGame game;
       Program program(window_environment(display, presenter), game,
                       fmt::format("--frames 740 --trace-input --click-when-hit 1:{},{} "
-                                  "--click 400:640,300 --click 600:640,300",
-                                  SampleGame::kStart.x, SampleGame::kStart.y),
+                                  "--click 400:640,300 --click 600:640,300 {}",
+                                  SampleGame::kStart.x, SampleGame::kStart.y, presenter.options),
                       Program::Read);
       struct Moment {
         double cpu_seconds = 0;
@@ -232,6 +239,13 @@ void window_playing(benchmark::State& state, const Presenter& presenter) {
 }
 BENCHMARK_CAPTURE(window_playing, software, kSoftware)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(window_playing, opengl, kOpenGl)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_playing, chosen, kChosen)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_playing, software_1080p, kSoftware1080p)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_playing, opengl_1080p, kOpenGl1080p)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // A whole process, started without a shell, from its start until it has ended; its output is
 // thrown away.
@@ -316,6 +330,7 @@ void window_at_rest(benchmark::State& state, const Presenter& presenter) {
 }
 BENCHMARK_CAPTURE(window_at_rest, software, kSoftware)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(window_at_rest, opengl, kOpenGl)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_at_rest, chosen, kChosen)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace tova

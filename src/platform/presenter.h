@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <variant>
 
 #include "base/files.h"
 #include "gfx/scene_frame.h"
@@ -25,6 +27,14 @@ class Presenter {
 
 // `fallback` stands in for a frame's clear colour that is not finite.
 Result<std::unique_ptr<Presenter>> create_software_presenter(Window& window, ClearColor fallback);
-Result<std::unique_ptr<Presenter>> create_gpu_presenter(Window& window, ClearColor fallback);
+
+// What OpenGL would draw with, where that is a software rasteriser and none was wanted.
+struct SoftwareRasteriser {
+  std::string renderer;
+};
+
+// A software rasteriser is found out before anything is built for it.
+Result<std::variant<std::unique_ptr<Presenter>, SoftwareRasteriser>> create_gpu_presenter(
+    Window& window, ClearColor fallback, bool takes_software_rasteriser);
 
 }  // namespace tova

@@ -1,12 +1,15 @@
 #include "platform/renderer.h"
 
-#include "base/ascii.h"
 #include "base/environment.h"
 #include "base/log.h"
 #include "platform/frame_dump.h"
+#include "platform/presenter_choice.h"
 
 namespace tova {
 namespace {
+
+// Where the machine shows its devices.
+const Path kDevices = "/dev";
 
 Error dump_error(const Path& path, const Error& cause) {
   return cause.wrapped(fmt::format("failed to write frame dump {}", path_to_utf8(path)));
@@ -19,27 +22,53 @@ Result<Renderer> Renderer::create_renderer(const WindowOptions& options, ClearCo
   if (const auto path = env_text("QEL_RENDER_DUMP"))
     renderer.one_shot_dump_ = path_from_utf8(*path);
 
-  if (!equals_ignoring_case(env_text("QEL_RENDERER").value_or(""), "software")) {
-    const Result<> opened = renderer.open(options, Window::Drawing::OpenGl, fallback);
-    if (opened) return renderer;
-    TOVA_WARN(kRendererLog,
-              "GPU renderer unavailable ({}); falling back to the software compositor",
-              opened.error().with_causes());
+  const PresenterWish wish = presenter_wish(env_text("QEL_RENDERER"));
+  if (wish == PresenterWish::Software) {
+    TOVA_INFO(kRendererLog, "drawing in software, as QEL_RENDERER asks");
+  } else if (wish == PresenterWish::None && !may_have_gpu(kDevices)) {
+    TOVA_INFO(kRendererLog,
+              "drawing in software: with no graphics device OpenGL could only draw on the "
+              "processor, at a higher cost (QEL_RENDERER=opengl asks for it all the same)");
+  } else {
+    const Result<bool> opened = renderer.open_gpu(options, fallback, wish == PresenterWish::OpenGl);
+    if (opened && *opened) return renderer;
+    if (!opened) {
+      TOVA_WARN(kRendererLog,
+                "GPU renderer unavailable ({}); falling back to the software compositor",
+                opened.error().with_causes());
+    }
   }
-  const Result<> opened = renderer.open(options, Window::Drawing::Software, fallback);
+  const Result<> opened = renderer.open_software(options, fallback);
   if (!opened) return fail_because(opened.error(), "cannot open a window");
   return renderer;
 }
 
-Result<> Renderer::open(const WindowOptions& options, Window::Drawing drawing,
-                        ClearColor fallback) {
-  const auto create_presenter =
-      drawing == Window::Drawing::OpenGl ? create_gpu_presenter : create_software_presenter;
-  auto window = TOVA_TRY(Window::create(options, drawing));
-  presenter_ = TOVA_TRY(create_presenter(*window, fallback));
+Result<bool> Renderer::open_gpu(const WindowOptions& options, ClearColor fallback,
+                                bool takes_software_rasteriser) {
+  auto window = TOVA_TRY(Window::create(options, Window::Drawing::OpenGl));
+  auto made = TOVA_TRY(create_gpu_presenter(*window, fallback, takes_software_rasteriser));
+  if (const auto* rasteriser = std::get_if<SoftwareRasteriser>(&made)) {
+    TOVA_INFO(kRendererLog,
+              "drawing in software: OpenGL here is {}, which draws on the processor at a higher "
+              "cost (QEL_RENDERER=opengl asks for it all the same)",
+              rasteriser->renderer);
+    return false;
+  }
+  presenter_ = std::move(std::get<std::unique_ptr<Presenter>>(made));
+  show(std::move(window));
+  return true;
+}
+
+Result<> Renderer::open_software(const WindowOptions& options, ClearColor fallback) {
+  auto window = TOVA_TRY(Window::create(options, Window::Drawing::Software));
+  presenter_ = TOVA_TRY(create_software_presenter(*window, fallback));
+  show(std::move(window));
+  return {};
+}
+
+void Renderer::show(std::unique_ptr<Window> window) {
   window_ = std::move(window);
   window_->show();
-  return {};
 }
 
 Result<> Renderer::present_frame(const SceneFrame& frame, std::span<const Path> dump_paths) {

@@ -1,5 +1,5 @@
-// The window together with whichever presenter it can have: OpenGL, or else the software
-// compositor. The choice is made once.
+// The window together with whichever presenter suits it: OpenGL, or else the software compositor
+// (`presenter_choice.h` says when). The choice is made once.
 #pragma once
 
 #include <span>
@@ -26,7 +26,11 @@ class Renderer {
  private:
   Renderer() = default;
 
-  Result<> open(const WindowOptions& options, Window::Drawing drawing, ClearColor fallback);
+  // False where OpenGL is a software rasteriser and that was not asked for.
+  Result<bool> open_gpu(const WindowOptions& options, ClearColor fallback,
+                        bool takes_software_rasteriser);
+  Result<> open_software(const WindowOptions& options, ClearColor fallback);
+  void show(std::unique_ptr<Window> window);
   void draw(const SceneFrame& frame);
 
   std::unique_ptr<Window> window_;

@@ -4,7 +4,9 @@
 #include "platform/gpu/draw_batches.h"
 #include "platform/gpu/frame_damage.h"
 #include "platform/host/host.h"
+#include "platform/presenter_choice.h"
 #include "platform/shown_picture.h"
+#include "support/temp_folder.h"
 
 namespace tova::test {
 namespace {
@@ -111,6 +113,44 @@ TEST(FrameDamage, CoversWhatChangedAndNoMore) {
             whole);
   EXPECT_TRUE(damage([](SceneFrame& f) { f.clear_color.g = 0.001; }).empty());  // the same bytes
 }
+
+TEST(PresenterChoice, FollowsTheWishAndTheRenderersName) {
+  EXPECT_EQ(presenter_wish(std::nullopt), PresenterWish::None);
+  for (const auto& [setting, wish] : {std::pair{"software", PresenterWish::Software},
+                                      {"SoftWare", PresenterWish::Software},
+                                      {"OpenGL", PresenterWish::OpenGl},
+                                      {"opengl", PresenterWish::OpenGl},
+                                      {"", PresenterWish::None},
+                                      {"software ", PresenterWish::None},
+                                      {"gl", PresenterWish::None}}) {
+    EXPECT_EQ(presenter_wish(setting), wish) << setting;
+  }
+  for (const auto& [renderer, software] :
+       {std::pair{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 swrast", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"", false}}) {
+    EXPECT_EQ(is_software_rasteriser(renderer), software) << renderer;
+  }
+}
+
+#ifndef _WIN32
+TEST(PresenterChoice, FindsAGpuByItsDevices) {
+  const TempFolder devices;
+  EXPECT_FALSE(may_have_gpu(devices.path()));
+  std::filesystem::create_directories(devices / "dri" / "by-path");
+  EXPECT_FALSE(may_have_gpu(devices.path()));
+  for (const char* node : {"dri/renderD128", "dri/card0", "nvidiactl", "dxg"}) {
+    const TempFolder others;
+    std::filesystem::create_directories(others / "dri");
+    std::ofstream(others / node).put('\0');
+    EXPECT_TRUE(may_have_gpu(others.path())) << node;
+  }
+}
+#endif
 
 TEST(FramePacer, KeepsTimeThroughLateFramesButNotThroughAStall) {
   const FramePacer::Clock::time_point start;

@@ -207,7 +207,8 @@ void expect_completes_the_reveal(Player& player, const std::function<void()>& pr
 }
 
 class Playthrough : public testing::TestWithParam<std::string> {};
-INSTANTIATE_TEST_SUITE_P(Presenters, Playthrough, testing::Values("", "QEL_RENDERER=software"));
+INSTANTIATE_TEST_SUITE_P(Presenters, Playthrough,
+                         testing::Values("QEL_RENDERER=opengl", "QEL_RENDERER=software"));
 
 TEST_P(Playthrough, ReadsSavesAndContinuesInANewRun) {
   const WholeLines whole;

@@ -63,7 +63,8 @@ void expect_both_endings(const ProgramRun& run) {
 TEST(Sample, PlaysToBothEndingsHeadless) { expect_both_endings(SampleGame().play(both_endings())); }
 
 class SampleInAWindow : public testing::TestWithParam<std::string> {};
-INSTANTIATE_TEST_SUITE_P(Presenters, SampleInAWindow, testing::Values("", "QEL_RENDERER=software"));
+INSTANTIATE_TEST_SUITE_P(Presenters, SampleInAWindow,
+                         testing::Values("QEL_RENDERER=opengl", "QEL_RENDERER=software"));
 
 TEST_P(SampleInAWindow, PlaysToBothEndings) {
 #ifdef _WIN32
@@ -73,7 +74,7 @@ TEST_P(SampleInAWindow, PlaysToBothEndings) {
   SampleGame game;
   const ProgramRun run = play_in_window(display, game, "--width 640 " + both_endings(), GetParam());
   expect_both_endings(run);
-  EXPECT_EQ(told(run, "drawing with"), GetParam().empty());
+  EXPECT_EQ(told(run, "drawing with"), GetParam() == "QEL_RENDERER=opengl");
 #endif
 }
 
@@ -165,7 +166,8 @@ class SampleShown : public testing::TestWithParam<std::string> {
   SampleGame game;
 };
 INSTANTIATE_TEST_SUITE_P(HeadlessAndInAWindow, SampleShown,
-                         testing::Values("headless", "", "QEL_RENDERER=software"));
+                         testing::Values("headless", "QEL_RENDERER=opengl",
+                                         "QEL_RENDERER=software"));
 
 // The first line follows a change of scene, the second follows nothing.
 TEST_P(SampleShown, APressDuringARevealCompletesTheLineAndTheNextOneTurnsThePage) {

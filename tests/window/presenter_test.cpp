@@ -60,10 +60,15 @@ class Presenters : public testing::TestWithParam<Window::Drawing> {
     auto opened = Window::create({"test", kScreen, kScreen}, GetParam());
     ASSERT_OK(opened);
     window = std::move(*opened);
-    auto created =
-        (is_gpu() ? create_gpu_presenter : create_software_presenter)(*window, {0, 1, 1});
-    ASSERT_OK(created);
-    presenter = std::move(*created);
+    if (is_gpu()) {
+      auto created = create_gpu_presenter(*window, {0, 1, 1}, true);
+      ASSERT_OK(created);
+      presenter = std::move(std::get<std::unique_ptr<Presenter>>(*created));
+    } else {
+      auto created = create_software_presenter(*window, {0, 1, 1});
+      ASSERT_OK(created);
+      presenter = std::move(*created);
+    }
     window->show();
   }
 

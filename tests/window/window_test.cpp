@@ -15,6 +15,7 @@ using testing::StartsWith;
 constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
 const std::string kSoftware = "QEL_RENDERER=SoftWare";
+const std::string kOpenGl = "QEL_RENDERER=OpenGL";
 
 // 320 x 180: red on the left and blue on the right, which turns all red on a click.
 struct TwoColourGame : TestGame {
@@ -29,7 +30,7 @@ struct TwoColourGame : TestGame {
 };
 
 class EitherPresenter : public testing::TestWithParam<std::string> {};
-INSTANTIATE_TEST_SUITE_P(Window, EitherPresenter, testing::Values("", kSoftware));
+INSTANTIATE_TEST_SUITE_P(Window, EitherPresenter, testing::Values(kOpenGl, kSoftware));
 
 TEST_P(EitherPresenter, OpensAtTheGamesSizeFollowsResizingAndClosesCleanly) {
   const VirtualDisplay display({640, 480});
@@ -55,7 +56,7 @@ TEST_P(EitherPresenter, OpensAtTheGamesSizeFollowsResizingAndClosesCleanly) {
   const ProgramRun run = window.close();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_THAT(run.log, Not(HasSubstr(" error]")));
-  EXPECT_EQ(run.log.find("drawing with") != std::string::npos, GetParam().empty()) << run.log;
+  EXPECT_EQ(run.log.find("drawing with") != std::string::npos, GetParam() == kOpenGl) << run.log;
 }
 
 // There is no window manager to size the window for the full screen, nor to put it back.
@@ -150,7 +151,7 @@ TEST(Window, FallsBackToSoftwareWithoutOpenGlAndEndsWithTheScript) {
   const VirtualDisplay display({1280, 720}, "-extension GLX");
   TestGame game;
   game.script.end();
-  const ProgramRun run = play_in_window(display, game, "");
+  const ProgramRun run = play_in_window(display, game, "", kOpenGl);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_THAT(run.log, HasSubstr("falling back to the software compositor"));
 }
@@ -166,6 +167,18 @@ TEST(Window, ClosesWhileTheScriptTouchesMegabytesInEachCall) {
   GameWindow window(display, game, "--trace-input", kSoftware);
   ASSERT_TRUE(window.lets_frames_pass(2));
   EXPECT_EQ(window.close().exit_code, 0) << "the window had to be killed";
+}
+
+// This display's OpenGL is always a software rasteriser, whether or not the machine has a GPU.
+TEST(Window, DrawsInSoftwareWhereOpenGlWouldDrawOnTheProcessorUnlessAskedFor) {
+  const VirtualDisplay display({320, 180});
+  TestGame game;
+  game.script.end();
+  const ProgramRun run = play_in_window(display, game, "");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_THAT(run.log, HasSubstr("info] qel_vm::renderer: drawing in software: "));
+  EXPECT_THAT(run.log, Not(HasSubstr("drawing with")));
+  EXPECT_THAT(run.log, Not(HasSubstr("falling back")));
 }
 
 TEST(Window, SaysSoWhenThereIsNoDisplay) {

@@ -10,6 +10,7 @@
 #include "platform/gpu/kept_picture.h"
 #include "platform/gpu/texture_cache.h"
 #include "platform/presenter.h"
+#include "platform/presenter_choice.h"
 #include "platform/sdl_library.h"
 
 namespace tova {
@@ -80,16 +81,22 @@ class GpuPresenter final : public Presenter {
  public:
   GpuPresenter(Window& window, ClearColor fallback) : window_(window), fallback_(fallback) {}
 
-  Result<> start() {
+  // The renderer's name.
+  Result<std::string> open_context() {
     context_.reset(SDL_GL_CreateContext(window_.handle()));
     if (!context_) return fail("no compatible GPU adapter: {}", SDL_GetError());
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string(renderer ? renderer : "");
+  }
+
+  Result<> start(std::string_view renderer) {
     if (const Result<> built = build_pipeline(); !built) {
       return fail("GPU device request failed: {}", built.error());
     }
     SDL_GL_SetSwapInterval(1);
     const PixelSize size = window_.drawing_viewport().window;
-    TOVA_INFO("qel_vm::renderer::gpu", "drawing with {}, RGB8, {}x{}",
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), size.width, size.height);
+    TOVA_INFO("qel_vm::renderer::gpu", "drawing with {}, RGB8, {}x{}", renderer, size.width,
+              size.height);
     return {};
   }
 
@@ -230,10 +237,15 @@ class GpuPresenter final : public Presenter {
 
 }  // namespace
 
-Result<std::unique_ptr<Presenter>> create_gpu_presenter(Window& window, ClearColor fallback) {
+Result<std::variant<std::unique_ptr<Presenter>, SoftwareRasteriser>> create_gpu_presenter(
+    Window& window, ClearColor fallback, bool takes_software_rasteriser) {
   auto presenter = std::make_unique<GpuPresenter>(window, fallback);
-  TOVA_TRY(presenter->start());
-  return presenter;
+  std::string renderer = TOVA_TRY(presenter->open_context());
+  if (!takes_software_rasteriser && is_software_rasteriser(renderer)) {
+    return SoftwareRasteriser{std::move(renderer)};
+  }
+  TOVA_TRY(presenter->start(renderer));
+  return std::unique_ptr<Presenter>(std::move(presenter));
 }
 
 }  // namespace tova
