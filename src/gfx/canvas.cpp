@@ -91,9 +91,11 @@ struct SideFraction {
 }  // namespace
 
 void Canvas::clear(u32 pixel) {
-  fill_pixels(pixels_, size_.width, pixel);
-  for (size_t y = 1; y < size_.height; ++y) {
-    std::memcpy(pixels_ + y * stride_, pixels_, size_.width * kBytesPerPixel);
+  if (clip_.empty()) return;
+  const auto row = [&](i32 y) { return pixels_ + y * stride_ + clip_.left * kBytesPerPixel; };
+  fill_pixels(row(clip_.top), clip_.width(), pixel);
+  for (i32 y = clip_.top + 1; y < clip_.bottom; ++y) {
+    std::memcpy(row(y), row(clip_.top), clip_.width() * kBytesPerPixel);
   }
 }
 
@@ -101,14 +103,17 @@ void Canvas::draw(const SpriteDraw& sprite, const RgbaImage& texture) {
   if (is_transformed(sprite)) return draw_transformed(sprite, texture);
   const PixelRect area = covered_pixels(sprite.dst, size_);
   if (area.empty() || sprite.dst.w < kNearZero || sprite.dst.h < kNearZero) return;
+  const PixelRect part = area.within(clip_);
   const bool smoothed =
       sprite.smooth && target_ == PixelTarget::Window &&
       (across(sprite, texture).is_magnified() || down(sprite, texture).is_magnified());
-  smoothed ? draw_smoothed(sprite, texture, area) : draw_nearest(sprite, texture, area);
+  // Kept samples are asked for even where none are drawn, so that they stay.
+  if (smoothed) return draw_smoothed(sprite, texture, area, part);
+  if (!part.empty()) draw_nearest(sprite, texture, part);
 }
 
 void Canvas::draw(const SolidQuad& quad) {
-  const PixelRect area = covered_pixels(quad.dst, size_);
+  const PixelRect area = covered_pixels(quad.dst, size_).within(clip_);
   if (area.empty()) return;
   // A window takes the colour as bytes; a picture takes it unrounded, as a tint of white.
   const bool as_bytes = target_ == PixelTarget::Window;
@@ -146,7 +151,26 @@ void Canvas::draw_nearest(const SpriteDraw& sprite, const RgbaImage& texture, Pi
   }
 }
 
-void Canvas::draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, PixelRect area) {
+void Canvas::draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, PixelRect area,
+                           PixelRect part) {
+  const BlendStyle style = style_of(sprite);
+  SampledSprites::Samples* keeping = nullptr;
+  if (kept_) {
+    const SampledSprites::Key key{texture, sprite.src_px, sprite.dst, size_,
+                                  keeps_under_transparent(style.mode)};
+    if (const auto* samples = kept_->find(sprite.tex, key)) {
+      return blend_samples(*samples, part, style);
+    }
+    // A sprite drawn in part, as a line of text is while it is revealed, may well change again
+    // before it is drawn whole.
+    if (part == area) keeping = kept_->reserve(sprite.tex, area);
+  }
+  if (!part.empty()) sample_smoothed(sprite, texture, part, style, keeping);
+}
+
+void Canvas::sample_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, PixelRect area,
+                             const BlendStyle& style, SampledSprites::Samples* keeping) {
+  const bool skips_transparent = keeps_under_transparent(style.mode);
   const SampleAxis x_axis = across(sprite, texture);
   const SampleAxis y_axis = down(sprite, texture);
   columns_.first.assign(row_.size(), 0);
@@ -159,11 +183,8 @@ void Canvas::draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, P
     columns_.weight[i] = taps.weight;
   }
   prepare_column_taps(columns_, area.width(), texture.width);
-  const BlendStyle style = style_of(sprite);
-  const bool skips_transparent = keeps_under_transparent(style.mode);
   seen_texels_.assign(texture.height, {});
   shared_row_.resize(row_.size());
-  u32* const out[kMaxSharedRows] = {row_.data(), shared_row_.data()};
   for (i32 y = area.top; y < area.bottom;) {
     // Neighbouring rows of a magnified sprite read the same two texture rows: they are sampled
     // together.
@@ -195,8 +216,16 @@ void Canvas::draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, P
       begin -= begin % std::max<size_t>(columns_.lanes, 1);
       if (low >= high) end = begin;
     }
+    std::array<u32*, kMaxSharedRows> out = {row_.data(), shared_row_.data()};
+    if (keeping) {
+      for (size_t r = 0; r < shared; ++r) {
+        const size_t kept_row = static_cast<size_t>(y - area.top) + r;
+        out[r] = keeping->row(kept_row);
+        keeping->spans[kept_row] = {static_cast<u32>(begin), static_cast<u32>(end)};
+      }
+    }
     if (begin < end) {
-      sample_bilinear_rows({out, shared}, {weights.data(), shared}, begin, end,
+      sample_bilinear_rows({out.data(), shared}, {weights.data(), shared}, begin, end,
                            texture.pixel(0, rows.first), texture.pixel(0, rows.second), columns_);
       for (size_t r = 0; r < shared; ++r) {
         blend(area.left + static_cast<i32>(begin), y + static_cast<i32>(r), out[r] + begin,
@@ -204,6 +233,21 @@ void Canvas::draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, P
       }
     }
     y += static_cast<i32>(shared);
+  }
+}
+
+void Canvas::blend_samples(const SampledSprites::Samples& samples, PixelRect part,
+                           const BlendStyle& style) {
+  const PixelRect& area = samples.area;
+  for (i32 y = part.top; y < part.bottom; ++y) {
+    const auto row = static_cast<size_t>(y - area.top);
+    const SampledSprites::Samples::Span span = samples.spans[row];
+    const i64 begin = std::max<i64>(span.begin, i64{part.left} - area.left);
+    const i64 end = std::min<i64>(span.end, i64{part.right} - area.left);
+    if (begin < end) {
+      blend(area.left + static_cast<i32>(begin), y, samples.row(row) + begin,
+            static_cast<size_t>(end - begin), style);
+    }
   }
 }
 
@@ -236,7 +280,7 @@ void Canvas::draw_transformed(const SpriteDraw& sprite, const RgbaImage& texture
   const auto point = [](double x, double y) {
     return Vec2f{static_cast<float>(x), static_cast<float>(y)};
   };
-  const PixelRect area = quad_bounds(corners, size_);
+  const PixelRect area = quad_bounds(corners, size_).within(clip_);
   for (i32 y = area.top; y < area.bottom; ++y) {
     double first = area.left;
     double last = area.right - 1;

@@ -2,6 +2,7 @@
 // read outside its texture or written outside the canvas.
 #pragma once
 
+#include "gfx/sampled_sprites.h"
 #include "gfx/scanline.h"
 
 namespace tova {
@@ -14,6 +15,14 @@ class Canvas {
   Canvas(RgbaImage& image, PixelTarget target)
       : Canvas(image.pixels.edit().data(), {image.width, image.height}, image.stride(), target) {}
 
+  // Confines drawing, clearing too, to a part of the canvas, and leaves the rest as it is. Every
+  // pixel of the part comes out as it would if the whole were drawn.
+  void clip_to(PixelRect part) { clip_ = part.within(PixelRect::whole(size_)); }
+
+  // Takes the samples of smoothed sprites from `kept` where it has them, and keeps there those of
+  // sprites drawn whole. It must outlive the canvas.
+  void keep_samples_in(SampledSprites& kept) { kept_ = &kept; }
+
   // `pixel` is in the target's own format.
   void clear(u32 pixel);
 
@@ -23,7 +32,15 @@ class Canvas {
 
  private:
   void draw_nearest(const SpriteDraw& sprite, const RgbaImage& texture, PixelRect area);
-  void draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, PixelRect area);
+  // `area` is all that the sprite covers, and `part` what of it is drawn.
+  void draw_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, PixelRect area,
+                     PixelRect part);
+  // Samples `area` and blends it, and keeps the samples in `keeping` when given, which is then
+  // for all that the sprite covers.
+  void sample_smoothed(const SpriteDraw& sprite, const RgbaImage& texture, PixelRect area,
+                       const BlendStyle& style, SampledSprites::Samples* keeping);
+  void blend_samples(const SampledSprites::Samples& samples, PixelRect part,
+                     const BlendStyle& style);
   void draw_transformed(const SpriteDraw& sprite, const RgbaImage& texture);
 
   // The texels of a texture row from the first to the last that is not transparent.
@@ -41,6 +58,8 @@ class Canvas {
   PixelSize size_;
   size_t stride_;
   PixelTarget target_;
+  PixelRect clip_ = PixelRect::whole(size_);
+  SampledSprites* kept_ = nullptr;
   std::vector<u32> row_ = std::vector<u32>(size_.width + kRowPadding);  // sampled texels
   std::vector<u32> shared_row_;         // a second row sampled with `row_`
   std::vector<TexelSpan> seen_texels_;  // by row, of the texture being smoothed

@@ -76,8 +76,11 @@ bool is_upright(const DrawCommand& command) {
   return !sprite || (!sprite->fx && sprite->rotation.z == 0);
 }
 
-void draw_direct(const SceneFrame& frame, WindowBuffer window, const ClearColor& clear) {
+void draw_direct(const SceneFrame& frame, WindowBuffer window, const ClearColor& clear,
+                 PixelRect part, SampledSprites* kept) {
   Canvas canvas(row_bytes(window, 0), window.size, window.pitch * sizeof(u32), PixelTarget::Window);
+  canvas.clip_to(part);
+  if (kept) canvas.keep_samples_in(*kept);
   const auto level = [](double value) { return round_to_byte(value * 255); };
   canvas.clear(swap_red_blue(pack_pixel(level(clear.r), level(clear.g), level(clear.b), 0)));
   const Vec2f scale = window_scale(frame, window.size);
@@ -96,10 +99,11 @@ void draw_direct(const SceneFrame& frame, WindowBuffer window, const ClearColor&
   }
 }
 
-void draw_composed(const SceneFrame& frame, WindowBuffer window) {
+void draw_composed(const SceneFrame& frame, WindowBuffer window, PixelRect part) {
   const RgbaImage image = resize_image_nearest(rasterize_frame(frame, false), window.size);
-  for (size_t y = 0; y < image.height; ++y) {
-    blend_row(row_bytes(window, y), image.pixel(0, y), image.width,
+  for (i32 y = part.top; y < part.bottom; ++y) {
+    blend_row(row_bytes(window, y) + part.left * kBytesPerPixel, image.pixel(part.left, y),
+              static_cast<size_t>(part.width()),
               {.mode = draw_mode::kCopy, .target = PixelTarget::Window});
   }
 }
@@ -148,18 +152,27 @@ SceneFrame capture_scene_texture(SceneFrame frame) {
   return frame;
 }
 
-void draw_frame_to_window(const SceneFrame& frame, WindowBuffer window, ClearColor fallback) {
+void draw_frame_to_window(const SceneFrame& frame, WindowBuffer window, ClearColor fallback,
+                          const WindowRedraw& redraw) {
   if (window.size.width == 0 || window.size.height == 0) return;
   for (const FrameTexture& texture : frame.textures) {
     if (const Result<> checked = check_frame_texture(texture); !checked) {
       TOVA_ERROR(kRendererLog, "failed to cache scene texture {}: {}", texture.id, checked.error());
     }
   }
-  if (!frame.raster_layer && std::ranges::all_of(frame.commands, is_upright)) {
-    draw_direct(frame, window, frame.clear_color.is_finite() ? frame.clear_color : fallback);
-  } else {
-    draw_composed(frame, window);
+  const PixelRect whole = PixelRect::whole(window.size);
+  const PixelRect part = redraw.part.value_or(whole).within(whole);
+  if (is_drawn_directly(frame)) {
+    draw_direct(frame, window, frame.clear_color.is_finite() ? frame.clear_color : fallback, part,
+                redraw.kept);
+  } else if (!part.empty()) {
+    draw_composed(frame, window, part);
   }
+  if (redraw.kept) redraw.kept->end_frame();
+}
+
+bool is_drawn_directly(const SceneFrame& frame) {
+  return !frame.raster_layer && std::ranges::all_of(frame.commands, is_upright);
 }
 
 RgbaImage window_image(WindowBuffer window) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gfx/sampled_sprites.h"
 #include "gfx/scene_frame.h"
 
 namespace tova {
@@ -20,9 +21,21 @@ struct WindowBuffer {
   size_t pitch = 0;  // words from one row to the next
 };
 
+// How much of a window's buffer is drawn again, and with what kept from the frames before.
+struct WindowRedraw {
+  std::optional<PixelRect> part;   // what is drawn; the rest keeps its pixels. All when none.
+  SampledSprites* kept = nullptr;  // samples of smoothed sprites, kept from frame to frame
+};
+
 // Stretches the frame over the whole buffer. `fallback` stands in for a clear colour that is not
-// finite. Unusable and missing textures are logged and skipped.
-void draw_frame_to_window(const SceneFrame& frame, WindowBuffer window, ClearColor fallback);
+// finite. Unusable and missing textures are logged and skipped. Every pixel drawn comes out the
+// same however much is drawn and whatever is kept.
+void draw_frame_to_window(const SceneFrame& frame, WindowBuffer window, ClearColor fallback,
+                          const WindowRedraw& redraw = {});
+
+// Whether the frame is drawn into a window straight, without being composed whole at its own size
+// first and then stretched, as a frame with a turned or waving sprite is.
+bool is_drawn_directly(const SceneFrame& frame);
 
 // The buffer as an opaque picture, for dumps.
 RgbaImage window_image(WindowBuffer window);

@@ -23,6 +23,9 @@ class Presenter {
 
   // The dump that QEL_RENDER_DUMP asks for, in this presenter's own format.
   virtual Result<> write_one_shot_dump(const Path& path, const SceneFrame& frame) const = 0;
+
+  // What the window showed may be gone: the next frame is drawn and shown whole.
+  virtual void forget() {}
 };
 
 // `fallback` stands in for a frame's clear colour that is not finite.

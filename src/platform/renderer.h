@@ -19,7 +19,10 @@ class Renderer {
   Result<> present_frame(const SceneFrame& frame, std::span<const Path> dump_paths = {});
 
   // The window has lost its content, so the next frame must be drawn whatever it is.
-  void invalidate() { shown_.forget(); }
+  void invalidate() {
+    shown_.forget();
+    presenter_->forget();
+  }
 
   Window& window() { return *window_; }
 

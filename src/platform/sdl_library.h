@@ -42,7 +42,7 @@
   X(SDL_SetWindowSize)              \
   X(SDL_ShowWindow)                 \
   X(SDL_StopTextInput)              \
-  X(SDL_UpdateWindowSurface)        \
+  X(SDL_UpdateWindowSurfaceRects)   \
   X(SDL_UpperBlit)                  \
   X(SDL_setenv)
 
@@ -96,7 +96,7 @@ const SdlFunctions& sdl_functions();
 #define SDL_SetWindowSize (::tova::sdl_functions().SDL_SetWindowSize)
 #define SDL_ShowWindow (::tova::sdl_functions().SDL_ShowWindow)
 #define SDL_StopTextInput (::tova::sdl_functions().SDL_StopTextInput)
-#define SDL_UpdateWindowSurface (::tova::sdl_functions().SDL_UpdateWindowSurface)
+#define SDL_UpdateWindowSurfaceRects (::tova::sdl_functions().SDL_UpdateWindowSurfaceRects)
 #define SDL_UpperBlit (::tova::sdl_functions().SDL_UpperBlit)
 #define SDL_setenv (::tova::sdl_functions().SDL_setenv)
 #endif

@@ -1,13 +1,14 @@
-// The compositor's pixels, straight into the window's own buffer.
+// The compositor's pixels, straight into the window's own buffer, which keeps them from one frame
+// to the next: only what a frame changes is drawn, and only that is sent to the window.
 
 #include <cstdio>
 
 #include "base/environment.h"
 #include "base/log.h"
-#include "gfx/compositor.h"
 #include "platform/frame_dump.h"
 #include "platform/presenter.h"
 #include "platform/sdl_library.h"
+#include "platform/software_redraw.h"
 
 namespace tova {
 namespace {
@@ -42,6 +43,11 @@ class SoftwarePresenter final : public Presenter {
     return {};
   }
 
+  void forget() override {
+    redraw_.forget();
+    kept_pixels_ = nullptr;
+  }
+
   // SDL makes a new surface whenever the window's size has changed, and frees the old one.
   Result<SDL_Surface*> resize_software_surface() {
     drawn_ = nullptr;
@@ -58,15 +64,25 @@ class SoftwarePresenter final : public Presenter {
     const PixelSize size{static_cast<u32>(target->w), static_cast<u32>(target->h)};
     const PixelRect area = viewport.scaled_to(size).area;
     if (area.empty()) return {};
-    if (area != bounds_of(*target)) SDL_FillRect(target, nullptr, 0);
-    draw_frame_to_window(frame, buffer_of(*target, area), fallback_);
+    // SDL makes a new surface when the window's size changes, and tells of it.
+    const bool fresh = target->pixels != kept_pixels_ || area != kept_area_;
+    if (fresh) redraw_.forget();
+    if (fresh && area != bounds_of(*target)) SDL_FillRect(target, nullptr, 0);
+    const PixelRect part = redraw_.draw(frame, buffer_of(*target, area), fallback_);
     drawn_ = target;
+    kept_pixels_ = target->pixels;
+    kept_area_ = area;
 
     if (env_text("QEL_DEBUG") == "1") {
       fmt::print(stderr, "{}", render_debug_lines(frame, size, area));
     }
-    if ((target != screen && SDL_BlitSurface(target, nullptr, screen, nullptr) != 0) ||
-        SDL_UpdateWindowSurface(window_.handle()) != 0) {
+    if (part.empty()) return {};
+    SDL_Rect changed =
+        fresh ? SDL_Rect{0, 0, target->w, target->h}
+              : SDL_Rect{area.left + part.left, area.top + part.top, static_cast<int>(part.width()),
+                         static_cast<int>(part.height())};
+    if ((target != screen && SDL_BlitSurface(target, &changed, screen, &changed) != 0) ||
+        SDL_UpdateWindowSurfaceRects(window_.handle(), &changed, 1) != 0) {
       return fail("{}", SDL_GetError());
     }
     return {};
@@ -87,6 +103,10 @@ class SoftwarePresenter final : public Presenter {
   ClearColor fallback_;
   std::unique_ptr<SDL_Surface, decltype(SDL_FreeSurface)> staging_{nullptr, SDL_FreeSurface};
   SDL_Surface* drawn_ = nullptr;  // holds the frame last presented
+  // Where the frames are kept, drawn only where they change.
+  const void* kept_pixels_ = nullptr;
+  PixelRect kept_area_;
+  SoftwareRedraw redraw_;
 };
 
 }  // namespace

@@ -337,6 +337,71 @@ TEST(Compositor, SmoothedSpritesSampleEveryWindowPixelAtItsCentre) {
   }
 }
 
+// The window's pixels as words, with a pattern where nothing was drawn.
+std::vector<u32> drawn(const SceneFrame& frame, PixelSize size, const WindowRedraw& redraw = {}) {
+  std::vector<u32> words(size_t{size.width} * size.height, 0xABCDEF);
+  draw_frame_to_window(frame, {words.data(), size, size.width}, {}, redraw);
+  return words;
+}
+
+// Drawing a part of a window, with or without samples kept from earlier frames, gives the pixels
+// of the whole, and leaves the rest alone.
+TEST(Compositor, APartOrKeptSamplesDrawAsTheWholeDoes) {
+  SceneFrame frame = conversation_scene();
+  for (const PixelSize size : {PixelSize{48, 27}, PixelSize{64, 36}, PixelSize{47, 31}}) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    SampledSprites kept;
+    std::mt19937 random(7);
+    const auto edge = [&](u32 side) { return static_cast<i32>(random() % (side + 3)) - 1; };
+    for (int round = 0; round < 60; ++round) {
+      // A changed line of text, a fading figure, and now and then a new place or new pixels.
+      std::get<SpriteDraw>(frame.commands[1]).color.a = static_cast<float>(round % 7) / 6;
+      if (round % 10 == 9) std::get<SpriteDraw>(frame.commands[1]).dst.x += 0.75f;
+      if (round % 4 == 3) frame.textures[2].image = noise(28, 6, round);
+      const std::vector<u32> whole = drawn(frame, size);
+      PixelRect part{edge(size.width), edge(size.height), edge(size.width), edge(size.height)};
+      if (round % 5 == 0) part = PixelRect::whole(size);
+      const std::vector<u32> plain = drawn(frame, size, {part, nullptr});
+      const std::vector<u32> from_kept = drawn(frame, size, {part, &kept});
+      for (u32 y = 0; y < size.height; ++y) {
+        for (u32 x = 0; x < size.width; ++x) {
+          const size_t at = size_t{y} * size.width + x;
+          const u32 expected =
+              part.contains({static_cast<i32>(x), static_cast<i32>(y)}) ? whole[at] : 0xABCDEF;
+          ASSERT_EQ(plain[at], expected) << x << "," << y << " in round " << round;
+          ASSERT_EQ(from_kept[at], expected) << x << "," << y << " in round " << round;
+        }
+      }
+    }
+    EXPECT_GT(kept.bytes(), 0U);
+  }
+}
+
+TEST(Compositor, KeepsTheSamplesOfSpritesStillDrawnAndOnlyThose) {
+  SceneFrame frame = conversation_scene();
+  constexpr PixelSize kSize{64, 36};
+  SampledSprites kept;
+  drawn(frame, kSize, {std::nullopt, &kept});
+  const size_t all = kept.bytes();
+  // Drawn twice over, a picture keeps the samples of its first place.
+  frame.commands.push_back(frame.commands[1]);
+  std::get<SpriteDraw>(frame.commands.back()).dst.x = 1;
+  EXPECT_EQ(drawn(frame, kSize, {std::nullopt, &kept}), drawn(frame, kSize));
+  EXPECT_EQ(kept.bytes(), all);
+  // What lies outside the part drawn is still shown, and keeps its samples.
+  EXPECT_EQ(drawn(frame, kSize, {PixelRect{0, 0, 1, 1}, &kept})[0], drawn(frame, kSize)[0]);
+  EXPECT_EQ(kept.bytes(), all);
+  frame.commands.erase(frame.commands.begin());
+  drawn(frame, kSize, {PixelRect{}, &kept});
+  EXPECT_LT(kept.bytes(), all);
+  frame.commands.clear();
+  drawn(frame, kSize, {PixelRect{}, &kept});
+  EXPECT_EQ(kept.bytes(), 0U);
+  // Unmagnified, nothing is smoothed or kept.
+  drawn(conversation_scene(), {32, 18}, {std::nullopt, &kept});
+  EXPECT_EQ(kept.bytes(), 0U);
+}
+
 TEST(Compositor, WildNumbersStayInsideTheBuffers) {
   const float reals[] = {NAN, INFINITY, -1e30f, 3e9f, -7.5f, 0, 1e-6f, 3, 20, 40};
   const i32 whole[] = {INT32_MIN, -5, 0, 2, 9, INT32_MAX};

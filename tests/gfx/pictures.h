@@ -45,4 +45,29 @@ inline SpriteHandle add_sprite(SpriteStore& store, const RgbaImage& image, Vec3f
   return *create_rgba_sprite_with_placement(store, image, pos, 0, "picture");
 }
 
+// A background, a figure clear at its sides and fading in, a message window with a line of text,
+// an unsmoothed badge, a box and a brightening glow, on a logical screen of 32 x 18.
+inline SceneFrame conversation_scene() {
+  SceneFrame frame{.clear_color = {0.1, 0.2, 0.3}, .width = 32, .height = 18};
+  add_layer(frame, noise(32, 18, 1, kAlphaBits)).smooth = true;
+  SpriteDraw& figure =
+      add_layer(frame, painted(10, 16, [](u32 x, u32 y) {
+                  return (x < 3 || x > 7 ? 0u : 0xFF000000) | (x * 25) << 16 | (y * 15) << 8;
+                }));
+  figure.dst = {11.5f, 2, 10, 16};
+  figure.color.a = 0.6f;
+  figure.smooth = true;
+  SpriteDraw& window = add_layer(frame, noise(28, 6, 3));
+  window.dst = {2, 11, 28, 6};
+  window.smooth = true;
+  SpriteDraw& badge = add_layer(frame, noise(4, 4, 4, kAlphaBits));
+  badge.dst = {1, 1, 4, 4};
+  frame.commands.emplace_back(SolidQuad{{25.3f, 1.6f, 4, 3}, {1, 0.5f, 0, 0.5f}});
+  SpriteDraw& glow = add_layer(frame, noise(6, 6, 5));
+  glow.dst = {24, 4, 6, 6};
+  glow.mode = draw_mode::kAdditive;
+  glow.smooth = true;
+  return frame;
+}
+
 }  // namespace tova::test

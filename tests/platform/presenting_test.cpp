@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_pacer.h"
+#include "gfx/pictures.h"
+#include "platform/frame_damage.h"
 #include "platform/gpu/draw_batches.h"
-#include "platform/gpu/frame_damage.h"
 #include "platform/host/host.h"
 #include "platform/presenter_choice.h"
 #include "platform/shown_picture.h"
+#include "platform/software_redraw.h"
+#include "support/log_capture.h"
 #include "support/temp_folder.h"
 
 namespace tova::test {
@@ -112,6 +115,78 @@ TEST(FrameDamage, CoversWhatChangedAndNoMore) {
             }),
             whole);
   EXPECT_TRUE(damage([](SceneFrame& f) { f.clear_color.g = 0.001; }).empty());  // the same bytes
+}
+
+TEST(ChangedTextures, AreThoseWithOtherPixelsOrThatCameOrWent) {
+  const SceneFrame before = damage_scene();
+  SceneFrame after = before;
+  EXPECT_TRUE(changed_textures(before, after).empty());
+  after.textures[1].image.pixels.edit()[165] =
+      1;  // in row 1 of 10, now apart from the frame before's
+  after.textures.push_back({3, 1, {1, 1, SharedPixels(Bytes(4))}});
+  EXPECT_EQ(changed_textures(before, after),
+            (TextureChanges{{2, {1, 2, 10}}, {3, ChangedRows::all()}}));
+  after.textures.erase(after.textures.begin());
+  after.textures[0].image.pixels = SharedPixels(Bytes(3));  // no longer usable
+  EXPECT_EQ(
+      changed_textures(before, after),
+      (TextureChanges{{1, ChangedRows::all()}, {2, ChangedRows::all()}, {3, ChangedRows::all()}}));
+}
+
+// What the window holds after each frame of a play is what drawing that frame whole gives, while
+// only what changes is drawn.
+TEST(SoftwareRedraw, KeepsTheWindowAsWholeFramesWouldDrawIt) {
+  PixelSize size{48, 27};
+  std::vector<u32> window(size_t{64} * 36);
+  const auto whole = [&](const SceneFrame& frame) {
+    std::vector<u32> words(size_t{size.width} * size.height);
+    draw_frame_to_window(frame, {words.data(), size, size.width}, {0.5, 0.5, 0.5});
+    return words;
+  };
+  const LogCapture log;
+  SoftwareRedraw redraw;
+  SceneFrame frame = conversation_scene();
+  const auto expect_drawn = [&](const std::string& what, std::optional<i64> rows = std::nullopt) {
+    SCOPED_TRACE(what);
+    const PixelRect part = redraw.draw(frame, {window.data(), size, size.width}, {0.5, 0.5, 0.5});
+    if (rows) {
+      EXPECT_EQ(part.height(), *rows);
+    }
+    EXPECT_EQ(std::vector(window.begin(), window.begin() + size.width * size.height), whole(frame));
+  };
+  expect_drawn("the first frame", 27);
+  expect_drawn("the same again", 0);
+  for (u32 glyph = 0; glyph < 6; ++glyph) {
+    // A glyph of two texel rows a frame, drawn in a copy of the text's pixels.
+    RgbaImage& text = frame.textures[2].image;
+    text.pixels.edit();
+    for (const u32 row : {2, 3})
+      std::memset(text.pixels.edit().data() + (row * 28 + glyph * 4) * 4, 255, 16);
+    expect_drawn("a glyph", 8);
+  }
+  std::get<SpriteDraw>(frame.commands[1]).color.a = 1;
+  expect_drawn("the figure at full opacity");
+  std::get<SpriteDraw>(frame.commands[1]).dst.x = 3;
+  expect_drawn("the figure moved");
+  frame.clear_color = {1, 0, 0};
+  expect_drawn("a clear colour behind the background", 0);
+  frame.clear_color = {NAN, 0, 0};
+  expect_drawn("the fallback for a clear colour");
+  frame.textures[3].image.pixels = SharedPixels(Bytes(1));
+  expect_drawn("the badge's texture unusable");
+  std::get<SpriteDraw>(frame.commands[2]).rotation.z = 3;
+  expect_drawn("the message window turned", 27);
+  std::get<SpriteDraw>(frame.commands[2]).rotation.z = 0;
+  expect_drawn("and back", 27);
+  std::get<SolidQuad>(frame.commands[4]).color.g = 1;
+  expect_drawn("a box of another colour");
+  frame.commands.pop_back();
+  expect_drawn("the glow gone");
+  size = {64, 36};
+  expect_drawn("in a larger window", 36);
+  for (size_t at = 0; at < window.size(); at += 7) window[at] = 0;
+  redraw.forget();
+  expect_drawn("after the window lost its pixels", 36);
 }
 
 TEST(PresenterChoice, FollowsTheWishAndTheRenderersName) {

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "gfx/scene_frame.h"
-#include "platform/gpu/frame_damage.h"
+#include "platform/frame_damage.h"
 #include "platform/gpu/gl_object.h"
 
 namespace tova {

@@ -1,7 +1,7 @@
 // Which part of the picture a frame changes from the frame drawn before it. While a line of text is
-// revealed only a few glyphs change from one frame to the next, and a software rasteriser spends
-// nearly all of its time on pixels, so only this part is drawn again. No graphics library is
-// involved.
+// revealed only a few glyphs change from one frame to the next, and drawing in software, by the
+// compositor or by a software rasteriser behind OpenGL, costs nearly all of its time in pixels, so
+// both presenters draw only this part again. No graphics library is involved.
 #pragma once
 
 #include <unordered_map>
@@ -29,6 +29,10 @@ ChangedRows changed_rows(const RgbaImage& before, const RgbaImage& after);
 // By texture: what the GPU's copy changed by. A texture that came, went, or failed counts as
 // changed all over.
 using TextureChanges = std::unordered_map<SceneTextureId, ChangedRows>;
+
+// How the textures of `after` differ from those of `before`, for a presenter that keeps no copies
+// of its own. One that can be drawn in only one of them counts as changed all over.
+TextureChanges changed_textures(const SceneFrame& before, const SceneFrame& after);
 
 // The pixels of a `viewport` that drawing `after` would change in a picture of `before`, with a
 // pixel to spare on each side. The frames' raster layers must have been composed already, and their

@@ -1,4 +1,4 @@
-#include "platform/gpu/frame_damage.h"
+#include "platform/frame_damage.h"
 
 #include <cmath>
 #include <cstring>
@@ -45,18 +45,29 @@ Box bounds_of(const DrawCommand& command) {
 }
 
 // The part of an upright sprite that shows these rows of its texture, with a row to spare on each
-// side for filtering.
+// side for filtering. The GPU finds texels by the command's fractions of its texture, the
+// compositor by its pixels, which agree unless a command was made by hand; the rows count where
+// either would show them.
 Box bounds_of(const SpriteDraw& sprite, const ChangedRows& rows) {
   const Box all = bounds_of(DrawCommand(sprite));
   if (sprite.fx || sprite.rotation.z != 0 || sprite.src_uv.h == 0) return all;
   const float height = static_cast<float>(rows.height);
-  const auto y_of = [&](float row) {
+  const float source_top = static_cast<float>(std::max(sprite.src_px.top, 0));
+  const float source_height =
+      static_cast<float>(std::max<i64>(i64{sprite.src_px.bottom} - sprite.src_px.top, 1));
+  const auto y_by_fraction = [&](float row) {
     return sprite.dst.y + (row / height - sprite.src_uv.y) / sprite.src_uv.h * sprite.dst.h;
   };
-  const float top = y_of(static_cast<float>(rows.first) - 1);
-  const float bottom = y_of(static_cast<float>(rows.end) + 1);
-  return {{all.low.x, std::fmax(all.low.y, std::fmin(top, bottom))},
-          {all.high.x, std::fmin(all.high.y, std::fmax(top, bottom))}};
+  const auto y_by_pixel = [&](float row) {
+    return sprite.dst.y + (row - source_top) / source_height * sprite.dst.h;
+  };
+  const auto first = static_cast<float>(rows.first) - 1;
+  const auto end = static_cast<float>(rows.end) + 1;
+  const float top = std::fmin(std::fmin(y_by_fraction(first), y_by_fraction(end)),
+                              std::fmin(y_by_pixel(first), y_by_pixel(end)));
+  const float bottom = std::fmax(std::fmax(y_by_fraction(first), y_by_fraction(end)),
+                                 std::fmax(y_by_pixel(first), y_by_pixel(end)));
+  return {{all.low.x, std::fmax(all.low.y, top)}, {all.high.x, std::fmin(all.high.y, bottom)}};
 }
 
 PixelRect in_viewport(const Box& box, Vec2f scale, PixelSize viewport) {
@@ -81,6 +92,29 @@ ChangedRows changed_rows(const RgbaImage& before, const RgbaImage& after) {
   while (rows.first < rows.end && same_row(rows.first)) ++rows.first;
   while (rows.first < rows.end && same_row(rows.end - 1)) --rows.end;
   return rows;
+}
+
+TextureChanges changed_textures(const SceneFrame& before, const SceneFrame& after) {
+  const auto usable = [](const SceneFrame& frame, SceneTextureId id) -> const RgbaImage* {
+    const FrameTexture* texture = frame.find_texture(id);
+    return texture && check_frame_texture(*texture) ? &texture->image : nullptr;
+  };
+  TextureChanges changes;
+  const auto compare = [&](SceneTextureId id) {
+    const RgbaImage* was = usable(before, id);
+    const RgbaImage* is = usable(after, id);
+    if (!was && !is) return;
+    if (!was || !is || was->width != is->width || was->height != is->height) {
+      changes[id] = ChangedRows::all();
+    } else if (!was->pixels.shares_with(is->pixels)) {
+      if (const ChangedRows rows = changed_rows(*was, *is); !rows.empty()) changes[id] = rows;
+    }
+  };
+  for (const FrameTexture& texture : after.textures) compare(texture.id);
+  for (const FrameTexture& texture : before.textures) {
+    if (!after.find_texture(texture.id)) compare(texture.id);
+  }
+  return changes;
 }
 
 PixelRect frame_damage(const SceneFrame& before, const SceneFrame& after,
