@@ -77,14 +77,17 @@ bool is_upright(const DrawCommand& command) {
 }
 
 void draw_direct(const SceneFrame& frame, WindowBuffer window, const ClearColor& clear,
-                 PixelRect part, SampledSprites* kept) {
+                 const WindowRedraw& redraw, PixelRect part) {
   Canvas canvas(row_bytes(window, 0), window.size, window.pitch * sizeof(u32), PixelTarget::Window);
   canvas.clip_to(part);
-  if (kept) canvas.keep_samples_in(*kept);
+  if (redraw.kept) canvas.keep_samples_in(*redraw.kept);
   const auto level = [](double value) { return round_to_byte(value * 255); };
-  canvas.clear(swap_red_blue(pack_pixel(level(clear.r), level(clear.g), level(clear.b), 0)));
+  if (redraw.first_command == 0) {
+    canvas.clear(swap_red_blue(pack_pixel(level(clear.r), level(clear.g), level(clear.b), 0)));
+  }
   const Vec2f scale = window_scale(frame, window.size);
-  for (DrawCommand command : frame.commands) {
+  for (DrawCommand command :
+       Commands(frame.commands).subspan(std::min(redraw.first_command, frame.commands.size()))) {
     std::visit([&](auto& quad) { quad.dst = quad.dst.scaled(scale); }, command);
     if (const auto* quad = std::get_if<SolidQuad>(&command)) {
       canvas.draw(*quad);
@@ -163,8 +166,8 @@ void draw_frame_to_window(const SceneFrame& frame, WindowBuffer window, ClearCol
   const PixelRect whole = PixelRect::whole(window.size);
   const PixelRect part = redraw.part.value_or(whole).within(whole);
   if (is_drawn_directly(frame)) {
-    draw_direct(frame, window, frame.clear_color.is_finite() ? frame.clear_color : fallback, part,
-                redraw.kept);
+    draw_direct(frame, window, frame.clear_color.is_finite() ? frame.clear_color : fallback, redraw,
+                part);
   } else if (!part.empty()) {
     draw_composed(frame, window, part);
   }

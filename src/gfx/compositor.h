@@ -25,6 +25,9 @@ struct WindowBuffer {
 struct WindowRedraw {
   std::optional<PixelRect> part;   // what is drawn; the rest keeps its pixels. All when none.
   SampledSprites* kept = nullptr;  // samples of smoothed sprites, kept from frame to frame
+  // The commands before this one are those that the buffer shows already: nothing is cleared, and
+  // drawing begins here. Only for a frame that `is_drawn_directly`.
+  size_t first_command = 0;
 };
 
 // Stretches the frame over the whole buffer. `fallback` stands in for a clear colour that is not

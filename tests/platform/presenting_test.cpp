@@ -2,6 +2,7 @@
 
 #include "app/frame_pacer.h"
 #include "gfx/pictures.h"
+#include "gfx/scene_transition.h"
 #include "platform/frame_damage.h"
 #include "platform/gpu/draw_batches.h"
 #include "platform/host/host.h"
@@ -156,12 +157,18 @@ TEST(SoftwareRedraw, KeepsTheWindowAsWholeFramesWouldDrawIt) {
   };
   expect_drawn("the first frame", 27);
   expect_drawn("the same again", 0);
-  for (u32 glyph = 0; glyph < 6; ++glyph) {
-    // A glyph of two texel rows a frame, drawn in a copy of the text's pixels.
+  u32 glyphs = 0;
+  // A glyph of two texel rows, drawn in a copy of the text's pixels.
+  const auto add_glyph = [&] {
     RgbaImage& text = frame.textures[2].image;
-    text.pixels.edit();
-    for (const u32 row : {2, 3})
-      std::memset(text.pixels.edit().data() + (row * 28 + glyph * 4) * 4, 255, 16);
+    for (const u32 row : {2, 3}) {
+      std::memset(text.pixels.edit().data() + (row * 28 + glyphs % 7 * 4) * 4,
+                  static_cast<int>(200 + glyphs), 16);
+    }
+    ++glyphs;
+  };
+  for (int i = 0; i < 6; ++i) {
+    add_glyph();
     expect_drawn("a glyph", 8);
   }
   std::get<SpriteDraw>(frame.commands[1]).color.a = 1;
@@ -182,6 +189,19 @@ TEST(SoftwareRedraw, KeepsTheWindowAsWholeFramesWouldDrawIt) {
   expect_drawn("a box of another colour");
   frame.commands.pop_back();
   expect_drawn("the glow gone");
+  // A scene transition's picture fades out over the scene, which changes beneath it meanwhile.
+  frame.textures.push_back({kSceneTransitionTexture, 1, noise(32, 18, 9, kAlphaBits)});
+  frame.commands.push_back(whole_texture_draw(kSceneTransitionTexture, {32, 18}));
+  for (const float opacity : {0.9f, 0.6f, 0.3f}) {
+    std::get<SpriteDraw>(frame.commands.back()).color.a = opacity;
+    add_glyph();
+    expect_drawn("a fade", 27);
+  }
+  frame.commands.pop_back();
+  frame.textures.pop_back();
+  expect_drawn("the fade over", 27);
+  add_glyph();
+  expect_drawn("a glyph after the fade", 8);
   size = {64, 36};
   expect_drawn("in a larger window", 36);
   for (size_t at = 0; at < window.size(); at += 7) window[at] = 0;
