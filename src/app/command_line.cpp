@@ -15,6 +15,7 @@ constexpr u32 kMaxWindowSide = 16384;
 constexpr const char* kEnvironmentHelp = R"(Environment:
   QEL_LOG                     Log filter: error (the default), warn, info, debug, or TARGET=LEVEL,...
   QEL_RENDERER=software       Draw without the GPU
+  QEL_RENDERER=opengl         Draw with OpenGL, even where it draws on the processor
   QEL_RENDER_DUMP=PATH        Write the first frame shown: PNG, or PPM when drawn in software
   QEL_DEBUG=1                 Describe every frame on standard error
   QEL_DEBUG_FRAME=N           Describe frame N only
