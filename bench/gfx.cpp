@@ -1,6 +1,9 @@
-// Composing 1280 x 720 scenes on one core, beside a plain copy and pixman's OVER.
+// Composing 1280 x 720 scenes on one core, beside a plain copy and pixman's OVER, and the
+// software presenter's frames beside pixman's composites of the same layers.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
+
+#include <ctime>
 
 #include "gfx/blur.h"
 #include "gfx/canvas.h"
@@ -8,6 +11,7 @@
 #include "gfx/pictures.h"
 #include "gfx/scene.h"
 #include "gfx/scene_transition.h"
+#include "platform/software_redraw.h"
 
 namespace tova::test {
 namespace {
@@ -89,6 +93,204 @@ void conversation(benchmark::State& state, PixelSize window, float tilt, bool sl
       state, [&] { return update_scene(store, {}); }, window);
 }
 
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Each iteration runs ours and then the yardstick, so that both meet the same load of a shared
+// machine; the medians of the two, in the processor time of the thread, and their ratio are the
+// figures to read.
+template <typename Ours, typename Yardstick>
+void beside(benchmark::State& state, Ours ours, Yardstick yardstick, const char* name) {
+  std::vector<double> ours_ms, yardstick_ms;
+  // The thread's own time, which a busy machine's other work does not count in.
+  const auto now = [] {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+  };
+  const auto timed = [&](auto&& run, std::vector<double>& into) {
+    const double start = now();
+    run();
+    into.push_back(now() - start);
+  };
+  for (auto _ : state) {
+    timed(ours, ours_ms);
+    timed(yardstick, yardstick_ms);
+  }
+  state.counters["ms"] = median(ours_ms);
+  state.counters[fmt::format("{}_ms", name)] = median(yardstick_ms);
+  state.counters[fmt::format("times_{}", name)] = median(ours_ms) / median(yardstick_ms);
+}
+
+// The conversation's layers as pixman draws them into a window: the background copied, the
+// others laid over it, each magnified by `filter`.
+class PixmanConversation {
+ public:
+  PixmanConversation(PixelSize window, pixman_filter_t filter)
+      : window_(window), pixels_(size_t{window.width} * window.height) {
+    target_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, static_cast<int>(window.width),
+                                       static_cast<int>(window.height), pixels_.data(),
+                                       static_cast<int>(window.width * 4));
+    add(screen(1), 0, 0, filter);
+    for (const int x : {0, 390, 780}) add(figure(false), x, 0, filter);
+    add(noise(kWidth, 220, 3), 0, 500, filter);
+  }
+  PixmanConversation(const PixmanConversation&) = delete;
+  PixmanConversation& operator=(const PixmanConversation&) = delete;
+  ~PixmanConversation() {
+    for (const Layer& layer : layers_) pixman_image_unref(layer.image);
+    pixman_image_unref(target_);
+  }
+
+  void draw() {
+    for (size_t i = 0; i < layers_.size(); ++i) {
+      const Layer& layer = layers_[i];
+      pixman_image_composite32(i == 0 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, layer.image, nullptr,
+                               target_, 0, 0, 0, 0, layer.place.left, layer.place.top,
+                               layer.place.right - layer.place.left,
+                               layer.place.bottom - layer.place.top);
+    }
+  }
+
+ private:
+  struct Layer {
+    RgbaImage pixels;  // premultiplied, in pixman's order
+    pixman_image_t* image;
+    PixelRect place;
+  };
+
+  void add(RgbaImage picture, int x, int y, pixman_filter_t filter) {
+    u8* const bytes = picture.pixels.edit().data();
+    for (size_t at = 0; at < picture.pixels.size(); at += kBytesPerPixel) {
+      const u32 alpha = bytes[at + kAlpha];
+      for (size_t c = 0; c < 3; ++c) bytes[at + c] = static_cast<u8>(bytes[at + c] * alpha / 255);
+      store_pixel(bytes + at, swap_red_blue(load_pixel(bytes + at)));
+    }
+    const double scale_x = static_cast<double>(window_.width) / kWidth;
+    const double scale_y = static_cast<double>(window_.height) / kHeight;
+    Layer layer{picture, nullptr, {}};
+    layer.image = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, static_cast<int>(picture.width), static_cast<int>(picture.height),
+        reinterpret_cast<u32*>(layer.pixels.pixels.edit().data()),
+        static_cast<int>(picture.stride()));
+    pixman_transform_t transform;
+    pixman_transform_init_scale(&transform, pixman_double_to_fixed(1 / scale_x),
+                                pixman_double_to_fixed(1 / scale_y));
+    pixman_image_set_transform(layer.image, &transform);
+    pixman_image_set_filter(layer.image, filter, nullptr, 0);
+    pixman_image_set_repeat(layer.image, PIXMAN_REPEAT_PAD);
+    layer.place = {static_cast<i32>(x * scale_x), static_cast<i32>(y * scale_y),
+                   static_cast<i32>((x + picture.width) * scale_x),
+                   static_cast<i32>((y + picture.height) * scale_y)};
+    layers_.push_back(layer);
+  }
+
+  PixelSize window_;
+  std::vector<u32> pixels_;
+  pixman_image_t* target_ = nullptr;
+  std::vector<Layer> layers_;
+};
+
+SceneFrame conversation_frame(bool smooth) {
+  SpriteStore store;
+  add_sprite(store, screen(1));
+  for (const float x : {0.0f, 390.0f, 780.0f}) add_sprite(store, figure(false), {x, 0, 0});
+  add_sprite(store, noise(kWidth, 220, 3), {0, 500, 0});
+  for (auto& [handle, sprite] : store.sprites) sprite.draw_flag = smooth;
+  return update_scene(store, {});
+}
+
+// The conversation drawn whole into a 1920 x 1080 window in each frame, as when a figure moves,
+// beside pixman's composites of the same layers, filtered alike. Kept, the samples of the
+// sprites that stay as they were are blended again without sampling them anew.
+void conversation_beside_pixman(benchmark::State& state, pixman_filter_t filter, bool kept) {
+  constexpr PixelSize kWindow{1920, 1080};
+  const SceneFrame frame = conversation_frame(filter == PIXMAN_FILTER_BILINEAR);
+  std::vector<u32> words(size_t{kWindow.width} * kWindow.height);
+  SampledSprites samples;
+  PixmanConversation pixman(kWindow, filter);
+  beside(
+      state,
+      [&] {
+        draw_frame_to_window(frame, {words.data(), kWindow, kWindow.width}, {},
+                             {std::nullopt, kept ? &samples : nullptr});
+      },
+      [&] { pixman.draw(); }, "pixman");
+}
+
+// A line being revealed over the conversation in a 1920 x 1080 window, a glyph a frame, as the
+// software presenter draws it: only the band that changes, against the whole frame.
+void reveal_1080p(benchmark::State& state) {
+  constexpr PixelSize kWindow{1920, 1080};
+  SceneFrame frame = conversation_frame(true);
+  RgbaImage text = *RgbaImage::transparent(kWidth, 220);
+  frame.textures.push_back({1000, 1, text});
+  SpriteDraw& line =
+      std::get<SpriteDraw>(frame.commands.emplace_back(whole_texture_draw(1000, {kWidth, 220})));
+  line.dst.y = 500;
+  line.smooth = true;
+  std::vector<u32> window(size_t{kWindow.width} * kWindow.height);
+  std::vector<u32> whole(window.size());
+  SoftwareRedraw redraw;
+  u32 glyph = 0;
+  i64 rows = 0;
+  const auto next_glyph = [&] {
+    // A glyph of 24 x 30 texels, in a copy of the text's pixels as a sprite's surface is edited.
+    const u32 x = glyph % 50 * 24 + 20;
+    const u32 y = glyph / 50 % 5 * 40 + 20;
+    ++glyph;
+    std::span<u8> pixels = text.pixels.edit();
+    for (u32 row = y; row < y + 30; ++row) {
+      std::fill_n(pixels.begin() + (row * kWidth + x) * kBytesPerPixel, 24 * kBytesPerPixel, 0xFF);
+    }
+    frame.textures.back().image = text;
+  };
+  redraw.draw(frame, {window.data(), kWindow, kWindow.width}, {});
+  next_glyph();
+  beside(
+      state,
+      [&] {
+        rows += redraw.draw(frame, {window.data(), kWindow, kWindow.width}, {}).height();
+      },
+      [&] {
+        draw_frame_to_window(frame, {whole.data(), kWindow, kWindow.width}, {});
+        next_glyph();
+      },
+      "whole_frame");
+  state.counters["rows_drawn"] =
+      static_cast<double>(rows) / static_cast<double>(state.iterations());
+}
+
+// A scene transition's picture fading out over the conversation in a 1920 x 1080 window, as the
+// software presenter draws it: over the scene kept beneath it, against the whole frame.
+void fade_1080p(benchmark::State& state) {
+  constexpr PixelSize kWindow{1920, 1080};
+  SceneFrame frame = conversation_frame(true);
+  frame.textures.push_back({kSceneTransitionTexture, 1, screen(7)});
+  frame.commands.emplace_back(whole_texture_draw(kSceneTransitionTexture, {kWidth, kHeight}));
+  std::vector<u32> window(size_t{kWindow.width} * kWindow.height);
+  std::vector<u32> whole(window.size());
+  SoftwareRedraw redraw;
+  u32 step = 0;
+  const auto next_step = [&] {
+    std::get<SpriteDraw>(frame.commands.back()).color.a = static_cast<float>(step++ % 60) / 60;
+  };
+  redraw.draw(frame, {window.data(), kWindow, kWindow.width}, {});
+  next_step();
+  beside(
+      state,
+      [&] {
+        redraw.draw(frame, {window.data(), kWindow, kWindow.width}, {});
+      },
+      [&] {
+        draw_frame_to_window(frame, {whole.data(), kWindow, kWindow.width}, {});
+        next_step();
+      },
+      "whole_frame");
+}
+
 void crossfade(benchmark::State& state) {
   SpriteStore store;
   begin_sprite_transition(store, alloc_sprite_transition_handle(store),
@@ -141,6 +343,14 @@ BENCHMARK_CAPTURE(conversation, rotated, {kWidth, kHeight}, 10);
 BENCHMARK_CAPTURE(conversation, smoothed_1080p, {1920, 1080}, 0);
 BENCHMARK_CAPTURE(conversation, slim_figures_1080p, {1920, 1080}, 0, true);
 BENCHMARK_CAPTURE(conversation, nearest_1080p, {1920, 1080}, 0, false, true);
+BENCHMARK_CAPTURE(conversation_beside_pixman, bilinear_1080p, PIXMAN_FILTER_BILINEAR, false)
+    ->Iterations(101);
+BENCHMARK_CAPTURE(conversation_beside_pixman, bilinear_1080p_kept, PIXMAN_FILTER_BILINEAR, true)
+    ->Iterations(101);
+BENCHMARK_CAPTURE(conversation_beside_pixman, nearest_1080p, PIXMAN_FILTER_NEAREST, false)
+    ->Iterations(101);
+BENCHMARK(reveal_1080p)->Iterations(101);
+BENCHMARK(fade_1080p)->Iterations(101);
 BENCHMARK(crossfade);
 BENCHMARK_CAPTURE(scene_transition, blur, 2);
 BENCHMARK_CAPTURE(scene_transition, mosaic, 6);
