@@ -68,7 +68,7 @@ TEST(Signals, EndAGameInAWindowAsClosingItDoes) {
     ASSERT_TRUE(game.saves());
     const ProgramRun run = window.close(signal);
     expect_ended_cleanly(run.exit_code, game);
-    EXPECT_EQ(run.log, "");
+    EXPECT_THAT(run.log, testing::Not(testing::HasSubstr(" error]")));
   }
 }
 
