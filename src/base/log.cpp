@@ -10,9 +10,12 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 
 namespace tova::log {
 namespace {
+
+constexpr size_t kMaxMessageBytes = 4096;
 
 struct Logger {
   Logger() {
@@ -90,7 +93,15 @@ bool detail::passes_filter(Level level, std::string_view target) {
 
 void detail::write_formatted(Level level, std::string_view target, fmt::string_view format,
                              fmt::format_args args) {
-  const std::string message = fmt::vformat(format, args);
+  // A record may quote what a game gave, a name or a text of megabytes: the line keeps its start.
+  constexpr size_t kCharacterBytes = 4;  // room for the character that the cut may fall in
+  std::string message(kMaxMessageBytes + kCharacterBytes, '\0');
+  const size_t length = fmt::vformat_to_n(message.data(), message.size(), format, args).size;
+  message.resize(std::min(length, message.size()));
+  if (length > kMaxMessageBytes) {
+    message.resize(cut_to_bytes(message, kMaxMessageBytes).size());
+    message += fmt::format("... ({} bytes more)", length - message.size());
+  }
   const std::scoped_lock lock(logger().mutex);
   if (logger().sink) {
     logger().sink(level, target, message);

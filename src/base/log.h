@@ -21,7 +21,8 @@ inline constexpr std::string_view kRuntime = "qel_vm::runtime";
 // without any, only errors pass.
 void set_filter(std::string_view filter);
 
-// Sends the records that pass the filter to `sink`; an empty one restores standard error.
+// Sends the records that pass the filter to `sink`; an empty one restores standard error. A message
+// keeps its first 4 KiB, and says how many bytes it left out.
 using Sink = std::function<void(Level, std::string_view target, std::string_view message)>;
 void set_sink(Sink sink);
 

@@ -184,5 +184,22 @@ TEST(ScriptPlay, AThreadThatFaultsIsKeptAndGoesOn) {
   EXPECT_THAT(run.out, HasSubstr("halted"));
 }
 
+// A game may name a file with megabytes, and the log tell of it at every frame: a line keeps the
+// start of what it quotes, and says how much it left out.
+TEST(ScriptPlay, ALogLineQuotesTheStartOfALongName) {
+  TestGame game;
+  const std::string name(1 << 20, 'a');
+  game.script.forever([&] {
+    game.script.call("sp_set_ex", {0, 0, 0, 1, name});
+    game.script.call(gamekit::kNextFrame);
+  });
+  game.write_script();
+  const ProgramRun run = run_tova(
+      fmt::format("'{}' --headless --frames 20", game.folder.root().string()), "QEL_LOG=warn");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.log.find("aaa... ("), std::string::npos) << run.log.substr(0, 1000);
+  EXPECT_LT(run.log.size(), 20U * 8192) << run.log.substr(0, 1000);
+}
+
 }  // namespace
 }  // namespace tova::test
