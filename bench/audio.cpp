@@ -11,8 +11,9 @@ namespace {
 void mix_32_resampled_sounds(benchmark::State& state) {
   AudioBackend audio;
   audio.open_output(std::make_unique<VirtualOutput>());
+  HoldBudget budget;
   for (i32 i = 0; i < 32; ++i) {
-    const DecodedSound sound = decode_audio(wave_file(kWaveRate, 2, two_tones)).value();
+    const DecodedSound sound = decode_audio(wave_file(kWaveRate, 2, two_tones), budget).value();
     const AudioHandle slot = audio.load_into_free_slot(sound_group::kButton, "", sound).value();
     if (!audio.set_slot_frequency(slot, 48000 + i) || !audio.play_slot(slot, true)) {
       return state.SkipWithError("a sound would not play");
@@ -30,7 +31,8 @@ Bytes half_a_minute(std::string_view encoder) {
 
 void load(benchmark::State& state, std::string_view encoder) {
   const Bytes file = half_a_minute(encoder);
-  for (auto _ : state) benchmark::DoNotOptimize(decode_audio(file).value());
+  HoldBudget budget;
+  for (auto _ : state) benchmark::DoNotOptimize(decode_audio(file, budget).value());
 }
 
 // The yardstick: the same decoding, with the samples thrown away.

@@ -7,7 +7,9 @@ using namespace tova;
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   const ByteSpan file(data, size);
-  (void)load_sound_source(file, [&](std::string_view) { return Bytes(data, data + size); });
+  HoldBudget budget;
+  (void)load_sound_source(
+      file, [&](std::string_view) { return Bytes(data, data + size); }, budget);
   (void)probe_audio_source(file, 44100, size);
   return 0;
 }

@@ -86,12 +86,15 @@ Result<AudioHandle> AudioBackend::load_into_free_slot(QelSoundGroup group, std::
 }
 
 Result<AudioHandle> AudioBackend::load_pcm_ex(QelSoundGroup group, float gain, std::string name,
-                                              DecodedSound sound) {
+                                              DecodedSound sound, HoldBudget& budget) {
   if (group != sound_group::kSe) return fail("QelSoundLoadEx requires group 4");
   if (gain > 0 && gain != 1) {
-    StereoFrames frames = *sound.frames;
-    for (auto& frame : frames) frame = {amplify(frame.left, gain), amplify(frame.right, gain)};
-    sound = DecodedSound(std::move(frames), sound.sample_rate);
+    GrowingSound louder(budget);
+    TOVA_TRY(louder.reserve(sound.frame_count()));
+    for (const StereoFrame frame : *sound.frames) {
+      louder.frames().push_back({amplify(frame.left, gain), amplify(frame.right, gain)});
+    }
+    sound = std::move(louder).finish(sound.sample_rate);
   }
   const AudioHandle handle =
       TOVA_TRY(load_into_free_slot(group, std::move(name), std::move(sound)));

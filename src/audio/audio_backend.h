@@ -38,8 +38,9 @@ class AudioBackend {
   // Filling and emptying slots (audio_backend.cpp).
   Result<AudioHandle> load_into_free_slot(QelSoundGroup group, std::string name,
                                           SoundSource source);
+  // The amplified copy of the sound is held against the budget.
   Result<AudioHandle> load_pcm_ex(QelSoundGroup group, float gain, std::string name,
-                                  DecodedSound sound);
+                                  DecodedSound sound, HoldBudget& budget);
   Result<AudioHandle> duplicate_into_free_slot(AudioHandle handle, QelSoundGroup target);
   std::optional<AudioHandle> reserve_bgm_slot();
   void set_bgm_reservation(AudioHandle handle, bool reserved);

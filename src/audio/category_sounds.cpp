@@ -30,7 +30,7 @@ float registered_gain(const SoundState& state, const SoundLoad& load) {
 
 std::optional<AudioHandle> store_sound(const SoundContext& context, const SoundLoad& load,
                                        const Asset& file) {
-  const auto sound = decode_sound_file(context.resolver, file);
+  const auto sound = decode_sound_file(context.resolver, context.budget, file);
   if (!sound) return warn_of("decode", load.key, file, sound.error());
   const auto format = probe_source_format(file.bytes, *sound);
   if (!format) {
@@ -40,8 +40,9 @@ std::optional<AudioHandle> store_sound(const SoundContext& context, const SoundL
 
   AudioBackend& audio = context.audio;
   const float gain = registered_gain(context.state, load);
-  const auto handle = gain > 1 ? audio.load_pcm_ex(load.group, gain, file.name, *sound)
-                               : audio.load_into_free_slot(load.group, file.name, *sound);
+  const auto handle = gain > 1
+                          ? audio.load_pcm_ex(load.group, gain, file.name, *sound, context.budget)
+                          : audio.load_into_free_slot(load.group, file.name, *sound);
   if (!handle) return warn_of("load", load.key, file, handle.error());
   // The slot has just been filled, so it takes the metadata.
   if (format) std::ignore = audio.set_slot_pcm_metadata(*handle, *format);

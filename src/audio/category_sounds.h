@@ -31,6 +31,7 @@ struct SoundContext {
   SoundState& state;
   AudioBackend& audio;
   const AssetResolver& resolver;
+  HoldBudget& budget;  // what decoded sounds are held against
   const IniDocument& system_ini;
   u32 now_ms;
   // The horizontal centre of the sprite in a sprite slot.

@@ -4,18 +4,20 @@
 
 namespace tova {
 
-Result<DecodedSound> decode_sound_file(const AssetResolver& resolver, const Asset& file) {
-  DecodedSound sound =
-      TOVA_TRY(load_sound_source(file.bytes, [&](std::string_view member) -> Result<Bytes> {
-        return TOVA_TRY(resolver.resolve_asset_name(member, kAudioExtensions)).bytes;
-      }));
+Result<DecodedSound> decode_sound_file(const AssetResolver& resolver, HoldBudget& budget,
+                                       const Asset& file) {
+  const auto member_bytes = [&](std::string_view member) -> Result<Bytes> {
+    return TOVA_TRY(resolver.resolve_asset_name(member, kAudioExtensions)).bytes;
+  };
+  DecodedSound sound = TOVA_TRY(load_sound_source(file.bytes, member_bytes, budget));
   resolver.charge_work(sound.frame_count() * sizeof(StereoFrames::value_type));
   return sound;
 }
 
-Result<SoundFile> load_sound_file(const AssetResolver& resolver, std::string_view name) {
+Result<SoundFile> load_sound_file(const AssetResolver& resolver, HoldBudget& budget,
+                                  std::string_view name) {
   const Asset file = TOVA_TRY(resolver.resolve_asset_name(name, kAudioExtensions));
-  DecodedSound sound = TOVA_TRY(decode_sound_file(resolver, file));
+  DecodedSound sound = TOVA_TRY(decode_sound_file(resolver, budget, file));
   return SoundFile{file.name, std::move(sound)};
 }
 

@@ -10,13 +10,15 @@ inline constexpr std::string_view kAudioExtensions[] = {"", ".ogg", ".wav", ".wm
 // A background voice is never a voice list.
 inline constexpr auto kBgvExtensions = std::span(kAudioExtensions).first<4>();
 
-// A voice list's members come from the resolver.
-Result<DecodedSound> decode_sound_file(const AssetResolver& resolver, const Asset& file);
+// A voice list's members come from the resolver. What is decoded is held against the budget.
+Result<DecodedSound> decode_sound_file(const AssetResolver& resolver, HoldBudget& budget,
+                                       const Asset& file);
 
 struct SoundFile {
   std::string name;  // as found
   DecodedSound sound;
 };
-Result<SoundFile> load_sound_file(const AssetResolver& resolver, std::string_view name);
+Result<SoundFile> load_sound_file(const AssetResolver& resolver, HoldBudget& budget,
+                                  std::string_view name);
 
 }  // namespace tova

@@ -49,7 +49,7 @@ ButtonContext button_context(World& world) {
 }
 
 void update_button_sounds(World& world) {
-  update_button_sounds(button_context(world), world.resolver, world.strings());
+  update_button_sounds(button_context(world), world.resolver, world.budget, world.strings());
 }
 
 ButtonPassResult update_buttons(World& world) {

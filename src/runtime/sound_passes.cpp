@@ -57,9 +57,13 @@ bool names_a_voice(std::string_view name) {
 
 SoundContext sound_context(World& world) {
   Runtime& runtime = world.runtime;
-  return {runtime.sound,    world.audio,
-          world.resolver,   runtime.system_ini,
-          runtime.clock_ms, [&world](i32 slot) { return speaker_x(world, slot); }};
+  return {runtime.sound,
+          world.audio,
+          world.resolver,
+          world.budget,
+          runtime.system_ini,
+          runtime.clock_ms,
+          [&world](i32 slot) { return speaker_x(world, slot); }};
 }
 
 void begin_audio_frame(World& world) { world.audio.set_sound_clock(world.runtime.clock_ms); }

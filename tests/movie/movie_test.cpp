@@ -164,10 +164,11 @@ TEST(Soundtrack, RealFilesGiveTheirTones) {
 }
 
 TEST(Soundtrack, RoughTimesCutNoHolesInWmaSound) {
+  HoldBudget budget;
   for (const auto& [name, starts_ms] :
        {std::pair{"wmv3-intro.wmv", 0U}, {"wma1-with-unsupported-video.asf", 400U}}) {
     MEDIA_OR_SKIP(file, name);
-    const DecodedSound unbroken = decode_wma_source(file).value();
+    const DecodedSound unbroken = decode_wma_source(file, budget).value();
     const DecodedSound placed = decode_movie_soundtrack(file).value().value();
     const auto after_start =
         std::span(*placed.frames).subspan(placed.sample_rate * starts_ms / 1000);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "codec/sound/decoded_sound.h"
 #include "harness/test_game.h"
 #include "support/sound_files.h"
 
@@ -42,6 +43,46 @@ TEST_F(SoundPlay, GoesOnWithoutADevice) {
   const ProgramRun played = run("SDL_AUDIODRIVER=none");
   EXPECT_EQ(played.exit_code, 0) << played.log;
   EXPECT_THAT(played.log, HasSubstr("audio backend initialization failed; audio disabled: "));
+}
+
+// FLAC of `frames` of stereo silence: a few tens of kilobytes that decode to eight bytes a frame.
+Bytes silence(u64 frames) {
+  const TempFolder temp;
+  const std::string command = fmt::format(
+      "head -c {} /dev/zero | flac -s -0 --lax -b 65535 --force-raw-format --endian=little "
+      "--sign=signed --channels=2 --bps=16 --sample-rate=44100 - -o '{}'",
+      frames * 4, path_to_utf8(temp / "silence.flac"));
+  if (std::system(command.c_str()) != 0) return {};
+  return read_whole_file(temp / "silence.flac").value_or(Bytes{});
+}
+
+// Each sound has its bound, a gibibyte, but a game may load as many as it has slots. Those that
+// the budget of decoded sounds cannot hold are refused as they decode, and a sound longer than any
+// may be is refused by its length before it is decoded: the first took the machine, the second
+// peaked at three gibibytes before it was refused.
+TEST(SoundHold, SoundsBeyondWhatMayBeHeldAreRefusedBeforeTheyAreDecoded) {
+  if (kNoSoundEncoders) GTEST_SKIP() << kNoSoundEncoders;
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr int kSlots = 16;
+  TestGame game;
+  game.folder.write("long.flac", silence(kMaxSoundFrames));
+  game.folder.write("too_long.flac", silence(kMaxSoundFrames + 65536));
+  game.script.call({kSe, 0}, {"too_long.flac", 0});
+  for (int slot = 0; slot < kSlots; ++slot) game.script.call({kSe, 0}, {"long.flac", slot});
+  game.script.idle();
+  game.write_script();
+  // A frame decodes one such sound: it touches all the bytes that a frame may.
+  const ProgramRun run =
+      run_tova(fmt::format("'{}' --headless --frames {}", game.folder.root().string(), kSlots + 8),
+               "ulimit -v 3200000; QEL_LOG=warn");
+  ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+  EXPECT_THAT(run.log, HasSubstr("asset=too_long.flac failed: a sound of 134283264 frames would "
+                                 "pass the 134217728 frames that one sound may hold"));
+  size_t refused = 0;
+  for (size_t at = run.log.find("MiB that decoded sounds may hold"); at != std::string::npos;
+       at = run.log.find("MiB that decoded sounds may hold", at + 1))
+    ++refused;
+  EXPECT_EQ(refused, kSlots - 2U) << "two fit in 2 GiB" << run.log.substr(0, 3000);
 }
 
 }  // namespace

@@ -10,9 +10,11 @@ namespace {
 std::optional<AudioHandle> load_history_icon_sound(CallContext& call, i32 resource) {
   if (names_nothing(resource)) return std::nullopt;
   const std::string name = call.resource_name(resource);
-  const auto handle = load_sound_file(call.world.resolver, name).and_then([&](SoundFile file) {
-    return call.world.audio.load_into_free_slot(sound_group::kButton, name, std::move(file.sound));
-  });
+  const auto handle =
+      load_sound_file(call.world.resolver, call.world.budget, name).and_then([&](SoundFile file) {
+        return call.world.audio.load_into_free_slot(sound_group::kButton, name,
+                                                    std::move(file.sound));
+      });
   if (handle) return *handle;
   TOVA_DEBUG("qel_vm::runtime::history_icons", "history icon sound {} could not load: {}", name,
              handle.error());

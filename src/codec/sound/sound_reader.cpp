@@ -30,12 +30,24 @@ Result<std::unique_ptr<SoundReader>> open_sound_reader(ByteSpan bytes) {
   return fail("unsupported audio format");
 }
 
-Result<bool> SoundReader::append_chunk(StereoFrames& frames) {
+Result<std::span<const float>> SoundReader::next_stereo_samples() {
   const std::span<const float> samples = TOVA_TRY(next_samples());
-  if (samples.empty()) return false;
-  if (info_.channels > 2) return fail("unsupported audio channel configuration");
+  if (!samples.empty() && info_.channels > 2) {
+    return fail("unsupported audio channel configuration");
+  }
+  return samples;
+}
+
+Result<bool> SoundReader::append_chunk(StereoFrames& frames) {
+  const std::span<const float> samples = TOVA_TRY(next_stereo_samples());
   collect_stream_samples(samples, info_.channels, frames);
-  return true;
+  return !samples.empty();
+}
+
+Result<bool> SoundReader::append_chunk(GrowingSound& sound) {
+  const std::span<const float> samples = TOVA_TRY(next_stereo_samples());
+  TOVA_TRY(sound.append(samples, info_.channels));
+  return !samples.empty();
 }
 
 void collect_stream_samples(std::span<const float> samples, size_t channels, StereoFrames& frames) {

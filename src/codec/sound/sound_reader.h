@@ -24,6 +24,7 @@ class SoundReader {
 
   // Adds at least one frame, or answers false at the end.
   Result<bool> append_chunk(StereoFrames& frames);
+  Result<bool> append_chunk(GrowingSound& sound);
 
  protected:
   SoundInfo info_;
@@ -31,6 +32,8 @@ class SoundReader {
  private:
   // Interleaved, valid until the next call, and empty at the end.
   virtual Result<std::span<const float>> next_samples() = 0;
+  // The same, of one or two channels.
+  Result<std::span<const float>> next_stereo_samples();
 };
 
 // Tells the format by the bytes.

@@ -75,12 +75,12 @@ StereoFrame resampled_frame(const DecodedSound& sound, u64 index, u32 rate) {
                      static_cast<float>(position - static_cast<double>(at)));
 }
 
-Result<> add_member(StereoFrames& sum, u32 rate, const DecodedSound& sound) {
+Result<> add_member(GrowingSound& mix, u32 rate, const DecodedSound& sound) {
   u64 length = sound.frame_count();
   const bool resample = length != 0 && sound.sample_rate != 0 && sound.sample_rate != rate;
   if (resample) length = std::max<u64>(length * rate / sound.sample_rate, 1);
-  if (length > kMaxSoundFrames) return fail("decoded audio allocation overflow");
-  sum.resize(std::max<size_t>(sum.size(), length));
+  TOVA_TRY(mix.extend_to(length));
+  StereoFrames& sum = mix.frames();
   for (size_t i = 0; i < length; ++i) {
     const StereoFrame frame = resample ? resampled_frame(sound, i, rate) : (*sound.frames)[i];
     sum[i] = {std::clamp(sum[i].left + frame.left, -1.0F, 1.0F),
@@ -92,11 +92,11 @@ Result<> add_member(StereoFrames& sum, u32 rate, const DecodedSound& sound) {
 // One load. All its members, at whatever depth, draw on one allowance of frames and of files.
 class SourceLoad {
  public:
-  explicit SourceLoad(const MemberLoader& loader) : loader_(loader) {}
+  SourceLoad(const MemberLoader& loader, HoldBudget& budget) : loader_(loader), budget_(budget) {}
 
   Result<DecodedSound> load(ByteSpan bytes, u8 depth) {
     const auto names = depth > 0 ? parse_mix_list(bytes) : std::nullopt;
-    if (!names) return decode_wma_source(bytes);
+    if (!names) return decode_wma_source(bytes, budget_);
 
     std::vector<DecodedSound> members;
     for (const std::string& name : *names) {
@@ -109,7 +109,7 @@ class SourceLoad {
       }
     }
     if (members.empty()) return fail("mix playlist produced no playable voices");
-    return mix_sound_data(members);
+    return mix_sound_data(members, budget_);
   }
 
  private:
@@ -130,6 +130,7 @@ class SourceLoad {
   }
 
   const MemberLoader& loader_;
+  HoldBudget& budget_;
   u64 frames_ = 0;
   size_t files_ = 0;
 };
@@ -142,17 +143,18 @@ std::optional<Names> parse_mix_list(ByteSpan bytes) {
   return read_records(bytes, 32, narrow_name);
 }
 
-Result<DecodedSound> mix_sound_data(std::span<const DecodedSound> sounds) {
+Result<DecodedSound> mix_sound_data(std::span<const DecodedSound> sounds, HoldBudget& budget) {
   if (sounds.empty()) return fail("mix playlist is empty");
   if (sounds.size() == 1) return sounds.front();
   const u32 rate = std::max(sounds.front().sample_rate, 1U);
-  StereoFrames sum;
-  for (const DecodedSound& sound : sounds) TOVA_TRY(add_member(sum, rate, sound));
-  return DecodedSound(std::move(sum), rate);
+  GrowingSound mix(budget);
+  for (const DecodedSound& sound : sounds) TOVA_TRY(add_member(mix, rate, sound));
+  return std::move(mix).finish(rate);
 }
 
-Result<DecodedSound> load_sound_source(ByteSpan bytes, const MemberLoader& loader, u8 depth) {
-  return SourceLoad(loader).load(bytes, depth);
+Result<DecodedSound> load_sound_source(ByteSpan bytes, const MemberLoader& loader,
+                                       HoldBudget& budget, u8 depth) {
+  return SourceLoad(loader, budget).load(bytes, depth);
 }
 
 }  // namespace tova

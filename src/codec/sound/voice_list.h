@@ -14,12 +14,13 @@ namespace tova {
 std::optional<std::vector<std::string>> parse_mix_list(ByteSpan bytes);
 
 // Adds the sounds up at the first one's rate, clamping after each.
-Result<DecodedSound> mix_sound_data(std::span<const DecodedSound> sounds);
+Result<DecodedSound> mix_sound_data(std::span<const DecodedSound> sounds, HoldBudget& budget);
 
 using MemberLoader = std::function<Result<Bytes>(std::string_view name)>;
 
 // A sound file, or a voice list mixed into one sound. `depth` says how many levels of lists there
-// may be. A member that fails is left out with a warning.
-Result<DecodedSound> load_sound_source(ByteSpan bytes, const MemberLoader& loader, u8 depth = 2);
+// may be. A member that fails is left out with a warning. What it decodes is held against `budget`.
+Result<DecodedSound> load_sound_source(ByteSpan bytes, const MemberLoader& loader,
+                                       HoldBudget& budget, u8 depth = 2);
 
 }  // namespace tova

@@ -10,16 +10,16 @@ constexpr std::string_view kLog = "qel_vm::runtime::buttons";
 constexpr size_t kHoverVoices = 5;
 
 Result<AudioHandle> load_into_slot(AudioBackend& audio, const AssetResolver& resolver,
-                                   const std::string& name) {
-  SoundFile file = TOVA_TRY(load_sound_file(resolver, name));
+                                   HoldBudget& budget, const std::string& name) {
+  SoundFile file = TOVA_TRY(load_sound_file(resolver, budget, name));
   return audio.load_into_free_slot(sound_group::kButton, name, std::move(file.sound));
 }
 
 std::optional<AudioHandle> load_sound(AudioBackend& audio, const AssetResolver& resolver,
-                                      StringOperands strings, i32 operand) {
+                                      HoldBudget& budget, StringOperands strings, i32 operand) {
   const auto name = strings.resolve_resource_name(static_cast<u32>(operand));
   if (!name || name->empty()) return std::nullopt;
-  const auto handle = load_into_slot(audio, resolver, *name);
+  const auto handle = load_into_slot(audio, resolver, budget, *name);
   if (handle) return *handle;
   TOVA_DEBUG(kLog, "button sound {} could not load: {}", *name, handle.error());
   return std::nullopt;
@@ -58,7 +58,7 @@ bool is_playing(const AudioBackend& audio, AudioHandle handle) {
 }  // namespace
 
 void update_button_sounds(const ButtonContext& context, const AssetResolver& resolver,
-                          StringOperands strings) {
+                          HoldBudget& budget, StringOperands strings) {
   ButtonState& state = context.state;
   std::erase_if(state.button_sounds, [&](const auto& entry) {
     const ButtonGroup* group = find_in(state.button_groups, entry.first);
@@ -73,10 +73,11 @@ void update_button_sounds(const ButtonContext& context, const AssetResolver& res
     if (state.button_sounds.contains(number)) continue;
     ButtonSounds& sounds = state.button_sounds[number];
     sounds.source_names = sound_names(group);
-    if (const auto hover = load_sound(context.audio, resolver, strings, group.normal_image)) {
+    if (const auto hover =
+            load_sound(context.audio, resolver, budget, strings, group.normal_image)) {
       sounds.hover_voices = with_copies(context.audio, *hover);
     }
-    sounds.click_sound = load_sound(context.audio, resolver, strings, group.hover_image);
+    sounds.click_sound = load_sound(context.audio, resolver, budget, strings, group.hover_image);
   }
 }
 

@@ -10,7 +10,7 @@ namespace tova {
 // Loads the sounds of the groups that have none yet and frees those of groups that have gone. A
 // sound that cannot be loaded is logged and done without.
 void update_button_sounds(const ButtonContext& context, const AssetResolver& resolver,
-                          StringOperands strings);
+                          HoldBudget& budget, StringOperands strings);
 
 // Frees the sounds that `retire_group_sounds` has set aside.
 void release_button_sounds(const ButtonContext& context);

@@ -19,6 +19,7 @@ using testing::Optional;
 using testing::StartsWith;
 
 TEST(SoundDecoding, EveryFormatKeepsItsLengthTimingAndChannels) {
+  HoldBudget budget;
   constexpr u32 kFrames = 20000;
   struct Case {
     std::string_view encoder;
@@ -31,7 +32,7 @@ TEST(SoundDecoding, EveryFormatKeepsItsLengthTimingAndChannels) {
       SCOPED_TRACE(fmt::format("{}, {} channels", test.encoder, channels));
       Bytes file = wave_file(kFrames, channels, two_tones);
       if (!test.encoder.empty()) file = encoded(test.encoder, file);
-      const auto sound = decode_wma_source(file);
+      const auto sound = decode_wma_source(file, budget);
       ASSERT_EQ(error_of(sound), "");
       ASSERT_EQ(sound->frame_count(), kFrames);
       EXPECT_EQ(sound->sample_rate, kWaveRate);
@@ -44,7 +45,7 @@ TEST(SoundDecoding, EveryFormatKeepsItsLengthTimingAndChannels) {
       EXPECT_EQ(format.native_block_align, test.encoder == kOggEncoder ? 4 : channels * 2);
 
       file.resize(file.size() / 2);
-      if (const auto half = decode_audio(file)) {
+      if (const auto half = decode_audio(file, budget)) {
         EXPECT_LT(half->frame_count(), kFrames);
       }
     }
@@ -52,14 +53,16 @@ TEST(SoundDecoding, EveryFormatKeepsItsLengthTimingAndChannels) {
 }
 
 TEST(SoundDecoding, RefusesWhatItCannotPlay) {
-  EXPECT_EQ(error_of(decode_audio(wave_file(9, 6, two_tones))),
+  HoldBudget budget;
+  EXPECT_EQ(error_of(decode_audio(wave_file(9, 6, two_tones), budget)),
             "unsupported audio channel configuration");
-  EXPECT_EQ(error_of(decode_audio(wave_file(0, 2, two_tones))), "audio decode produced no samples");
+  EXPECT_EQ(error_of(decode_audio(wave_file(0, 2, two_tones), budget)),
+            "audio decode produced no samples");
   for (const std::string_view junk :
        {"", "text", "RIFF....WAVE", "OggS....", "fLaC", "\xFF\xFB..", "ID3......."}) {
-    EXPECT_NE(error_of(decode_audio(as_byte_span(junk))), "") << junk;
+    EXPECT_NE(error_of(decode_audio(as_byte_span(junk), budget)), "") << junk;
   }
-  EXPECT_THAT(error_of(decode_wma_source(as_byte_span("\x30\x26\xB2\x75............"))),
+  EXPECT_THAT(error_of(decode_wma_source(as_byte_span("\x30\x26\xB2\x75............"), budget)),
               StartsWith("wma open failed: "));
 }
 
@@ -86,9 +89,10 @@ TEST(SoundDecoding, TakesTheFirstTwoChannelsOfWholeFrames) {
 }
 
 TEST(SoundDecoding, ReadsWma) {
+  HoldBudget budget;
   const auto file = read_media("wmapro-silence.wma");
   if (!file) GTEST_SKIP() << "TOVA_MEDIA_DIR is not set";
-  const DecodedSound sound = decode_wma_source(*file).value();
+  const DecodedSound sound = decode_wma_source(*file, budget).value();
   EXPECT_NEAR(sound.frame_count() * 1000.0 / sound.sample_rate, 3731, 100);
   EXPECT_EQ(probe_source_format(*file, sound).value().data_bytes, sound.frame_count() * 4);
 }
@@ -123,21 +127,25 @@ TEST(VoiceLists, AreToldFromOtherFiles) {
 }
 
 TEST(VoiceLists, MixAtTheFirstRateAndClamp) {
+  HoldBudget budget;
   const DecodedSound members[] = {{{{0.25F, 0.75F}}, 200}, {{{0, 0.5F}, {1, 0.5F}}, 100}};
-  EXPECT_EQ(*mix_sound_data(members).value().frames,
+  EXPECT_EQ(*mix_sound_data(members, budget).value().frames,
             (StereoFrames{{0.25F, 1}, {0.5F, 0.5F}, {1, 0.5F}, {1, 0.5F}}));
   const DecodedSound stretched[] = {{StereoFrames(1), 192000}, {StereoFrames(1000), 1}};
-  EXPECT_EQ(error_of(mix_sound_data(stretched)), "decoded audio allocation overflow");
+  EXPECT_EQ(error_of(mix_sound_data(stretched, budget)),
+            "a sound of 192000000 frames would pass the 134217728 frames that one sound may hold");
 }
 
 TEST(VoiceLists, SkipBadMembersAndDoNotRecurseForEver) {
+  HoldBudget budget;
   const MemberLoader loader = [](std::string_view name) -> Result<Bytes> {
     if (name == "good") return flat_wave(10, 0.25);
     if (name == "self") return voice_list({"self"});
     return fail("missing");
   };
   const LogCapture log;
-  const auto sound = load_sound_source(voice_list({"good", "gone", "self", "good"}), loader);
+  const auto sound =
+      load_sound_source(voice_list({"good", "gone", "self", "good"}), loader, budget);
   EXPECT_EQ(sound.value().frames->front().left, 0.5F);
   EXPECT_TRUE(log.contains("mix member gone open failed: missing"));
   EXPECT_TRUE(
