@@ -58,8 +58,8 @@ void start_thread_after_load(gamekit::ScriptBuilder& s, Point worker) {
 }
 
 // Plays until the game has saved into slot 3, then again in a new process, which loads it.
-ProgramRun play_and_load(TestGame& game, int frames_after_load) {
-  EXPECT_THAT(game.play("--frames 20").log, HasSubstr("[trace-save] save slot=3"));
+ProgramRun play_and_load(TestGame& game, int frames_after_load, const std::string& input = "") {
+  EXPECT_THAT(game.play("--frames 20 " + input).log, HasSubstr("[trace-save] save slot=3"));
   ProgramRun loaded = game.play(fmt::format("--frames {}", frames_after_load));
   EXPECT_THAT(loaded.log, HasSubstr("[trace-save] load slot=3"));
   return loaded;
@@ -133,31 +133,44 @@ TEST(ScriptPlay, ACallbackDuringASyncWaitHasItsOwnWait) {
 }
 
 // A save taken while the main script's action_sync_wait runs again carries the bank that it waits
-// on, so that after a load the call waits on, and takes nothing off the stack.
+// on, so that after a load the call waits on, and takes nothing off the stack: whether the thread
+// saved beside the wait, or a button's point that the wait let in, to which the load returns.
 TEST(ScriptPlay, ASyncWaitGoesOnAfterALoad) {
-  TestGame game;
-  gamekit::ScriptBuilder& s = game.script;
-  const Point worker = s.point();
-  start_thread_after_load(s, worker);
-  run_bank_for_a_second(s);
-  s.push(55);
-  s.call("action_sync_wait", {0});
-  report(s, s.call("wait_sync_get_time"));
-  s.op(Opcode::Pop);
-  s.word(var(3).raw);
-  report(s, var(3));
-  s.idle();
-  s.place(worker);
-  for (int frame = 0; frame < 3; ++frame) s.call(gamekit::kNextFrame);
-  s.call("savepoint", {0});
-  s.call("save", {1, 3});
-  s.idle();
+  for (const bool from_button : {false, true}) {
+    SCOPED_TRACE(from_button ? "saved by a button's point" : "saved by the thread");
+    TestGame game;
+    gamekit::ScriptBuilder& s = game.script;
+    const Point saver = s.point();
+    s.when(s.call("is_save", {3}), [&] { s.call("load", {3}); });
+    if (from_button) {
+      s.call("btn_init", {kEmptyString, kEmptyString, 1});
+      s.call("btn_set", {1, 0, 0, saver, "bk_white", 3, 1});
+      s.call("btn_set_pos", {50, 100, 3, 1});
+    } else {
+      s.call("create_thread", {saver});
+    }
+    run_bank_for_a_second(s);
+    s.push(55);
+    s.call("action_sync_wait", {0});
+    report(s, s.call("wait_sync_get_time"));
+    s.op(Opcode::Pop);
+    s.word(var(3).raw);
+    report(s, var(3));
+    s.idle();
+    s.place(saver);
+    if (!from_button) {
+      for (int frame = 0; frame < 3; ++frame) s.call(gamekit::kNextFrame);
+    }
+    s.call("savepoint", {0});
+    s.call("save", {1, 3});
+    s.ret();
 
-  const ProgramRun loaded = play_and_load(game, 100);
-  const std::vector<u32> seen = numbers_reported(loaded.log);
-  ASSERT_EQ(seen.size(), 2U) << reports(loaded.log);
-  EXPECT_GE(seen[0], 500U) << "waited";
-  EXPECT_EQ(seen[1], 55U) << "left on the stack";
+    const ProgramRun loaded = play_and_load(game, 100, from_button ? "--click 5:120,60" : "");
+    const std::vector<u32> seen = numbers_reported(loaded.log);
+    ASSERT_EQ(seen.size(), 2U) << reports(loaded.log);
+    EXPECT_GE(seen[0], 500U) << "waited";
+    EXPECT_EQ(seen[1], 55U) << "left on the stack";
+  }
 }
 
 // A fault of the thread is reported, and the thread goes on after the instruction that faulted.
