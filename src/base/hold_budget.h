@@ -50,7 +50,8 @@ inline constexpr u64 kGiB = u64{1} << 30;
 // 1 GiB of pictures holds 128 full-screen pictures of 1920 x 1080; the saves held in memory may
 // keep as much again. An hour of stereo sound at 48 kHz in 16 bits is 660 MiB. The map keys are the
 // number of faces, voice units or sound selectors that one map may hold: games use tens. The
-// longest games have some hundred thousand lines.
+// longest games have some hundred thousand lines. A checkpoint file holds the pictures of its
+// scene, some megabytes, one for each choice of every play, as none is ever deleted.
 inline constexpr std::array<HoldLimit, kHoldBoundCount> kHoldLimits = {{
     {"the pictures of a scene", HoldUnit::Byte, kGiB},
     {"the saves and checkpoints held in memory", HoldUnit::Byte, kGiB},
@@ -61,7 +62,7 @@ inline constexpr std::array<HoldLimit, kHoldBoundCount> kHoldLimits = {{
     {"a map keyed by the script", HoldUnit::Key, 4096},
     {"the lines already read", HoldUnit::Id, u64{1} << 21},
     {"the history checkpoint folder", HoldUnit::File, 16384},
-    {"the history checkpoint folder", HoldUnit::Byte, 8 * kGiB},
+    {"the history checkpoint folder", HoldUnit::Byte, 16 * kGiB},
 }};
 
 constexpr const HoldLimit& hold_limit(HoldBound bound) {

@@ -137,7 +137,8 @@ void record_history_checkpoint(World& world) {
 }
 
 void write_history_checkpoint(World& world) {
-  world.runtime.save.checkpoints.write_pending(world.resolver.game_root(), world.runtime.history);
+  world.runtime.save.checkpoints.write_pending(world.resolver.game_root(), world.runtime.history,
+                                               world.budget);
 }
 
 }  // namespace tova

@@ -41,8 +41,24 @@ void HistoryCheckpoints::reserve_id(i32 id) {
 
 Result<> HistoryCheckpoints::add(i32 id, SharedSnapshot snapshot, HeldSnapshots also_held,
                                  const std::set<const u8*>& scene) {
-  std::ranges::copy(unwritten(id), std::back_inserter(also_held));
-  TOVA_TRY(check_memory_budget(*snapshot, also_held, scene));
+  const auto fits = [&] {
+    HeldSnapshots held = also_held;
+    for (const auto& [other, kept] : snapshots_) {
+      if (other != id) held.push_back(kept.get());
+    }
+    return check_memory_budget(*snapshot, held, scene);
+  };
+  // Those whose files are written can be read from them again, so they give way first.
+  Result<> fitted = fits();
+  for (auto kept = snapshots_.begin(); !fitted && kept != snapshots_.end();) {
+    if (kept->first == id || !has_file(kept->first)) {
+      ++kept;
+    } else {
+      kept = snapshots_.erase(kept);
+      fitted = fits();
+    }
+  }
+  TOVA_TRY(std::move(fitted));
   snapshots_[id] = std::move(snapshot);
   pending_writes_.insert(id);
   return {};
@@ -50,9 +66,8 @@ Result<> HistoryCheckpoints::add(i32 id, SharedSnapshot snapshot, HeldSnapshots 
 
 HeldSnapshots HistoryCheckpoints::unwritten(std::optional<i32> but) const {
   HeldSnapshots held;
-  for (const i32 id : pending_writes_) {
-    const SharedSnapshot* snapshot = find_in(snapshots_, id);
-    if (id != but && snapshot) held.push_back(snapshot->get());
+  for (const auto& [id, snapshot] : snapshots_) {
+    if (id != but && !has_file(id)) held.push_back(snapshot.get());
   }
   return held;
 }
@@ -67,8 +82,13 @@ SharedSnapshot HistoryCheckpoints::find(const Path& game_root, i32 id) const {
   return read ? share(std::move(*read)) : nullptr;
 }
 
-void HistoryCheckpoints::write_pending(const Path& game_root, const History& history) {
-  if (const auto written = write_files(game_root); !written) {
+bool HistoryCheckpoints::has_file(i32 id) const {
+  return !pending_writes_.contains(id) && !unfiled_.contains(id);
+}
+
+void HistoryCheckpoints::write_pending(const Path& game_root, const History& history,
+                                       HoldBudget& budget) {
+  if (const auto written = write_files(game_root, budget); !written) {
     warn_of(written.error());
     write_failure_.failed(written.error(),
                           "the backlog's checkpoints are kept only until the game ends");
@@ -81,22 +101,44 @@ void HistoryCheckpoints::write_pending(const Path& game_root, const History& his
     return id != history.current_checkpoint_id && !pending_writes_.contains(id) &&
            std::ranges::find(lines, id, &HistoryIconEntry::checkpoint_id) == lines.end();
   });
+  std::erase_if(unfiled_, [&](i32 id) { return !snapshots_.contains(id); });
 }
 
 void HistoryCheckpoints::scan_folder(const Path& game_root) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(history_checkpoint_dir(game_root), error), end;
        !error && entry != end; entry.increment(error)) {
-    if (const auto id = id_in_file_name(path_to_utf8(entry->path().filename())))
+    if (const auto id = id_in_file_name(path_to_utf8(entry->path().filename()))) {
       reserve_id(static_cast<i32>(*id));
+      folder_.files += 1;
+      folder_.bytes += entry->file_size(error);
+    }
   }
 }
 
-Result<> HistoryCheckpoints::write_files(const Path& game_root) {
+bool HistoryCheckpoints::fits_in_folder(HoldBudget& budget, FolderUse use) {
+  return budget.admits(HoldBound::CheckpointFiles, use.files, "a new history checkpoint file") &&
+         budget.admits(HoldBound::CheckpointBytes, use.bytes, "a new history checkpoint file");
+}
+
+Result<> HistoryCheckpoints::write_files(const Path& game_root, HoldBudget& budget) {
   while (!pending_writes_.empty()) {
     const i32 id = *pending_writes_.begin();
     if (const auto file = write_portable_save(*snapshots_[id])) {
-      TOVA_TRY(replace_file(checkpoint_path(game_root, id), *file));
+      // The game's files are never deleted, so a folder that is full stays so: the checkpoint
+      // is then held only while the backlog names it.
+      const Path path = checkpoint_path(game_root, id);
+      const auto replaced = files::file_size(path);
+      const FolderUse after{
+          folder_.files + (replaced ? 0 : 1),
+          folder_.bytes - std::min(folder_.bytes, replaced.value_or(0)) + file->size()};
+      if (!fits_in_folder(budget, after)) {
+        unfiled_.insert(id);
+        pending_writes_.erase(id);
+        continue;
+      }
+      TOVA_TRY(replace_file(path, *file));
+      folder_ = after;
     } else {
       warn_of(file.error());  // it would fail the same way every time
     }

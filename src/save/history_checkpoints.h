@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/files.h"
+#include "base/hold_budget.h"
 #include "save/memory_saves.h"
 #include "save/write_failure_notice.h"
 #include "ui/history/history.h"
@@ -19,13 +20,14 @@ class HistoryCheckpoints {
   // For the checkpoint that a loaded save names, whose file may be gone.
   void reserve_id(i32 id);
 
-  // Holds `snapshot` under `id` until its file is written, unless the checkpoints still to be
-  // written would then pass the budget of what is held in memory, which they share with
-  // `also_held`. A checkpoint refused is not kept, and the others stay as they were.
+  // Holds `snapshot` under `id` until its file is written, and while the backlog names it,
+  // unless the checkpoints in memory would then pass the budget of what is held in memory, which
+  // they share with `also_held`. Those whose files are written give way first, as they can be
+  // read again; a checkpoint that still does not fit is not kept, and the others stay.
   Result<> add(i32 id, SharedSnapshot snapshot, HeldSnapshots also_held,
                const std::set<const u8*>& scene);
 
-  // The checkpoints whose files are still to be written, but that of `but`.
+  // The checkpoints that are in memory only, but that of `but`.
   HeldSnapshots unwritten(std::optional<i32> but = std::nullopt) const;
 
   bool exists(const Path& game_root, i32 id) const;
@@ -33,16 +35,27 @@ class HistoryCheckpoints {
 
   // Writes those that have no file yet, and forgets the written ones that `history` does not name.
   // A failure is a warning, and the player is told when the disk begins to fail. A write that the
-  // disk refused is tried again the next time; a snapshot that no file can hold stays in memory.
-  void write_pending(const Path& game_root, const History& history);
+  // disk refused is tried again the next time; a snapshot that no file can hold, or that the
+  // folder's bound refuses, stays in memory while the backlog names it.
+  void write_pending(const Path& game_root, const History& history, HoldBudget& budget);
 
  private:
+  // The checkpoint files of the folder, which the budget bounds.
+  struct FolderUse {
+    u64 files = 0;
+    u64 bytes = 0;
+  };
+
   void scan_folder(const Path& game_root);
-  Result<> write_files(const Path& game_root);
+  static bool fits_in_folder(HoldBudget& budget, FolderUse use);
+  Result<> write_files(const Path& game_root, HoldBudget& budget);
+  bool has_file(i32 id) const;  // written, or never to be
 
   u32 next_checkpoint_id_ = 0;  // the last one given out
   std::map<i32, SharedSnapshot> snapshots_;
   std::set<i32> pending_writes_;
+  std::set<i32> unfiled_;  // refused by the folder's bound, and held only in memory
+  FolderUse folder_;
   bool folder_scanned_ = false;
   WriteFailureNotice write_failure_;
 };

@@ -1,6 +1,7 @@
 // The saves and checkpoints that are held in memory because their files could not be written.
 // Their pictures are shared with the scene, but each keeps alive those that the scene has dropped
-// since, so what they keep beyond the scene has a budget of its own, one for both.
+// since; and each holds its own copy of the script's memories and texts, the string bank among
+// them. What they keep beyond the scene has a budget of its own, one for both.
 #pragma once
 
 #include <map>
@@ -14,9 +15,12 @@ namespace tova {
 
 using HeldSnapshots = std::vector<const SaveSnapshot*>;
 
-// Fails when `adding`, held beside `held`, would make them keep more than
-// the `HeldSaves` bound of pixels that are not among `scene`'s buffers, each buffer counted
-// once.
+// What a snapshot holds besides its pictures: its memories, texts and records, by their sizes.
+u64 held_bytes(const SaveSnapshot& save);
+
+// Fails when `adding`, held beside `held`, would make them keep more than the `HeldSaves` bound:
+// what they hold besides pictures, and the pixels that are not among `scene`'s buffers, each
+// buffer and each snapshot counted once.
 Result<> check_memory_budget(const SaveSnapshot& adding, const HeldSnapshots& held,
                              const std::set<const u8*>& scene);
 

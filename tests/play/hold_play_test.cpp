@@ -15,6 +15,7 @@ namespace {
 using gamekit::Point;
 using gamekit::var;
 using testing::HasSubstr;
+using testing::Not;
 
 // Runs `body` `count` times, with variable 0 counting from 0.
 void repeat(gamekit::ScriptBuilder& s, i32 count, const std::function<void()>& body) {
@@ -27,12 +28,19 @@ void repeat(gamekit::ScriptBuilder& s, i32 count, const std::function<void()>& b
   s.jump_unless(var(1), start);
 }
 
-// Headless, with a budget that lets the script do in a few frames what a game might in hours.
-ProgramRun run_bounded(TestGame& game, std::string_view memory_kib, std::string_view log = "warn") {
+// Headless, with a budget that lets the script do in a few frames what a game might in hours, after
+// `limits`, such as "ulimit -v 600000;".
+ProgramRun run_fast(TestGame& game, std::string_view limits, std::string_view log = "warn",
+                    int frames = 4) {
   game.write_script();
-  return run_tova(fmt::format("'{}' --headless --frames 4 --script-budget 4000000000",
-                              game.folder.root().string()),
-                  fmt::format("ulimit -v {}; QEL_LOG={}", memory_kib, log));
+  return run_tova(fmt::format("'{}' --headless --frames {} --script-budget 4000000000",
+                              game.folder.root().string(), frames),
+                  fmt::format("{} QEL_LOG={} timeout 120", limits, log));
+}
+
+// The same in a bounded address space, of `memory_kib`.
+ProgramRun run_bounded(TestGame& game, std::string_view memory_kib, std::string_view log = "warn") {
+  return run_fast(game, fmt::format("ulimit -v {};", memory_kib), log);
 }
 
 size_t count_of(const std::string& log, std::string_view text) {
@@ -91,11 +99,7 @@ TEST(HoldPlay, EffectSelectorsAreBoundedAndEachChangeLooksAtThemOnce) {
   });
   s.idle();
   // Each change once went through every selector, and through the map of mutes for each.
-  game.write_script();
-  const ProgramRun run =
-      run_tova(fmt::format("'{}' --headless --frames 4 --script-budget 4000000000",
-                           game.folder.root().string()),
-               "QEL_LOG=warn timeout 60");
+  const ProgramRun run = run_fast(game, "");
   ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
   for (const char* call : {"se_set_volume", "se_mute"})
     EXPECT_EQ(count_of(run.log, fmt::format("{} {}", call, kFullMap)), 1U) << call;
@@ -164,6 +168,79 @@ TEST(HoldPlay, SystemDataInTheSaveFolderIsTakenUpToItsBounds) {
   const Path data = tova_data_dir(game.folder.root());
   EXPECT_EQ(files::file_size(data / "read_lines.bin").value_or(0), 16 + 4 * (u64{1} << 21));
   EXPECT_LT(files::file_size(data / "system.ini").value_or(0), kMaxSettingsBytes);
+}
+
+// Saves whose files cannot be written are held in memory, and so are checkpoints, each with its own
+// copy of the script's texts. A game with a full string bank that saves again and again is held to
+// the budget of what they keep, and told which are not kept.
+TEST(HoldPlay, SavesAndCheckpointsHeldInMemoryCountAllThatTheyHold) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr i32 kTexts = 63;  // of 1 MiB each, nearly all that the bank may hold
+  constexpr i32 kSaves = 14;
+  TestGame game({.newer_dialect = true});
+  game.folder.write("save", "a file");  // where the saves and the data folder would go
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("history_secondary_icon_enable", {0, 0, 1});
+  for (i32 text = 0; text < kTexts; ++text) {
+    const u32 handle = kBankHandleBit | (100 + text);
+    s.call("strcpyf_string", {-1, "x", handle});
+    for (int doubling = 0; doubling < 20; ++doubling) s.call("strcatf_string", {handle, handle});
+  }
+  repeat(s, kSaves, [&] {
+    s.call("savepoint", {0});
+    s.call("save", {0, var(0)});
+    s.call("history_save");
+  });
+  s.idle();
+
+  const ProgramRun run = run_fast(game, "ulimit -v 1800000;", "warn", 12);
+  ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 3000);
+  EXPECT_THAT(run.log, Not(HasSubstr("save slot=0 not kept")));
+  EXPECT_THAT(run.log, Not(HasSubstr("history checkpoint 1 not kept")));
+  for (const std::string& refused :
+       {fmt::format("save slot={} not kept in memory", kSaves - 1),
+        fmt::format("history checkpoint {} not kept in memory", kSaves)}) {
+    EXPECT_THAT(run.log, HasSubstr(refused + ": "));
+  }
+  EXPECT_THAT(run.log, HasSubstr("MiB that the saves and checkpoints held in memory may hold"));
+}
+
+// Checkpoint files are never deleted, and a game may take one every frame: the folder holds at most
+// its bound, past which a checkpoint is held only while the backlog names it.
+TEST(HoldPlay, TheCheckpointFolderIsKeptWithinItsBound) {
+  constexpr u32 kMostFiles = 16384;
+  struct Case {
+    bool many_files;  // or one very large
+    const char* warning;
+  };
+  for (const Case& c : {Case{true, "16385 files would pass the 16384 files"},
+                        Case{false, "MiB would pass the 16384 MiB"}}) {
+    TestGame game({.newer_dialect = true});
+    const Path folder = tova_data_dir(game.folder.root()) / "history";
+    if (c.many_files) {
+      for (u32 id = 1; id <= kMostFiles; ++id)
+        game.folder.write(fmt::format("save/tova_data/history/hist{:08x}.dat", id), "");
+    } else {
+      game.folder.write("save/tova_data/history/hist00000001.dat", "");
+      std::filesystem::resize_file(folder / "hist00000001.dat", u64{16} << 30);  // sparse
+    }
+    gamekit::ScriptBuilder& s = game.script;
+    s.call("history_secondary_icon_enable", {0, 0, 1});
+    s.forever([&] {
+      s.call("history_save");
+      s.call(gamekit::kNextFrame);
+    });
+    game.write_script();
+    const ProgramRun run = run_tova(
+        fmt::format("'{}' --headless --frames 40", game.folder.root().string()), "QEL_LOG=warn");
+    ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 3000);
+    EXPECT_EQ(count_of(run.log, "a new history checkpoint file is refused: "), 1U) << run.log;
+    EXPECT_THAT(run.log, HasSubstr(c.warning));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      files += entry.is_regular_file();
+    EXPECT_EQ(files, c.many_files ? kMostFiles : 1U);
+  }
 }
 
 }  // namespace

@@ -333,18 +333,19 @@ TEST(SavePlay, WhatTheCheckpointsHeldInMemoryKeepOfPicturesIsBounded) {
   const ProgramRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
   EXPECT_THAT(run.log, HasSubstr("history checkpoint write failed"));
-  // Beside the one that the scene shows, four pictures of 256 MiB fill the 1 GiB.
+  // Beside the one that the scene shows, four pictures of 256 MiB would be the whole 1 GiB, and
+  // the memories that each checkpoint holds beside its pictures leave room for three.
   for (int id = 1; id <= kPictures; ++id) {
     EXPECT_EQ(run.log.find(fmt::format("history checkpoint {} not kept in memory", id)) !=
                   std::string::npos,
-              id >= 6)
+              id >= 5)
         << id;
   }
   EXPECT_THAT(run.log, HasSubstr("save slot=1 not kept in memory"));
   std::string exist;
   for (size_t at = 0; (at = run.log.find("checkpoint_id=", at)) != std::string::npos; ++at)
     exist += run.log[at + 14];
-  EXPECT_EQ(exist, "1100");
+  EXPECT_EQ(exist, "1000");
 }
 
 TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
