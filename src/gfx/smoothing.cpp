@@ -126,7 +126,7 @@ class Smoother {
       const bool alpha = i % kBytesPerPixel == kAlpha;
       const bool second = i / kBytesPerPixel % 2 == 1;
       const u16 above = kWrite && !second
-                            ? static_cast<u16>((smoothed[i - kBytesPerPixel] + sums[i]) >> 3)
+                            ? static_cast<u16>(((smoothed - kBytesPerPixel)[i] + sums[i]) >> 3)
                             : smoothed[i];
       if (kWrite) written[i] = static_cast<u8>(above | (alpha ? own[i] : 0));
       if (!kSum) continue;
