@@ -67,21 +67,15 @@ static_assert([] {
   return true;
 }());
 
-// Reads an operand of a kind that no fault can stop, a variable or a constant; false, with
-// nothing read, for the kinds that address a memory or a stack.
-[[gnu::always_inline]] inline bool read_plain(Operand operand, const u32* vars, u32& value) {
-  const u32 top = operand.raw >> 28;
-  if (top == static_cast<u32>(OperandKind::Var)) {
-    value = vars[operand.lo16()];
-    return true;
-  }
-  value = operand.raw;
-  return (kConstantTops >> top & 1) != 0;
-}
+// The kinds of operand that no fault can stop.
+enum class Source : u8 { Var, Constant };
 
-// The same test for a variable.
-constexpr bool is_var(Operand operand) {
-  return operand.raw >> 28 == static_cast<u32>(OperandKind::Var);
+// Nothing for the kinds that address a memory or a stack.
+constexpr std::optional<Source> plain_source(Operand operand) {
+  const u32 top = operand.raw >> 28;
+  if (top == static_cast<u32>(OperandKind::Var)) return Source::Var;
+  if ((kConstantTops >> top & 1) != 0) return Source::Constant;
+  return std::nullopt;
 }
 
 // The opcodes that `run_plain_instructions` takes, when their operands are plain too.
@@ -97,6 +91,35 @@ constexpr u32 kPlainOpcodes = [] {
 
 // Where `run_plain_instructions` gives up an instruction, in place of the address after it.
 constexpr u64 kNotPlain = UINT64_MAX;
+
+// An instruction's form: twice its opcode, and 1 more where its source is a constant, for those
+// that `run_plain_instructions` takes. The source is the second operand, or a jump's point.
+constexpr u8 kFormOther = 1;  // any other instruction, or one that would fault
+constexpr u8 form_of(Opcode opcode, Source source) {
+  return static_cast<u8>(2 * static_cast<u32>(opcode) + static_cast<u32>(source));
+}
+static_assert(form_of(Opcode::Mov, Source::Var) > kFormOther);
+
+// The form of the instruction whose three words begin at `words`, which has to be the same whatever
+// the machine holds: operands that a fault could stop make it another instruction, as does a
+// division by the constant 0.
+u8 form_of_words(const u8* words) {
+  const u32 opcode = load_le<u32>(words) - kOpcodeMark;
+  if (opcode >= 32 || (kPlainOpcodes >> opcode & 1) == 0) return kFormOther;
+  const Operand first{load_le<u32>(words + kWordBytes)};
+  const Operand second{load_le<u32>(words + 2 * kWordBytes)};
+  const auto code = static_cast<Opcode>(opcode);
+  const bool jump = code == Opcode::JmpPoint;
+  const bool writes = !jump && code != Opcode::JfPoint;
+  if (writes && plain_source(first) != Source::Var) return kFormOther;
+  const Operand source = jump ? first : second;
+  const std::optional<Source> kind = plain_source(source);
+  if (!kind) return kFormOther;
+  if (kind == Source::Constant && binary_faults(code, static_cast<i32>(source.raw))) {
+    return kFormOther;
+  }
+  return form_of(code, *kind);
+}
 
 // Traced and OneByOne take each instruction through `step_instruction`; Quick runs the plain
 // ones, which are most, through `run_plain_instructions`.
@@ -140,63 +163,85 @@ class Executor {
   }
 
   // Most of a script's instructions move and count in variables and jump between points. These
-  // run here with the machine's registers held in locals, from the words as they stand, until an
-  // instruction comes that takes anything else or would fault; that one is left untouched to
-  // `step_instruction`, which does the same as this for the instructions that this takes.
+  // run here with the machine's registers held in locals, from the words as they stand, each taken
+  // by the form that its first run found, until an instruction comes that takes anything else or
+  // would fault; that one is left untouched to `step_instruction`, which does the same as this for
+  // the instructions that this takes.
   void run_plain_instructions(u64 max_steps) {
     const u64 length = script_.size();
     if (vm_.history_skip_armed || length < 3 * kWordBytes) return;
     const u64 last = length - 3 * kWordBytes;  // where the last instruction of three words begins
     const u8* const bytes = script_.data();
+    u8* const forms = vm_.instruction_forms.of(script_).data();
     const std::span<const u32> points = assets_.points;
     u32* const vars = context_.vars.data();
     u32 pc = context_.pc;
+    if (pc % kWordBytes != 0) return;  // forms are of whole words; jumps keep to them
     u64 left = max_steps - result_.steps;
     while (left != 0 && pc <= last) {
-      const u32 word = load_le<u32>(&bytes[pc]);
       const Operand first{load_le<u32>(&bytes[pc + kWordBytes])};
       const Operand second{load_le<u32>(&bytes[pc + 2 * kWordBytes])};
-      // Wraps past them for a word that is no opcode. Shr has the highest opcode of the plain
-      // instructions.
-      const u32 opcode = word - kOpcodeMark;
-      if (opcode > static_cast<u32>(Opcode::Shr)) break;
+      u8& form = forms[pc / kWordBytes];
       u64 next = kNotPlain;
       {
         using enum Opcode;
-        // On the word itself, which the test above has bounded, rather than on an Opcode, which
-        // would be bounded again.
-        constexpr auto code = [](Opcode plain) { return static_cast<u32>(plain); };
-        switch (opcode) {
-          case code(Mov): next = mov_plain(vars, first, second, pc); break;
-          case code(Add): next = binary_plain<Add>(vars, first, second, pc); break;
-          case code(Sub): next = binary_plain<Sub>(vars, first, second, pc); break;
-          case code(Mul): next = binary_plain<Mul>(vars, first, second, pc); break;
-          case code(Div): next = binary_plain<Div>(vars, first, second, pc); break;
-          case code(Mod): next = binary_plain<Mod>(vars, first, second, pc); break;
-          case code(BitAnd): next = binary_plain<BitAnd>(vars, first, second, pc); break;
-          case code(BitOr): next = binary_plain<BitOr>(vars, first, second, pc); break;
-          case code(BitXor): next = binary_plain<BitXor>(vars, first, second, pc); break;
-          case code(Shl): next = binary_plain<Shl>(vars, first, second, pc); break;
-          case code(Shr): next = binary_plain<Shr>(vars, first, second, pc); break;
-          case code(Eq): next = binary_plain<Eq>(vars, first, second, pc); break;
-          case code(Ne): next = binary_plain<Ne>(vars, first, second, pc); break;
-          case code(Le): next = binary_plain<Le>(vars, first, second, pc); break;
-          case code(Ge): next = binary_plain<Ge>(vars, first, second, pc); break;
-          case code(Lt): next = binary_plain<Lt>(vars, first, second, pc); break;
-          case code(Gt): next = binary_plain<Gt>(vars, first, second, pc); break;
-          case code(Lor): next = binary_plain<Lor>(vars, first, second, pc); break;
-          case code(Land): next = binary_plain<Land>(vars, first, second, pc); break;
-          case code(JmpPoint): {
-            u32 point = 0;
-            if (read_plain(first, vars, point)) next = jump_plain(points, point);
+        using enum Source;
+        switch (form) {
+          case kFormUnknown: form = form_of_words(&bytes[pc]); continue;
+          case form_of(Mov, Var): next = mov<Var>(vars, first, second, pc); break;
+          case form_of(Mov, Constant): next = mov<Constant>(vars, first, second, pc); break;
+          case form_of(Add, Var): next = binary<Add, Var>(vars, first, second, pc); break;
+          case form_of(Add, Constant): next = binary<Add, Constant>(vars, first, second, pc); break;
+          case form_of(Sub, Var): next = binary<Sub, Var>(vars, first, second, pc); break;
+          case form_of(Sub, Constant): next = binary<Sub, Constant>(vars, first, second, pc); break;
+          case form_of(Mul, Var): next = binary<Mul, Var>(vars, first, second, pc); break;
+          case form_of(Mul, Constant): next = binary<Mul, Constant>(vars, first, second, pc); break;
+          case form_of(Div, Var): next = binary<Div, Var>(vars, first, second, pc); break;
+          case form_of(Div, Constant): next = binary<Div, Constant>(vars, first, second, pc); break;
+          case form_of(Mod, Var): next = binary<Mod, Var>(vars, first, second, pc); break;
+          case form_of(Mod, Constant): next = binary<Mod, Constant>(vars, first, second, pc); break;
+          case form_of(BitAnd, Var): next = binary<BitAnd, Var>(vars, first, second, pc); break;
+          case form_of(BitAnd, Constant):
+            next = binary<BitAnd, Constant>(vars, first, second, pc);
             break;
-          }
-          case code(JfPoint): {
-            u32 condition = 0;
-            if (!read_plain(second, vars, condition)) break;
-            next = condition != 0 ? pc + 3 * kWordBytes : jump_plain(points, first.raw);
+          case form_of(BitOr, Var): next = binary<BitOr, Var>(vars, first, second, pc); break;
+          case form_of(BitOr, Constant):
+            next = binary<BitOr, Constant>(vars, first, second, pc);
             break;
-          }
+          case form_of(BitXor, Var): next = binary<BitXor, Var>(vars, first, second, pc); break;
+          case form_of(BitXor, Constant):
+            next = binary<BitXor, Constant>(vars, first, second, pc);
+            break;
+          case form_of(Shl, Var): next = binary<Shl, Var>(vars, first, second, pc); break;
+          case form_of(Shl, Constant): next = binary<Shl, Constant>(vars, first, second, pc); break;
+          case form_of(Shr, Var): next = binary<Shr, Var>(vars, first, second, pc); break;
+          case form_of(Shr, Constant): next = binary<Shr, Constant>(vars, first, second, pc); break;
+          case form_of(Eq, Var): next = binary<Eq, Var>(vars, first, second, pc); break;
+          case form_of(Eq, Constant): next = binary<Eq, Constant>(vars, first, second, pc); break;
+          case form_of(Ne, Var): next = binary<Ne, Var>(vars, first, second, pc); break;
+          case form_of(Ne, Constant): next = binary<Ne, Constant>(vars, first, second, pc); break;
+          case form_of(Le, Var): next = binary<Le, Var>(vars, first, second, pc); break;
+          case form_of(Le, Constant): next = binary<Le, Constant>(vars, first, second, pc); break;
+          case form_of(Ge, Var): next = binary<Ge, Var>(vars, first, second, pc); break;
+          case form_of(Ge, Constant): next = binary<Ge, Constant>(vars, first, second, pc); break;
+          case form_of(Lt, Var): next = binary<Lt, Var>(vars, first, second, pc); break;
+          case form_of(Lt, Constant): next = binary<Lt, Constant>(vars, first, second, pc); break;
+          case form_of(Gt, Var): next = binary<Gt, Var>(vars, first, second, pc); break;
+          case form_of(Gt, Constant): next = binary<Gt, Constant>(vars, first, second, pc); break;
+          case form_of(Lor, Var): next = binary<Lor, Var>(vars, first, second, pc); break;
+          case form_of(Lor, Constant): next = binary<Lor, Constant>(vars, first, second, pc); break;
+          case form_of(Land, Var): next = binary<Land, Var>(vars, first, second, pc); break;
+          case form_of(Land, Constant):
+            next = binary<Land, Constant>(vars, first, second, pc);
+            break;
+          case form_of(JmpPoint, Var): next = jump_plain(points, vars[first.lo16()]); break;
+          case form_of(JmpPoint, Constant): next = jump_plain(points, first.raw); break;
+          case form_of(JfPoint, Var):
+            next = vars[second.lo16()] != 0 ? pc + 3 * kWordBytes : jump_plain(points, first.raw);
+            break;
+          case form_of(JfPoint, Constant):
+            next = second.raw != 0 ? pc + 3 * kWordBytes : jump_plain(points, first.raw);
+            break;
           default: break;
         }
       }
@@ -208,27 +253,31 @@ class Executor {
     result_.steps = max_steps - left;
   }
 
-  static u64 mov_plain(u32* vars, Operand dst, Operand src, u32 pc) {
-    u32 value = 0;
-    if (!is_var(dst) || !read_plain(src, vars, value)) return kNotPlain;
-    vars[dst.lo16()] = value;
+  // Point 0, which jumps nowhere, is left to `jump_point` with the faults, and an address that is
+  // no whole word from the start to `step_instruction`.
+  static u64 jump_plain(std::span<const u32> points, u32 point) {
+    const std::optional<u32> address = point_address(points, point);
+    return address && *address % kWordBytes == 0 ? *address : kNotPlain;
+  }
+
+  template <Source kSource>
+  static u32 source_value(const u32* vars, Operand source) {
+    return kSource == Source::Var ? vars[source.lo16()] : source.raw;
+  }
+
+  template <Source kSource>
+  static u64 mov(u32* vars, Operand dst, Operand src, u32 pc) {
+    vars[dst.lo16()] = source_value<kSource>(vars, src);
     return pc + 3 * kWordBytes;
   }
 
-  template <Opcode kOpcode>
-  static u64 binary_plain(u32* vars, Operand dst, Operand src, u32 pc) {
-    u32 rhs = 0;
-    if (!is_var(dst) || !read_plain(src, vars, rhs)) return kNotPlain;
+  template <Opcode kOpcode, Source kSource>
+  static u64 binary(u32* vars, Operand dst, Operand src, u32 pc) {
+    const u32 rhs = source_value<kSource>(vars, src);
     if (binary_faults(kOpcode, static_cast<i32>(rhs))) return kNotPlain;
     u32& lhs = vars[dst.lo16()];
     lhs = static_cast<u32>(eval_binary(kOpcode, static_cast<i32>(lhs), static_cast<i32>(rhs), pc));
     return pc + 3 * kWordBytes;
-  }
-
-  // Point 0, which jumps nowhere, is left to `jump_point` with the faults.
-  static u64 jump_plain(std::span<const u32> points, u32 point) {
-    const std::optional<u32> address = point_address(points, point);
-    return address ? *address : kNotPlain;
   }
 
   [[gnu::always_inline]] Flow step_instruction() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "script/instruction_forms.h"
 #include "script/script_context.h"
 #include "script/status.h"
 #include "script/string_bank.h"
@@ -43,6 +44,8 @@ struct Vm {
   // After a jump back through the history, everything is skipped until the script is here again.
   bool history_skip_armed = false;
   u32 history_skip_target = 0;
+
+  InstructionForms instruction_forms;
 };
 
 // The little-endian words of a file; one to three bytes left over are ignored.

@@ -291,6 +291,22 @@ TEST(QuickPath, GivesWhatTheOneByOneRunGives) {
   });
 }
 
+// The quick path reads each instruction's operand kinds once; the script changed under it is read
+// again when the machine is told.
+TEST(QuickPath, ReadsAScriptChangedInPlaceAfreshWhenTold) {
+  Machine m;
+  m.context.vars[2] = 7;
+  ASSERT_FALSE(m.run({op(Mov), at(Var, 1), 5, op(Add), at(Var, 1), 1}).fault);
+  EXPECT_EQ(m.context.vars[1], 6);
+  for (const auto& [word, value] : {std::pair{at(Var, 2), 7u}, {at(MemTemp, 0), 0u}}) {
+    store_le(&m.assets.script[12 + 8], word);
+    m.vm.instruction_forms.forget();
+    m.context.pc = 12;
+    EXPECT_EQ(run_instructions(m.vm, m.context, m.assets, m, 1).steps, 1);
+    EXPECT_EQ(m.context.vars[1], value);
+  }
+}
+
 TEST(QuickPath, GivesWhatTheOneByOneRunGivesForRandomPrograms) {
   // Small programs of plain and other instructions, over a few variables that hold small and
   // extreme numbers, so that loops, faults and stops all come up.
