@@ -8,7 +8,7 @@ namespace {
 
 class AsfMovie final : public FrameSource {
  public:
-  explicit AsfMovie(Bytes file) : file_(std::move(file)) {}
+  explicit AsfMovie(MovieFile file) : file_(std::move(file)) {}
 
   Result<std::optional<MovieFrame>> next_movie_frame() override {
     auto next = player_->next_frame();
@@ -18,7 +18,7 @@ class AsfMovie final : public FrameSource {
   }
 
   Result<> rewind() override {
-    auto player = open_asf_video(file_);
+    auto player = open_asf_video(file());
     if (!player) return fail("{}", player.error());
     player_.emplace(std::move(*player));
     return {};
@@ -38,16 +38,16 @@ class AsfMovie final : public FrameSource {
     return *RgbaImage::transparent(width, height);
   }
 
-  ByteSpan file() const override { return file_; }
+  const MovieFile& shared_file() const override { return file_; }
 
  private:
-  const Bytes file_;
+  const MovieFile file_;
   std::optional<AsfVideoPlayer> player_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<FrameSource>> new_asf_movie(Bytes file) {
+Result<std::unique_ptr<FrameSource>> new_asf_movie(MovieFile file) {
   auto movie = std::make_unique<AsfMovie>(std::move(file));
   TOVA_TRY(movie->rewind());
   return movie;

@@ -32,15 +32,20 @@ void convert_frame(const MovieFrame& frame, RgbaImage& image) {
   convert(std::get<YuvFrame>(frame.picture), image);
 }
 
-Result<std::unique_ptr<FrameSource>> open_frame_source(Bytes file) {
-  if (mpeg::begins_with_code(file, mpeg::kPackCode) ||
-      mpeg::begins_with_code(file, mpeg::kSequenceCode)) {
+Result<std::unique_ptr<FrameSource>> open_frame_source(MovieFile file) {
+  const ByteSpan bytes = *file;
+  if (mpeg::begins_with_code(bytes, mpeg::kPackCode) ||
+      mpeg::begins_with_code(bytes, mpeg::kSequenceCode)) {
     return new_mpeg_movie(std::move(file));
   }
-  if (file.size() >= 8 && !begins_like_asf(file) && as_chars(file).substr(4, 4) == "ftyp") {
+  if (bytes.size() >= 8 && !begins_like_asf(bytes) && as_chars(bytes).substr(4, 4) == "ftyp") {
     return fail("mp4 playback is not supported by the verified QEL profiles");
   }
   return new_asf_movie(std::move(file));
+}
+
+Result<std::unique_ptr<FrameSource>> open_frame_source(Bytes file) {
+  return open_frame_source(std::make_shared<const Bytes>(std::move(file)));
 }
 
 }  // namespace tova

@@ -19,6 +19,9 @@ struct MovieFrame {
   u32 time_ms = 0;
 };
 
+// A movie's file, which the movies that play the same file share.
+using MovieFile = std::shared_ptr<const Bytes>;
+
 // Reuses the image's pixels when nobody else holds them.
 void convert_frame(const MovieFrame& frame, RgbaImage& image);
 
@@ -38,13 +41,15 @@ class FrameSource {
   // What a movie without any frame shows, where its format allows that.
   virtual Result<RgbaImage> blank_picture() const = 0;
 
-  virtual ByteSpan file() const = 0;
+  ByteSpan file() const { return *shared_file(); }
+  virtual const MovieFile& shared_file() const = 0;
 };
 
 // The bytes decide the container, not the name that they had.
+Result<std::unique_ptr<FrameSource>> open_frame_source(MovieFile file);
 Result<std::unique_ptr<FrameSource>> open_frame_source(Bytes file);
 
-Result<std::unique_ptr<FrameSource>> new_mpeg_movie(Bytes file);
-Result<std::unique_ptr<FrameSource>> new_asf_movie(Bytes file);
+Result<std::unique_ptr<FrameSource>> new_mpeg_movie(MovieFile file);
+Result<std::unique_ptr<FrameSource>> new_asf_movie(MovieFile file);
 
 }  // namespace tova

@@ -10,18 +10,28 @@ constexpr std::string_view kLogTarget = "qel_vm::msprite";
 
 }  // namespace
 
-MovieSprite::MovieSprite(std::string name, std::unique_ptr<FrameSource> source, i32 raw_volume)
-    : soundtrack(source->file(), raw_volume), name_(std::move(name)), source_(std::move(source)) {}
+MovieSprite::MovieSprite(std::string name, std::unique_ptr<FrameSource> source, i32 raw_volume,
+                         const MovieSprite* same_file)
+    : soundtrack(same_file ? MovieSoundtrack(same_file->soundtrack, raw_volume)
+                           : MovieSoundtrack(source->file(), raw_volume)),
+      name_(std::move(name)),
+      source_(std::move(source)) {}
 
 Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, Bytes file,
                                                        i32 raw_volume) {
+  return open(std::move(name), std::make_shared<const Bytes>(std::move(file)), raw_volume);
+}
+
+Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, MovieFile file,
+                                                       i32 raw_volume,
+                                                       const MovieSprite* same_file) {
   auto source = TOVA_TRY(open_frame_source(std::move(file)));
   const std::optional<MovieFrame> first = TOVA_TRY(source->next_movie_frame());
   RgbaImage blank;
   if (!first) blank = TOVA_TRY(source->blank_picture());
 
   std::unique_ptr<MovieSprite> movie(
-      new MovieSprite(std::move(name), std::move(source), raw_volume));
+      new MovieSprite(std::move(name), std::move(source), raw_volume, same_file));
   movie->pictures_[0] = std::move(blank);
   if (first) {
     movie->show(*first);

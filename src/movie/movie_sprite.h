@@ -23,6 +23,12 @@ class MovieSprite {
  public:
   // Decodes the first picture and the whole soundtrack. The movie rests until it is played.
   static Result<std::unique_ptr<MovieSprite>> open(std::string name, Bytes file, i32 raw_volume);
+  // The same for a file that `same_file`, when given, plays too: the two share its bytes and its
+  // decoded soundtrack, and each decodes its own pictures.
+  static Result<std::unique_ptr<MovieSprite>> open(std::string name, MovieFile file, i32 raw_volume,
+                                                   const MovieSprite* same_file = nullptr);
+
+  const MovieFile& file() const { return source_->shared_file(); }
 
   const std::string& name() const { return name_; }
   MovieState state() const { return state_; }
@@ -43,7 +49,8 @@ class MovieSprite {
   MovieSoundtrack soundtrack;
 
  private:
-  MovieSprite(std::string name, std::unique_ptr<FrameSource> source, i32 raw_volume);
+  MovieSprite(std::string name, std::unique_ptr<FrameSource> source, i32 raw_volume,
+              const MovieSprite* same_file);
 
   void run_to(u32& target_ms, std::optional<MovieFrame>& newest);
   void take_due_frames(u32 target_ms, std::optional<MovieFrame>& newest);

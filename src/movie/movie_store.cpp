@@ -1,5 +1,7 @@
 #include "movie/movie_store.h"
 
+#include <algorithm>
+
 namespace tova {
 
 Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBackend& audio,
@@ -7,7 +9,13 @@ Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBack
   if (store.next_handle == std::numeric_limits<u32>::max())
     return fail("MSprite handle space exhausted");
   const i32 volume = movie_sprite_volume(audio, audio.group_volume(sound_group::kSe));
-  auto movie = TOVA_TRY(MovieSprite::open(std::move(name), std::move(file), volume));
+  // A game may show one movie in many slots: they share the file and its sound.
+  const auto same = std::ranges::find_if(store.movies, [&](const auto& entry) {
+    return std::ranges::equal(*entry.second->file(), file);
+  });
+  const MovieSprite* const same_file = same == store.movies.end() ? nullptr : same->second.get();
+  MovieFile shared = same_file ? same_file->file() : std::make_shared<const Bytes>(std::move(file));
+  auto movie = TOVA_TRY(MovieSprite::open(std::move(name), std::move(shared), volume, same_file));
   const MSpriteHandle handle{store.next_handle++};
   store.movies.emplace(handle, std::move(movie));
   return handle;

@@ -44,14 +44,14 @@ Result<FrameDuration> find_frame_duration(ByteSpan file) {
 
 class MpegMovie final : public FrameSource {
  public:
-  MpegMovie(Bytes file, FrameDuration duration) : file_(std::move(file)), duration_(duration) {}
+  MpegMovie(MovieFile file, FrameDuration duration) : file_(std::move(file)), duration_(duration) {}
 
   Result<std::optional<MovieFrame>> next_movie_frame() override {
     while (true) {
       const auto frame = pass_.decoder.next_frame();
       if (!frame) return fail("{}", frame.error().text());
       if (*frame) return MovieFrame{*frame, time_next_frame((*frame)->pts)};
-      if (pass_.position == file_.size()) return std::nullopt;
+      if (pass_.position == file().size()) return std::nullopt;
       mpeg_feed();
     }
   }
@@ -69,7 +69,7 @@ class MpegMovie final : public FrameSource {
     return fail("mpeg stream produced no video frame");
   }
 
-  ByteSpan file() const override { return file_; }
+  const MovieFile& shared_file() const override { return file_; }
 
  private:
   // One reading of the file from its start.
@@ -83,10 +83,10 @@ class MpegMovie final : public FrameSource {
   };
 
   void mpeg_feed() {
-    const size_t size = std::min(PsDemuxer::kChunkSize, file_.size() - pass_.position);
+    const size_t size = std::min(PsDemuxer::kChunkSize, file().size() - pass_.position);
     pass_.demuxer.feed(file().subspan(pass_.position, size));
     pass_.position += size;
-    const bool at_end = pass_.position == file_.size();
+    const bool at_end = pass_.position == file().size();
     if (at_end) pass_.demuxer.flush();
     while (const auto packet = pass_.demuxer.next_packet()) {
       if (packet->kind == PacketKind::Video) pass_.decoder.feed(packet->data, packet->pts);
@@ -107,15 +107,15 @@ class MpegMovie final : public FrameSource {
     return pass_.last_ms = saturate<u32>(time);
   }
 
-  const Bytes file_;
+  const MovieFile file_;
   const FrameDuration duration_;
   Pass pass_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<FrameSource>> new_mpeg_movie(Bytes file) {
-  const FrameDuration duration = TOVA_TRY(find_frame_duration(file));
+Result<std::unique_ptr<FrameSource>> new_mpeg_movie(MovieFile file) {
+  const FrameDuration duration = TOVA_TRY(find_frame_duration(*file));
   return std::make_unique<MpegMovie>(std::move(file), duration);
 }
 

@@ -10,6 +10,9 @@ class MovieSoundtrack {
  public:
   // A file whose sound cannot be decoded gives a warning and a silent soundtrack.
   MovieSoundtrack(ByteSpan file, i32 raw_volume);
+  // The sound of another movie of the same file, shared.
+  MovieSoundtrack(const MovieSoundtrack& same_file, i32 raw_volume)
+      : sound_(same_file.sound_), volume_(raw_volume) {}
   MovieSoundtrack(const MovieSoundtrack&) = delete;
   MovieSoundtrack& operator=(const MovieSoundtrack&) = delete;
   ~MovieSoundtrack() { stop(); }

@@ -50,6 +50,31 @@ TEST(MoviePlay, ASpritesMovieLoops) {
   }
 }
 
+// A game may show one movie in many sprites. They share its file and its sound, so sixteen of a
+// large one cost hardly more than one; each kept a copy of its own, and the sixteenth found no
+// room.
+TEST(MoviePlay, SpritesOfOneMovieShareItsFile) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr int kSprites = 16;
+  TestGame game({.newer_dialect = true});
+  Bytes movie =
+      gamekit::encode_movie(3, [](u32) { return gamekit::flat_image(16, 16, 0xFFFFFFFF); });
+  movie.resize(96 << 20);  // what follows the stream is passed over
+  game.folder.write("lamp.mpg", movie);
+  for (int i = 0; i < kSprites; ++i) game.script.call("sp_set_ex", {0, 0, 60 * i, i + 1, "lamp"});
+  game.script.idle();
+  game.write_script();
+  // A frame reads two such files: they are all the bytes that a frame may touch.
+  constexpr int kLastFrame = kSprites + 8;
+  const ProgramRun run =
+      run_tova(fmt::format("'{}' --headless --frames {} {}", game.folder.root().string(),
+                           kLastFrame, game.dump(kLastFrame)),
+               "ulimit -v 1000000; QEL_LOG=warn");
+  ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+  const RgbaImage frame = game.dumped(kLastFrame);
+  for (int i = 0; i < kSprites; ++i) EXPECT_EQ(rgba_at(frame, 60 * i + 4, 4)[0], 255) << i;
+}
+
 TEST(MoviePlay, ItsSoundReachesTheDevice) {
   MEDIA_OR_SKIP(file, "waves-mpeg1.mpg");
   TestGame game;
