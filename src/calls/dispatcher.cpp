@@ -1,6 +1,7 @@
 #include "calls/dispatcher.h"
 
 #include "base/debug_text.h"
+#include "base/log.h"
 #include "calls/call_routes.h"
 #include "calls/call_tables.h"
 #include "runtime/run_slice.h"
@@ -21,7 +22,14 @@ ExtcallOutcome Dispatcher::dispatch_system_call(CallId id, ScriptContext& contex
     case Effect::NoResult: context.ext_dst = kNoDestination; break;
   }
   CallContext call(world_, context);
-  return route.handler(call);
+  // A call that finds no memory fails alone, answering 0, and the game goes on: what it was
+  // making goes with it. Each size that a call allocates is bounded, but the machine may have less.
+  try {
+    return route.handler(call);
+  } catch (const std::bad_alloc&) {
+    TOVA_WARN(log::kRuntime, "{} {} failed: there is not enough memory for it", id, route.name);
+    return Value{0};
+  }
 }
 
 std::string_view Dispatcher::system_call_name(CallId id) const { return routes_[id].name; }

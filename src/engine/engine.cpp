@@ -57,8 +57,13 @@ Result<std::unique_ptr<Engine>> Engine::load_engine(const EngineConfig& config,
   engine->config_.trace.debug_frame = env_u32("QEL_DEBUG_FRAME");
   World& world = engine->world_;
   world.host = std::move(host);
-  Result<> loaded = load_files(world, config);
-  if (loaded) loaded = boot_runtime(world, config);
+  Result<> loaded;
+  try {
+    loaded = load_files(world, config);
+    if (loaded) loaded = boot_runtime(world, config);
+  } catch (const std::bad_alloc&) {
+    loaded = fail("there is not enough memory for it");
+  }
   if (!loaded) {
     return fail_because(loaded.error(), "cannot load the game in {}",
                         path_to_utf8(config.game_root));
@@ -80,8 +85,15 @@ void Engine::dispatch_engine_input(const EngineInput& input) {
   }
 }
 
+// What runs out of memory outside a call, in a pass of the frame, ends that frame alone: the next
+// one starts from what the passes before had done.
 void Engine::update() {
-  engine_frame_step(world_, config_, frame_);
+  try {
+    engine_frame_step(world_, config_, frame_);
+  } catch (const std::bad_alloc&) {
+    TOVA_WARN(log::kRuntime, "frame {} was cut short: there is not enough memory for it",
+              frame_.number);
+  }
   // The script reads the mode back, with or without a window to take the request.
   WindowSettings& window = world_.runtime.system.window;
   window.aspect_mode = window.requests.aspect_mode.value_or(window.aspect_mode);

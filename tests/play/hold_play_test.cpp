@@ -49,6 +49,15 @@ size_t count_of(const std::string& log, std::string_view text) {
   return count;
 }
 
+// Texts of 1 MiB each in `count` slots of the string bank, which may hold 64 of them.
+void fill_string_bank(gamekit::ScriptBuilder& s, i32 count = 63) {
+  for (i32 text = 0; text < count; ++text) {
+    const u32 handle = kBankHandleBit | (100 + text);
+    s.call("strcpyf_string", {-1, "x", handle});
+    for (int doubling = 0; doubling < 20; ++doubling) s.call("strcatf_string", {handle, handle});
+  }
+}
+
 constexpr std::string_view kFullMap =
     "is refused: 4097 keys would pass the 4096 keys that a map keyed by the script may hold";
 
@@ -175,17 +184,12 @@ TEST(HoldPlay, SystemDataInTheSaveFolderIsTakenUpToItsBounds) {
 // the budget of what they keep, and told which are not kept.
 TEST(HoldPlay, SavesAndCheckpointsHeldInMemoryCountAllThatTheyHold) {
   if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
-  constexpr i32 kTexts = 63;  // of 1 MiB each, nearly all that the bank may hold
   constexpr i32 kSaves = 14;
   TestGame game({.newer_dialect = true});
   game.folder.write("save", "a file");  // where the saves and the data folder would go
   gamekit::ScriptBuilder& s = game.script;
   s.call("history_secondary_icon_enable", {0, 0, 1});
-  for (i32 text = 0; text < kTexts; ++text) {
-    const u32 handle = kBankHandleBit | (100 + text);
-    s.call("strcpyf_string", {-1, "x", handle});
-    for (int doubling = 0; doubling < 20; ++doubling) s.call("strcatf_string", {handle, handle});
-  }
+  fill_string_bank(s);
   repeat(s, kSaves, [&] {
     s.call("savepoint", {0});
     s.call("save", {0, var(0)});
@@ -241,6 +245,29 @@ TEST(HoldPlay, TheCheckpointFolderIsKeptWithinItsBound) {
       files += entry.is_regular_file();
     EXPECT_EQ(files, c.many_files ? kMostFiles : 1U);
   }
+}
+
+// Each thing is bounded, but the machine may have less memory than a legal game asks for: what
+// finds none fails alone, and the game goes on.
+TEST(HoldPlay, WhatFindsNoMemoryFailsAloneAndTheGameGoesOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows program is started without a bound on its address space";
+#endif
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  fill_string_bank(s);
+  repeat(s, 8, [&] {
+    s.call("savepoint", {0});
+    s.call("save", {0, var(0)});
+  });
+  s.idle();
+
+  const ProgramRun run = run_fast(game, "ulimit -v 330000;", "warn", 12);
+  ASSERT_EQ(run.exit_code, 0) << run.log.substr(run.log.size() -
+                                                std::min<size_t>(run.log.size(), 3000));
+  EXPECT_THAT(run.log, HasSubstr("there is not enough memory")) << run.log;
+  EXPECT_THAT(run.out, HasSubstr("frames=12"));
 }
 
 }  // namespace
