@@ -45,7 +45,29 @@ done
 
 as_root=()
 ((EUID == 0)) || as_root=(sudo)
+
+# Another apt may hold its lock, as on a machine just started, which updates itself: this one then
+# waits for it a while, saying so, before it gives up.
+lock_wait_seconds=900
+apt_get() {
+  local errors waited=0 holder
+  errors=$(mktemp)
+  until "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$errors"; do
+    holder=$(sed -n 's/^E: Could not get lock \(.*\)\. It is held by \(.*\)$/\2 holds \1/p' "$errors")
+    if [[ -z $holder ]] || ((waited >= lock_wait_seconds)); then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    ((waited)) || echo "Waiting for another program to finish with apt ($holder)," \
+      "for $((lock_wait_seconds / 60)) minutes at most" >&2
+    sleep 5
+    waited=$((waited + 5))
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+}
+
 echo "Installing ${missing[*]}"
-"${as_root[@]}" apt-get update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y --no-install-recommends "${missing[@]}"
+apt_get update
+apt_get install -y --no-install-recommends "${missing[@]}"
