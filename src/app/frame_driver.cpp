@@ -10,6 +10,29 @@ double to_client(i32 logical, u32 logical_extent, u32 client_extent) {
   return (logical + (logical < 0 ? -0.5 : 0.5)) * client_extent / logical_extent;
 }
 
+// Where the game stood when the run ended, for whoever started it.
+std::string in_words(const RuntimeStatus& status) {
+  const std::string named = status.text.empty() ? "" : " (" + status.text + ")";
+  const auto at = [&](std::string_view doing, std::string_view then = "") {
+    return fmt::format("the script {} at 0x{:08X} in Script.src{}", doing, status.pc, then);
+  };
+  switch (status.kind) {
+    case RuntimeStatus::NotBooted: break;
+    case RuntimeStatus::Running: return at("was still running");
+    case RuntimeStatus::WaitFrame: return at("waits for time to pass");
+    case RuntimeStatus::WaitClick: return at("waits for a click");
+    case RuntimeStatus::Halted: return at("has ended");
+    case RuntimeStatus::UnsupportedCommand:
+      return at("stopped", fmt::format(" on instruction {}{}, which Tova does not support",
+                                       status.opcode, named));
+    case RuntimeStatus::UnsupportedExtcall:
+      return at("stopped", fmt::format(" on system call {}{}, which Tova does not support",
+                                       status.call, named));
+    case RuntimeStatus::Faulted: return at("stopped", " on a fault: " + status.text);
+  }
+  return "the script has not started";
+}
+
 }  // namespace
 
 std::vector<Path> FrameDriver::run_frame() {
@@ -30,7 +53,8 @@ Result<> FrameDriver::finish() const {
     fmt::print("{} click-when-hit at {},{} found no button\n", tag_, waiting.what.x,
                waiting.what.y);
   }
-  fmt::print("{} frames={} status={}\n", tag_, frames, engine_.status());
+  fmt::print("{} After {} frame{} {}\n", tag_, frames, frames == 1 ? "" : "s",
+             in_words(engine_.status()));
   for (const auto& dump : plan_.dumps) {
     if (dump.frame > frames) {
       return fail("cannot dump frame {}: the run ended with frame {}", dump.frame, frames);

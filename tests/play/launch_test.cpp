@@ -23,7 +23,7 @@ TEST(Launch, RunsTheFramesAskedFor) {
   TestGame game;
   const ProgramRun run = game.play("--frames 7" + game.dump(7));
   EXPECT_EQ(run.exit_code, 0) << run.log;
-  EXPECT_THAT(run.out, StartsWith("[headless] frames=7 status="));
+  EXPECT_THAT(run.out, StartsWith("[headless] After 7 frames the script "));
   EXPECT_EQ(game.dumped(7).width, 1280U);
 }
 
@@ -142,16 +142,38 @@ TEST(Launch, RefusesBadOptionsAndDumpsItCannotWrite) {
   expect_error(game.play("--frames 2" + game.dump(3)), "cannot dump frame 3");
 }
 
-TEST(Launch, EndsWithTheScriptAndFailsWhenThatDid) {
-  TestGame halting;
-  halting.script.end();
-  const ProgramRun run = halting.play();
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_THAT(run.out, HasSubstr("frames=1 "));
-
-  TestGame faulting;
-  faulting.script.word(0xDEADBEEF);
-  expect_error(faulting.play(), "the script stopped");
+// The last line says where the game stood, in words, and the address for whoever digs further.
+TEST(Launch, EndsWithTheScriptAndSaysWhereItStood) {
+  const struct {
+    std::function<void(gamekit::ScriptBuilder&)> write;
+    int exit_code;
+    std::string last_line;
+  } cases[] = {
+      {[](auto& script) { script.end(); }, 0,
+       "[headless] After 1 frame the script has ended at 0x00000010 in Script.src"},
+      {[](auto& script) { script.idle(); }, 0,
+       "[headless] After 3 frames the script waits for time to pass at 0x"},
+      {[](auto& script) {
+         script.call("wait", {1, -1});
+         script.end();
+       },
+       0, "[headless] After 3 frames the script waits for a click at 0x"},
+      {[](auto& script) { script.word(kOpcodeMark | 0x200); }, 1,
+       "[headless] After 1 frame the script stopped at 0x0000000C in Script.src on instruction "
+       "512, which Tova does not support"},
+      {[](auto& script) { script.word(0xDEADBEEF); }, 1,
+       "[headless] After 1 frame the script stopped at 0x00000010 in Script.src on a fault: "},
+  };
+  for (const auto& [write, exit_code, last_line] : cases) {
+    TestGame game;
+    write(game.script);
+    const ProgramRun run = game.play("--frames 3");
+    EXPECT_EQ(run.exit_code, exit_code) << last_line;
+    EXPECT_THAT(run.out, StartsWith(last_line)) << run.log;
+    if (exit_code != 0) {
+      EXPECT_THAT(run.log, HasSubstr("Error: the script stopped"));
+    }
+  }
 }
 
 TEST(Launch, InjectedInputLastsOneFrame) {

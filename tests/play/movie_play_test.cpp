@@ -23,7 +23,7 @@ TEST(MoviePlay, FillsTheScreenAndHoldsTheScriptThroughALeftClick) {
   TestGame game;
   write_opening(game, 0);
   const ProgramRun run = game.play("--frames 300 --click 5:9,9 " + game.dump(125));
-  EXPECT_THAT(run.out, HasSubstr("frames=126 "));
+  EXPECT_THAT(run.out, HasSubstr("After 126 frames "));
   EXPECT_THAT(run.log, HasSubstr("movie_play could not find a supported movie for nope"));
   EXPECT_EQ(rgba_at(game.dumped(125), 1279, 719), (Rgba{130, 130, 130, 255}));
 }
@@ -32,7 +32,7 @@ TEST(MoviePlay, FadesOutForASecondWhenSkipped) {
   TestGame game;
   write_opening(game, 0);
   EXPECT_THAT(game.play("--frames 300 --key 10:Escape " + game.dump(42)).out,
-              HasSubstr("frames=73 "));
+              HasSubstr("After 73 frames "));
   EXPECT_THAT(rgba_at(game.dumped(42), 640, 360)[0],
               testing::AllOf(testing::Gt(55), testing::Lt(100)));
 }

@@ -91,7 +91,7 @@ TEST(SaveFaults, ASaveThatCannotBeWrittenIsToldOfOnceAndKeptForTheRun) {
     const ProgramRun run = run_tova(
         fmt::format("'{}' --headless --frames 60", game.folder.root().string()), fault.shell);
     EXPECT_EQ(run.exit_code, 0) << run.log;
-    EXPECT_THAT(run.out, HasSubstr("status=halted")) << "the save is held in memory";
+    EXPECT_THAT(run.out, HasSubstr("the script has ended")) << "the save is held in memory";
     EXPECT_EQ(occurrences(run.log, fmt::format("save003.dat: {}", fault.reason)), 2U) << run.log;
     EXPECT_EQ(occurrences(run.log, "; the save is kept until the game ends"), 2U);
     EXPECT_EQ(occurrences(run.log, "the game's own records are kept only until the game ends"), 1U)

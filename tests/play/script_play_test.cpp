@@ -29,13 +29,15 @@ TEST(ScriptPlay, AnUnknownCallIsSkippedAndTheEndHalts) {
   const ProgramRun run = play_ending_with({0x10015});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_THAT(run.log, HasSubstr("unimplemented extcall ext_0063_0000.? pc=0x00000034 -> 0"));
-  EXPECT_THAT(run.out, HasSubstr("halted pc=0x00000044"));
+  EXPECT_THAT(run.out, HasSubstr("the script has ended at 0x00000044"));
 }
 
 TEST(ScriptPlay, AFaultIsReportedAndFailsTheRun) {
   const ProgramRun run = play_ending_with({0x10005, 0x40000001, 0});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_THAT(run.out, HasSubstr("faulted pc=0x0000004C: script divide by zero at pc=0x00000040"));
+  EXPECT_THAT(run.out,
+              HasSubstr("the script stopped at 0x0000004C in Script.src on a fault: script "
+                        "divide by zero at pc=0x00000040"));
 }
 
 std::vector<u32> numbers_reported(const std::string& log) {
@@ -194,7 +196,7 @@ TEST(ScriptPlay, AThreadThatFaultsIsKeptAndGoesOn) {
   const ProgramRun run = game.play("--frames 20");
   EXPECT_THAT(run.log, HasSubstr("divide by zero"));
   EXPECT_EQ(reports(run.log), "1");
-  EXPECT_THAT(run.out, HasSubstr("halted"));
+  EXPECT_THAT(run.out, HasSubstr("the script has ended"));
 }
 
 // A game may name a file with megabytes, and the log tell of it at every frame: a line keeps the

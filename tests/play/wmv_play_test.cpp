@@ -24,7 +24,7 @@ TEST(WmvPlay, ARealMovieFillsTheScreenForItsLength) {
   MEDIA_OR_SKIP(movie, "wmv3-stereo.wmv");
   TestGame game;
   const ProgramRun run = play_opening(game, movie, game.dump(225));
-  EXPECT_THAT(run.out, HasSubstr("frames=794 status=halted"));  // 12.7 seconds
+  EXPECT_THAT(run.out, HasSubstr("After 794 frames the script has ended"));  // 12.7 seconds
   EXPECT_THAT(run.log, Not(HasSubstr("decode op.wmv failed")));
   // Dark hair on the left, dry grass on the right.
   const RgbaImage picture = game.dumped(225);
@@ -38,7 +38,7 @@ TEST(WmvPlay, ADamagedMovieEndsWithAWarning) {
   std::fill_n(&damaged[60'000], 1000, 0xFF);
   TestGame game;
   const ProgramRun run = play_opening(game, damaged);
-  EXPECT_THAT(run.out, HasSubstr("status=halted"));
+  EXPECT_THAT(run.out, HasSubstr("the script has ended"));
   EXPECT_THAT(run.log, HasSubstr("decode op.wmv failed: Invalid data"));
 }
 

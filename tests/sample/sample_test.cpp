@@ -57,7 +57,7 @@ void expect_both_endings(const ProgramRun& run) {
   expect_clean(run);
   EXPECT_TRUE(told(run, "Ending 1 of 2"));
   EXPECT_TRUE(told(run, "Ending 2 of 2"));
-  EXPECT_THAT(run.out, HasSubstr("status=halted"));
+  EXPECT_THAT(run.out, HasSubstr("the script has ended"));
 }
 
 TEST(Sample, PlaysToBothEndingsHeadless) { expect_both_endings(SampleGame().play(both_endings())); }
@@ -106,7 +106,7 @@ TEST(Sample, KeepsTheLinesReadAfterASaveAndOnQuitting) {
   std::filesystem::remove_all(lines_read.parent_path());
   const ProgramRun run = game.play("--frames 200" + press(1, SampleGame::kQuit));
   expect_clean(run);
-  EXPECT_THAT(run.out, HasSubstr("status=halted"));
+  EXPECT_THAT(run.out, HasSubstr("the script has ended"));
   EXPECT_TRUE(files::is_regular_file(lines_read));
 }
 
@@ -128,7 +128,7 @@ TEST(Sample, TheLoadScreenSaysWhenASaveCannotBeRead) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(told(run, "load slot=0 file=true snapshot=false"));
   EXPECT_TRUE(told(run, "sptext slot=63")) << "the notice";
-  EXPECT_THAT(run.out, Not(HasSubstr("status=halted")));
+  EXPECT_THAT(run.out, Not(HasSubstr("the script has ended")));
 }
 
 // The story reads on while Ctrl is held, from the line after the one that waits when it goes down,

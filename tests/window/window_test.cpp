@@ -92,7 +92,7 @@ TEST_P(EitherPresenter, InjectsAndDumpsAsAHeadlessRunDoes) {
       GetParam() + " QEL_RENDER_DUMP=" + one_shot.string());
   ASSERT_EQ(run.exit_code, 0) << run.log;
   EXPECT_THAT(run.out, HasSubstr("mouse=(319,7)"));
-  EXPECT_THAT(run.out, HasSubstr("[window-diagnostic] frames=9"));
+  EXPECT_THAT(run.out, HasSubstr("[window-diagnostic] After 9 frames the script "));
 
   const bool software = GetParam() == kSoftware;
   EXPECT_EQ(game.dumped(5).width, software ? 500U : 320U);
