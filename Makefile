@@ -32,11 +32,13 @@ all:
 	@test -f build/build.ninja || $(CONFIGURE) -B build -DTOVA_TESTS=OFF
 	@$(BUILD) build --target tova
 
-run: all
-	@$(BUILD) build --target sample
+# Whether there is a display is known at once, and the build takes minutes.
+run:
 	@[ "$$(uname)" != Linux ] || [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || [ -n "$(findstring --headless,$(ARGS))" ] || \
 	  { echo 'There is no display to open the game in: run it under one, or as' \
-	    'xvfb-run make run, or make run ARGS="--headless --dump 100:frame.png".' >&2; exit 1; }
+	    'xvfb-run make run, or make run ARGS="--headless --dump 100:build/frame.png".' >&2; exit 1; }
+	@$(MAKE) --no-print-directory all
+	@$(BUILD) build --target sample
 	build/tova "$(GAME)" $(ARGS)
 
 test:
