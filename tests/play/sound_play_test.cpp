@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "codec/sound/decoded_sound.h"
 #include "harness/test_game.h"
+#include "support/patterns.h"
 #include "support/sound_files.h"
 
 namespace tova::test {
@@ -43,6 +46,24 @@ TEST_F(SoundPlay, GoesOnWithoutADevice) {
   const ProgramRun played = run("SDL_AUDIODRIVER=none");
   EXPECT_EQ(played.exit_code, 0) << played.log;
   EXPECT_THAT(played.log, HasSubstr("audio backend initialization failed; audio disabled: "));
+}
+
+// ALSA, where SDL falls back on it, would tell each step of its failure to find a card; the player
+// hears of it once, at the default level, in words.
+TEST_F(SoundPlay, SaysOnceThatTheGamePlaysWithoutADevice) {
+  const Path no_cards = game.temp / "alsa.conf";
+  std::ofstream{no_cards};
+  game.script.idle();
+  game.write_script();
+  const ProgramRun played = run_tova(
+      fmt::format("'{}' --frames 3", path_to_utf8(game.folder.root())),
+      "QEL_RENDERER=software SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" +
+          path_to_utf8(no_cards));
+  EXPECT_EQ(played.exit_code, 0) << played.log;
+  EXPECT_THAT(played.log, testing::Not(HasSubstr("ALSA lib")));
+  EXPECT_THAT(played.log, ContainsPattern("no sound device could be opened \\(.+\\); the game "
+                                          "plays without sound"));
+  EXPECT_EQ(std::ranges::count(played.log, '\n'), 1) << played.log;
 }
 
 // FLAC of `frames` of stereo silence: a few tens of kilobytes that decode to eight bytes a frame.
