@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "harness/virtual_display.h"
+#include "support/patterns.h"
 #include "ui/input/key_bits.h"
 
 namespace tova::test {
@@ -179,6 +180,19 @@ TEST(Window, DrawsInSoftwareWhereOpenGlWouldDrawOnTheProcessorUnlessAskedFor) {
   EXPECT_THAT(run.log, HasSubstr("info] qel_vm::renderer: drawing in software: "));
   EXPECT_THAT(run.log, Not(HasSubstr("drawing with")));
   EXPECT_THAT(run.log, Not(HasSubstr("falling back")));
+}
+
+// SDL's own error, once no context can be made, is a code of the window system's.
+TEST(Window, SaysWhyItFallsBackToSoftwareOnAnOldOpenGl) {
+  const VirtualDisplay display({1280, 720});
+  TestGame game;
+  game.script.end();
+  const ProgramRun run =
+      play_in_window(display, game, "", kOpenGl + " MESA_GL_VERSION_OVERRIDE=2.1");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_THAT(run.log, ContainsPattern("GPU renderer unavailable \\(no compatible GPU adapter: the "
+                                       "system's OpenGL is 2\\.1 .+, which lacks the 3\\.3 core "
+                                       "profile\\); falling back to the software compositor"));
 }
 
 TEST(Window, SaysSoWhenThereIsNoDisplay) {

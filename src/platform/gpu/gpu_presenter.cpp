@@ -71,6 +71,31 @@ void begin_drawing(Vec2i origin, PixelSize picture, PixelRect part, const ClearC
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 }
 
+// The OpenGL that the system offers a window, as "4.6 Mesa 23.1 on llvmpipe", or none when it makes
+// no context at all.
+std::optional<std::string> offered_opengl(SDL_Window* window) {
+  SDL_GL_ResetAttributes();
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (context == nullptr) return std::nullopt;
+  const auto text = [](GLenum name) {
+    const auto* chars = reinterpret_cast<const char*>(glGetString(name));
+    return std::string(chars != nullptr ? chars : "?");
+  };
+  std::string offered = text(GL_VERSION) + " on " + text(GL_RENDERER);
+  SDL_GL_DeleteContext(context);
+  return offered;
+}
+
+// Why no context of the version that the shaders need could be made. SDL's own error may then be
+// one of an earlier call: on Windows it names whatever system error was left behind.
+std::string why_no_context(SDL_Window* window) {
+  const std::string sdl_error = SDL_GetError();
+  if (const std::optional<std::string> offered = offered_opengl(window)) {
+    return fmt::format("the system's OpenGL is {}, which lacks the 3.3 core profile", *offered);
+  }
+  return fmt::format("the system's OpenGL makes no context for the window ({})", sdl_error);
+}
+
 Result<> check_for_error() {
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) return fail("OpenGL error 0x{:04X}", error);
@@ -84,7 +109,7 @@ class GpuPresenter final : public Presenter {
   // The renderer's name.
   Result<std::string> open_context() {
     context_.reset(SDL_GL_CreateContext(window_.handle()));
-    if (!context_) return fail("no compatible GPU adapter: {}", SDL_GetError());
+    if (!context_) return fail("no compatible GPU adapter: {}", why_no_context(window_.handle()));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return std::string(renderer ? renderer : "");
   }
@@ -124,7 +149,10 @@ class GpuPresenter final : public Presenter {
 
  private:
   Result<> build_pipeline() {
-    if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
+    if (epoxy_gl_version() < 33) {
+      return fail("the system's OpenGL is {}, older than 3.3",
+                  reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    }
     sprite_program_ = TOVA_TRY(GlObject::program(shaders::kSpriteVert, shaders::kSpriteFrag));
     raster_program_ = TOVA_TRY(GlObject::program(shaders::kRasterVert, shaders::kRasterFrag));
     nearest_ = GlObject::sampler(GL_NEAREST);
