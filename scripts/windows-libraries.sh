@@ -130,6 +130,9 @@ endian = 'little'
 EOF
 
 export PKG_CONFIG=$prefix/bin/pkg-config
+# Some libraries' configure steps run a test program through the toolchain's Wine, which would
+# otherwise make a Windows of its own in the home folder. This one is dropped at the end.
+export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 cmake_build() {  # SOURCE_DIR [cmake options...]
   local source=$1
   shift
@@ -262,8 +265,8 @@ for package in "${packages[@]}"; do
       ;;
     libsdl2)
       cmake_build "$source" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
-      # Tova is a console program with a main of its own.
-      sed -i -e 's/ *-lSDL2main//' -e 's/ *-mwindows//' -e 's/ *-Dmain=SDL_main//' \
+      # Tova is a console program with a main of its own. The flags stand more than once on a line.
+      sed -i -e 's/ *-lSDL2main//g' -e 's/ *-mwindows//g' -e 's/ *-Dmain=SDL_main//g' \
         "$prefix/lib/pkgconfig/sdl2.pc"
       ;;
     libepoxy)
@@ -297,7 +300,7 @@ for package in "${packages[@]}"; do
   rm -rf "$source"
 done
 
-rm -rf "$sources_dir"
+rm -rf "$sources_dir" "$WINEPREFIX"
 echo "$key" >"$prefix/key"
 log "The libraries are in $prefix ($(du -sh "$prefix" | cut -f1))"
 echo "$prefix"

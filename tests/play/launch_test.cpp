@@ -3,6 +3,10 @@
 #include "harness/script_reports.h"
 #include "harness/test_game.h"
 #ifdef _WIN32
+#include <windows.h>
+
+#include <cstring>
+
 #include "harness/windows_process.h"
 #endif
 #include "support/patterns.h"
@@ -55,6 +59,22 @@ TEST(Launch, PlaysAGameInAFolderNamedBeyondAscii) {
 }
 
 #ifdef _WIN32
+// A windowed program would return at once in a console, and show nothing there: no help, no error,
+// no exit code. The flags of a library can make it one, so the built file itself is read.
+TEST(Launch, IsAConsoleProgram) {
+  const Bytes program = read_whole_file(TOVA_PROGRAM).value();
+  IMAGE_DOS_HEADER dos;
+  ASSERT_GE(program.size(), sizeof dos);
+  std::memcpy(&dos, program.data(), sizeof dos);
+  IMAGE_NT_HEADERS64 nt;
+  ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+  ASSERT_LE(u64{static_cast<u32>(dos.e_lfanew)} + sizeof nt, program.size());
+  std::memcpy(&nt, &program[static_cast<u32>(dos.e_lfanew)], sizeof nt);
+  ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+  ASSERT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+  EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+}
+
 // Those Windows that do not read the manifest hand a program its narrow arguments in the system's
 // code page, where a Japanese name is Shift-JIS bytes or question marks.
 TEST(Launch, TakesPathsNamedBeyondTheCodePageOnEveryWindows) {
