@@ -7,8 +7,6 @@
 namespace tova {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kLogTarget = "qel_vm::assets";
 
 // Far more than any game has, so that a root given by mistake, such as "/", ends in an error.
@@ -18,32 +16,29 @@ struct Indexer {
   // `key` and `relative` are empty or end in a slash.
   std::error_code add_folder(const Path& folder, const std::string& key,
                              const Path::string_type& relative) {
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end;
-         !error && entry != end && ++entries_seen <= kMaxEntries; entry.increment(error)) {
-      add_entry(*entry, key, relative);
-    }
-    return error;
+    return files::visit_folder(folder, [&](const files::FolderEntry& entry) {
+      if (++entries_seen > kMaxEntries) return false;
+      add_entry(entry, key, relative);
+      return true;
+    });
   }
 
-  void add_entry(const fs::directory_entry& entry, const std::string& folder_key,
+  void add_entry(const files::FolderEntry& entry, const std::string& folder_key,
                  const Path::string_type& folder) {
-    const Path name = entry.path().filename();
+    const Path name = entry.path.filename();
     std::string text = path_to_utf8(name);
     if (!is_valid_utf8(text)) text = decode_text_lossy(encoding, as_byte_span(text));
     std::string key = folder_key + ascii_lower(text);
     const Path::string_type relative = folder + name.native();
 
-    std::error_code ignored;
-    const bool is_link = entry.is_symlink(ignored);
     // The folders on the way are known not to be links: the index goes into no link.
-    if (is_link && files::links_out_of(entry.path(), root)) {
+    if (entry.is_link && files::links_out_of(entry.path, root)) {
       if (links_out++ == 0) first_link_out = relative;
-    } else if (entry.is_directory(ignored)) {
+    } else if (entry.is_folder) {
       // A folder that a link names inside the game's is listed under its own name, and only there:
       // links could otherwise make a few folders into endless ones.
-      if (!is_link) add_folder(entry.path(), key + '/', relative + Path::preferred_separator);
-    } else if (entry.is_regular_file(ignored)) {
+      if (!entry.is_link) add_folder(entry.path, key + '/', relative + Path::preferred_separator);
+    } else if (entry.is_file) {
       // Of names that differ only in case, the same one wins whatever order the disk lists them in.
       Path::string_type& kept = files[std::move(key)];
       if (kept.empty() || relative < kept) kept = relative;

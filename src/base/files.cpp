@@ -74,6 +74,36 @@ std::error_code rename_durably(const Path& from, const Path& to) {
   return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
+std::error_code visit_windows_folder(const Path& folder,
+                                     const std::function<bool(const files::FolderEntry&)>& visit) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    // Only where not even "." matches, as in an empty drive.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return {};
+    return {static_cast<int>(GetLastError()), std::system_category()};
+  }
+  bool visiting = true;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const DWORD attributes = found.dwFileAttributes;
+    const DWORD reparse_tag =
+        attributes & FILE_ATTRIBUTE_REPARSE_POINT ? found.dwReserved0 : DWORD{0};
+    visiting =
+        visit({.path = folder / name,
+               .is_link = reparse_tag == IO_REPARSE_TAG_SYMLINK ||
+                          reparse_tag == IO_REPARSE_TAG_MOUNT_POINT,
+               .is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+               .is_file = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0});
+  } while (visiting && FindNextFileW(search, &found));
+  const DWORD ended = visiting ? GetLastError() : DWORD{ERROR_NO_MORE_FILES};
+  FindClose(search);
+  if (ended == ERROR_NO_MORE_FILES) return {};
+  return {static_cast<int>(ended), std::system_category()};
+}
+
 // Opened with a share mode of none, it is the one handle: no writer has it, nor can open it now,
 // and closing it removes it. A link is opened itself, never its target.
 void remove_if_abandoned(const Path& path) {
@@ -165,18 +195,17 @@ Path temporary_for(const Path& path) {
 void remove_abandoned_temporaries(const Path& path) {
   const std::string prefix = path_to_utf8(path.filename()) + '.';
   const Path folder = path.has_parent_path() ? path.parent_path() : Path(".");
-  std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
+  files::visit_folder(folder, [&](const files::FolderEntry& entry) {
     constexpr std::string_view kSuffix = ".tmp";
-    const std::string name = path_to_utf8(entry->path().filename());
+    const std::string name = path_to_utf8(entry.path.filename());
     if (name.size() <= prefix.size() + kSuffix.size() || !name.starts_with(prefix) ||
         !name.ends_with(kSuffix))
-      continue;
+      return true;
     const std::string_view number =
         std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - kSuffix.size());
-    if (std::ranges::all_of(number, is_ascii_digit)) remove_if_abandoned(entry->path());
-  }
+    if (std::ranges::all_of(number, is_ascii_digit)) remove_if_abandoned(entry.path);
+    return true;
+  });
 }
 
 bool write_all(std::FILE* file, ByteSpan bytes) {
@@ -244,6 +273,26 @@ bool files::links_out_of(const Path& path, const Path& folder) {
   const Path root = fs::canonical(folder, error);
   if (error) return true;
   return std::ranges::mismatch(root, target).in1 != root.end();
+}
+
+std::error_code files::visit_folder(const Path& folder,
+                                    const std::function<bool(const FolderEntry&)>& visit) {
+#ifdef _WIN32
+  return visit_windows_folder(folder, visit);
+#else
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code ignored;
+    if (!visit({.path = entry->path(),
+                .is_link = entry->is_symlink(ignored),
+                .is_folder = entry->is_directory(ignored),
+                .is_file = entry->is_regular_file(ignored)})) {
+      break;
+    }
+  }
+  return error;
+#endif
 }
 
 Result<u64> files::file_size(const Path& path) {

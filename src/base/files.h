@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,20 @@ Result<u64> file_size(const Path& path);
 // Whether `path` is a symbolic link whose target, or lack of one, lies outside `folder`. A name
 // that a game chose must not reach the rest of the machine through one.
 bool links_out_of(const Path& path, const Path& folder);
+
+// One entry of a folder, as the folder's listing tells of it.
+struct FolderEntry {
+  Path path;
+  bool is_link = false;    // the entry itself
+  bool is_folder = false;  // what it is or leads to
+  bool is_file = false;    // a regular one
+};
+
+// Hands each entry of `folder` but "." and ".." to `visit`, until that gives false. Fails when the
+// folder cannot be listed. On Windows this asks the system itself, which takes paths as long as it
+// allows: the C runtime's own listing stops at 260 characters.
+std::error_code visit_folder(const Path& folder,
+                             const std::function<bool(const FolderEntry&)>& visit);
 }  // namespace files
 
 inline constexpr u64 kMaxFileBytes = u64{1} << 31;

@@ -105,15 +105,15 @@ void HistoryCheckpoints::write_pending(const Path& game_root, const History& his
 }
 
 void HistoryCheckpoints::scan_folder(const Path& game_root) {
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(history_checkpoint_dir(game_root), error), end;
-       !error && entry != end; entry.increment(error)) {
-    if (const auto id = id_in_file_name(path_to_utf8(entry->path().filename()))) {
-      reserve_id(static_cast<i32>(*id));
-      folder_.files += 1;
-      folder_.bytes += entry->file_size(error);
-    }
-  }
+  files::visit_folder(history_checkpoint_dir(game_root), [&](const files::FolderEntry& entry) {
+    const auto id = id_in_file_name(path_to_utf8(entry.path.filename()));
+    if (!id) return true;
+    reserve_id(static_cast<i32>(*id));
+    folder_.files += 1;
+    const Result<u64> size = files::file_size(entry.path);
+    if (size) folder_.bytes += *size;
+    return size.has_value();
+  });
 }
 
 bool HistoryCheckpoints::fits_in_folder(HoldBudget& budget, FolderUse use) {

@@ -58,6 +58,27 @@ TEST(Launch, PlaysAGameInAFolderNamedBeyondAscii) {
               HasSubstr("cannot open the game folder " + renamed + "x"));
 }
 
+// Windows has long taken no more than 260 characters, and the C runtime still stops there.
+TEST(Launch, PlaysAGameInAFolderWhosePathIsLong) {
+  TestGame game;
+  game.write_script();
+  Path deep = game.temp.path();
+  while (path_to_utf8(deep).size() < 300) deep /= std::string(60, 'd');
+  std::filesystem::create_directories(deep);
+  std::filesystem::rename(game.folder.root(), deep / "game");
+  const std::string root = path_to_utf8(deep / "game");
+  const ProgramRun run =
+      run_tova(fmt::format("'{0}' --headless --frames 2 --dump '2:{0}/2.png'", root));
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_THAT(run.out, StartsWith("[headless] After 2 frames the script "));
+  EXPECT_TRUE(files::is_regular_file(deep / "game/2.png"));
+  // Nor could the C runtime's listing remove them.
+  std::filesystem::rename(deep / "game", game.folder.root());
+  for (std::error_code ignored; deep != game.temp.path(); deep = deep.parent_path()) {
+    std::filesystem::remove(deep, ignored);
+  }
+}
+
 #ifdef _WIN32
 // A windowed program would return at once in a console, and show nothing there: no help, no error,
 // no exit code. The flags of a library can make it one, so the built file itself is read.
