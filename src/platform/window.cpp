@@ -10,7 +10,9 @@ namespace {
 
 Result<> start_video() {
   TOVA_TRY(load_sdl());
-  SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
+  // Sizes are the display's own pixels, on a scaled display too: the manifest has Windows leave
+  // them alone, and the presenters scale the game themselves.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Xlib's input method would parse the locale's whole table of compose sequences, nearly half the
   // work before the first frame, for typed text that the engine never takes. A table that the
