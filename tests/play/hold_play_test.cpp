@@ -267,7 +267,7 @@ TEST(HoldPlay, WhatFindsNoMemoryFailsAloneAndTheGameGoesOn) {
   ASSERT_EQ(run.exit_code, 0) << run.log.substr(run.log.size() -
                                                 std::min<size_t>(run.log.size(), 3000));
   EXPECT_THAT(run.log, HasSubstr("there is not enough memory")) << run.log;
-  EXPECT_THAT(run.out, HasSubstr("frames=12"));
+  EXPECT_THAT(run.out, HasSubstr("After 12 frames"));
 }
 
 }  // namespace
