@@ -1,7 +1,10 @@
 #include "font/text_block.h"
 
+#include <algorithm>
+
 #include "base/arithmetic.h"
 #include "base/ascii.h"
+#include "base/log.h"
 #include "font/blend.h"
 #include "font/typesetter.h"
 
@@ -10,18 +13,45 @@ namespace {
 
 u32 line_gap(u16 size) { return std::max(size / 4u, 4u); }
 
-void wrap_paragraph(const Typesetter& typesetter, std::string_view paragraph, u32 max_width,
-                    std::vector<std::string>& lines) {
+// Each line of a block takes a row at least, and the gap under it: a block of more lines could not
+// be drawn on any surface the allocation limit allows, so it is refused before its lines are made,
+// each of which costs far more than the line feed that may make it.
+u64 most_block_lines(u16 size) {
+  const u64 gap = line_gap(size);
+  return (kMaxImagePixels + gap) / (1 + gap);
+}
+
+// False, leaving the lines made so far, when they pass `most_lines`.
+bool wrap_paragraph(const Typesetter& typesetter, std::string_view paragraph, u32 max_width,
+                    u64 most_lines, std::vector<std::string>& lines) {
   std::optional<TextMeter> meter(typesetter);
   lines.emplace_back();
   for (const TextUnit& unit : prepare_native_text(typesetter.registry().font_mode, paragraph)) {
     meter->append(unit.text);
     if (!lines.back().empty() && meter->extent().width > max_width) {
+      if (lines.size() >= most_lines) return false;
       lines.emplace_back();
       meter.emplace(typesetter).append(unit.text);
     }
     lines.back() += unit.text;
   }
+  return lines.size() <= most_lines;
+}
+
+bool wrap_lines(const Typesetter& typesetter, std::string_view text, u32 max_width, u64 most_lines,
+                std::vector<std::string>& lines) {
+  for (const auto piece : split(text, '\n')) {
+    if (!wrap_paragraph(typesetter, piece, max_width, most_lines, lines)) return false;
+  }
+  return true;
+}
+
+MeasuredBlock refused_block(u64 lines, u64 most_lines) {
+  TOVA_WARN(kFontLog,
+            "a text is refused: {}{} lines would pass the {} lines that a text surface of {} "
+            "pixels may hold",
+            lines > most_lines ? "" : "more than ", lines, most_lines, kMaxImagePixels);
+  return {{1, 1}, {std::string()}};
 }
 
 struct MeasuredLine {
@@ -53,13 +83,20 @@ std::vector<std::string> layout_text_lines(const FontRegistry& registry, u16 siz
                                            std::string_view text, u32 max_width) {
   const Typesetter typesetter(registry, size);
   std::vector<std::string> lines;
-  for (const auto piece : split(text, '\n')) wrap_paragraph(typesetter, piece, max_width, lines);
+  wrap_lines(typesetter, text, max_width, UINT64_MAX, lines);
   return lines;
 }
 
 MeasuredBlock measure_text_block(const FontRegistry& registry, u16 size, std::string_view text,
                                  u32 max_width) {
-  MeasuredBlock block{{1, 0}, layout_text_lines(registry, size, text, max_width)};
+  const u64 most_lines = most_block_lines(size);
+  const u64 paragraphs = u64{1} + static_cast<u64>(std::ranges::count(text, '\n'));
+  if (paragraphs > most_lines) return refused_block(paragraphs, most_lines);
+  MeasuredBlock block{{1, 0}, {}};
+  const Typesetter typesetter(registry, size);
+  if (!wrap_lines(typesetter, text, max_width, most_lines, block.lines)) {
+    return refused_block(most_lines, most_lines);
+  }
   u64 height = u64{line_gap(size)} * (block.lines.size() - 1);
   for (const std::string& line : block.lines) {
     const TextExtent extent = measure_text(registry, size, line);

@@ -37,6 +37,8 @@ struct MeasuredBlock : TextExtent {
 std::vector<std::string> layout_text_lines(const FontRegistry& registry, u16 size,
                                            std::string_view text, u32 max_width);
 
+// A text of more lines than a surface of the allocation limit could hold is refused with a
+// warning, and measures as one empty line.
 MeasuredBlock measure_text_block(const FontRegistry& registry, u16 size, std::string_view text,
                                  u32 max_width);
 

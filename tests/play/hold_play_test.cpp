@@ -270,5 +270,49 @@ TEST(HoldPlay, WhatFindsNoMemoryFailsAloneAndTheGameGoesOn) {
   EXPECT_THAT(run.out, HasSubstr("After 12 frames"));
 }
 
+// A text of more lines than a surface of the allocation limit could hold is refused before its
+// lines are laid out, each of which cost far more than its line feed; the game goes on without it.
+TEST(HoldPlay, ATextOfMoreLinesThanASurfaceCanHoldIsRefusedBeforeItIsLaidOut) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("text_init", {0, 0, 0, 0, 100, 500, 100, 8});
+  s.call("text_w", {0, std::string(u64{16} << 20, '\n'), kEmptyString, kEmptyString});
+  s.call("text_w", {0, "AA", kEmptyString, kEmptyString});
+  s.idle();
+  const ProgramRun run = run_bounded(game, "700000");
+  ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+  EXPECT_EQ(count_of(run.log, "a text is refused: "), 1U) << run.log.substr(0, 2000);
+  EXPECT_THAT(run.log, HasSubstr("16777217 lines would pass the 13421773 lines that a text "
+                                 "surface of 67108864 pixels may hold"));
+  EXPECT_THAT(run.log, Not(HasSubstr("text surface exceeds the allocation limit")));
+  EXPECT_THAT(run.log, Not(HasSubstr("there is not enough memory")));
+}
+
+// The backlog keeps the texts of its last lines, each whole, and a text far longer than any line
+// is not kept: the line is, with one warning.
+TEST(HoldPlay, TheBacklogKeepsNoTextFarLongerThanALine) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr int kLines = 20;
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  const std::string huge(u64{16} << 20, 'v');
+  s.call("text_init", {0, 0, 0, 0, 100, 500, 100, 8});
+  repeat(s, kLines, [&] { s.call("text", {0, "AA", "N", huge}); });
+  s.idle();
+  game.write_script();
+  std::string clicks;
+  for (int frame = 2; frame < 2 * kLines + 4; frame += 2)
+    clicks += fmt::format(" --click {}:5,5", frame);
+  const ProgramRun run = run_tova(fmt::format("'{}' --headless --frames {}{}",
+                                              game.folder.root().string(), 2 * kLines + 8, clicks),
+                                  "ulimit -v 300000; QEL_LOG=warn timeout 120");
+  ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+  EXPECT_EQ(count_of(run.log, "of a line of the history backlog is refused"), 1U)
+      << run.log.substr(0, 2000);
+  EXPECT_THAT(run.log, HasSubstr("16777216 bytes would pass the 65536 bytes"));
+  EXPECT_THAT(run.log, Not(HasSubstr("there is not enough memory")));
+}
+
 }  // namespace
 }  // namespace tova::test

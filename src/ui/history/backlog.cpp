@@ -1,5 +1,6 @@
 #include "ui/history/backlog.h"
 
+#include "base/log.h"
 #include "ui/message/display_text.h"
 
 namespace tova {
@@ -15,6 +16,25 @@ void keep_newest(HistoryBacklog& backlog) {
   trim(backlog.icon_entries);
 }
 
+// Whether every text of the line is kept.
+bool drop_long_texts(HistoryStrings& texts, bool& warned) {
+  bool whole = true;
+  for (auto [text, what] : {std::pair{&texts.body, "text"}, std::pair{&texts.name, "name"},
+                            std::pair{&texts.voice, "voice name"}}) {
+    if (text->size() <= HistoryBacklog::kMaxTextBytes) continue;
+    if (!warned) {
+      TOVA_WARN(log::kRuntime,
+                "the {} of a line of the history backlog is refused: {} bytes would pass the {} "
+                "bytes that a text of the history backlog may hold",
+                what, text->size(), HistoryBacklog::kMaxTextBytes);
+    }
+    warned = true;
+    whole = false;
+    std::string().swap(*text);
+  }
+  return whole;
+}
+
 }  // namespace
 
 std::optional<size_t> HistoryBacklog::index_from_newest(i32 places) const {
@@ -24,6 +44,7 @@ std::optional<size_t> HistoryBacklog::index_from_newest(i32 places) const {
 
 void HistoryBacklog::append(const HistoryRecord& record, HistoryStrings texts,
                             HistoryIconEntry icons) {
+  if (drop_long_texts(texts, long_text_warned)) long_text_warned = false;
   records.push_back(record);
   strings.emplace_back(std::move(texts));
   icon_entries.push_back(icons);

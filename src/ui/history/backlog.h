@@ -43,12 +43,16 @@ struct HistoryIconEntry {
 // The three lists run side by side, oldest first, and are always equally long.
 struct HistoryBacklog {
   static constexpr size_t kMaxRecords = 128;
+  // Of each text of a line: a real line is some hundred bytes, and the backlog keeps each of its
+  // lines' texts whole, so one far longer is not kept.
+  static constexpr size_t kMaxTextBytes = size_t{64} << 10;
 
   size_t size() const { return records.size(); }
 
   // The index of the line `places` before the newest, as scripts count.
   std::optional<size_t> index_from_newest(i32 places) const;
 
+  // A text longer than `kMaxTextBytes` is kept empty, with one warning until a line is kept whole.
   void append(const HistoryRecord& record, HistoryStrings texts, HistoryIconEntry icons);
   void clear() { restore({}, {}, {}); }
 
@@ -62,6 +66,7 @@ struct HistoryBacklog {
   std::vector<HistoryIconEntry> icon_entries;
   u64 generation = 0;  // grows with every change
   bool recording_enabled = true;
+  bool long_text_warned = false;
 };
 
 HistoryStrings resolve_history_strings(StringOperands operands, const LineArgs& line);
