@@ -11,7 +11,8 @@ namespace {
 void input_pass_of_128_buttons(benchmark::State& state) {
   const auto groups = static_cast<i32>(state.range(0));
   ButtonState buttons;
-  SpriteStore sprites;
+  HoldBudget budget;
+  SpriteStore sprites{budget};
   CallbackRing callbacks;
   AudioBackend audio;
   const CoreAssets assets;

@@ -80,7 +80,8 @@ RgbaImage figure(bool slim) {
 // `nearest`.
 void conversation(benchmark::State& state, PixelSize window, float tilt, bool slim = false,
                   bool nearest = false) {
-  SpriteStore store;
+  HoldBudget budget;
+  SpriteStore store{budget};
   add_sprite(store, screen(1));
   for (const float x : {0.0f, 390.0f, 780.0f}) {
     find_sprite(store, add_sprite(store, figure(slim), {x, 0, 0}))->rotation.z = tilt;
@@ -194,7 +195,8 @@ class PixmanConversation {
 };
 
 SceneFrame conversation_frame(bool smooth) {
-  SpriteStore store;
+  HoldBudget budget;
+  SpriteStore store{budget};
   add_sprite(store, screen(1));
   for (const float x : {0.0f, 390.0f, 780.0f}) add_sprite(store, figure(false), {x, 0, 0});
   add_sprite(store, noise(kWidth, 220, 3), {0, 500, 0});
@@ -292,7 +294,8 @@ void fade_1080p(benchmark::State& state) {
 }
 
 void crossfade(benchmark::State& state) {
-  SpriteStore store;
+  HoldBudget budget;
+  SpriteStore store{budget};
   begin_sprite_transition(store, alloc_sprite_transition_handle(store),
                           {add_sprite(store, screen(1)), add_sprite(store, screen(2)), 1, 0, 100});
   advance_sprite_transitions(store, 40, false);
@@ -327,7 +330,8 @@ void smoothing(benchmark::State& state, void (*smooth)(std::span<u8>, PixelSize)
 }
 
 void update_200_sprites(benchmark::State& state) {
-  SpriteStore store;
+  HoldBudget budget;
+  SpriteStore store{budget};
   for (int i = 0; i < 200; ++i) add_sprite(store, noise(8, 8, i), {0, 0, i * 37 % 50 * 1.0f});
   for (auto _ : state) benchmark::DoNotOptimize(update_scene(store, {}));
 }

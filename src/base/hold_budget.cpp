@@ -81,27 +81,27 @@ u64 HoldBudget::held(HoldBound bound) const {
 
 Result<HoldCharge> HoldBudget::try_charge(HoldBound bound, u64 amount) {
   TOVA_TRY(add_within(*ledger_, bound, amount));
+  granted(bound);
   return HoldCharge(ledger_, bound, amount);
 }
 
 Result<HoldCharge> HoldBudget::charge(HoldBound bound, u64 amount, std::string_view what) {
   Result<HoldCharge> charge = try_charge(bound, amount);
-  if (charge) {
-    granted(bound);
-  } else {
-    warn_refused(bound, what, charge.error());
-  }
+  if (!charge) warn_refused(bound, what, charge.error());
   return charge;
 }
 
 bool HoldBudget::admits(HoldBound bound, u64 total, std::string_view what) {
+  const Result<> admitted = try_admit(bound, total);
+  if (!admitted) warn_refused(bound, what, admitted.error());
+  return admitted.has_value();
+}
+
+Result<> HoldBudget::try_admit(HoldBound bound, u64 total) {
   const u64 bound_limit = limit(bound);
-  if (total <= bound_limit) {
-    granted(bound);
-    return true;
-  }
-  warn_refused(bound, what, refusal(bound, total, bound_limit));
-  return false;
+  if (total > bound_limit) return tl::unexpected(refusal(bound, total, bound_limit));
+  granted(bound);
+  return {};
 }
 
 bool HoldBudget::admits_new_key(size_t keys, std::string_view map) {

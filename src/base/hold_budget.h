@@ -119,7 +119,8 @@ class HoldBudget {
   u64 held(HoldBound bound) const;
 
   // Holds `amount` more against `bound`, or fails with a message that names the bound and does
-  // not log. For a loader that turns the refusal into its own item's failure.
+  // not log. For a loader that turns the refusal into its own item's failure. A grant re-arms the
+  // warning of `charge` and `admits`, as every grant does.
   [[nodiscard]] Result<HoldCharge> try_charge(HoldBound bound, u64 amount);
 
   // The same, but a refusal is warned of, as "{what} is refused: ...", once until the bound next
@@ -130,6 +131,13 @@ class HoldBudget {
   // of a folder): whether a total of `total` is within `bound`. A refusal warns as `charge` does;
   // a grant re-arms the warning.
   bool admits(HoldBound bound, u64 total, std::string_view what);
+
+  // The same without the warning, for what makes a refusal its own item's failure.
+  [[nodiscard]] Result<> try_admit(HoldBound bound, u64 total);
+
+  // Warns of a refusal that `try_charge` or `try_admit` gave, as `charge` and `admits` do: once
+  // until the bound next grants something.
+  void warn_refused(HoldBound bound, std::string_view what, const Error& refusal);
 
   // Whether the map called `map` (a name, such as the call that fills it), which holds `keys`
   // keys, may take one more. Each map is refused with one warning: it is full for the rest of the
@@ -150,7 +158,6 @@ class HoldBudget {
   static Error refusal(HoldBound bound, u64 total, u64 limit);
 
  private:
-  void warn_refused(HoldBound bound, std::string_view what, const Error& refusal);
   void granted(HoldBound bound);
 
   std::shared_ptr<detail::HoldLedger> ledger_;

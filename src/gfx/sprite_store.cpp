@@ -15,16 +15,6 @@ RgbaImage with_nonzero_sides(RgbaImage image) {
   return {std::max(image.width, 1u), std::max(image.height, 1u), std::move(image.pixels)};
 }
 
-std::optional<SpriteInit> prepare_placed_sprite(SpriteStore& store, RgbaImage image, Vec3f pos,
-                                                i32 priority_base, std::string name) {
-  auto init = prepare_sprite(store, with_nonzero_sides(std::move(image)));
-  if (!init) return std::nullopt;
-  init->pos = pos;
-  init->priority_base = priority_base;
-  init->source_name = std::move(name);
-  return std::move(*init);
-}
-
 // The pixels of every surface of the scene, but those of `but`: a buffer shared by several
 // surfaces comes once for each.
 template <typename Visit>
@@ -36,15 +26,15 @@ void for_each_surface_pixels(const SpriteStore& store, Visit visit,
   for (const auto& [handle, surface] : store.unfiltered_surfaces) visit(surface.pixels);
 }
 
-// Each buffer is counted once, however many surfaces share it. The plain sum of their sizes, which
-// costs no allocation, mostly settles it.
-Result<> check_surface_budget(const SpriteStore& store, const RgbaImage& image,
-                              std::optional<SpriteSurfaceId> replaced) {
+// What the scene's pictures hold with `image` in place of the surface `replaced`: each buffer
+// once, however many surfaces share it. The plain sum of their sizes, which costs no allocation,
+// settles it while that is within `limit`.
+u64 pictures_held_with(const SpriteStore& store, const RgbaImage& image,
+                       std::optional<SpriteSurfaceId> replaced, u64 limit) {
   u64 sum = image.pixels.size();
   const auto each_surface = [&](auto visit) { for_each_surface_pixels(store, visit, replaced); };
-  each_surface([&](const SharedPixels& pixels) { sum += pixels.size(); });
-  const u64 budget = hold_limit(HoldBound::Pictures).limit;
-  if (sum <= budget) return {};
+  each_surface([&](const SharedPixels& pixels) { sum = saturating_add<u64>(sum, pixels.size()); });
+  if (sum <= limit) return sum;
 
   std::set<const u8*> buffers;
   u64 held = 0;
@@ -52,9 +42,39 @@ Result<> check_surface_budget(const SpriteStore& store, const RgbaImage& image,
     if (buffers.insert(pixels.data()).second) held += pixels.size();
   });
   if (!buffers.contains(image.pixels.data())) held += image.pixels.size();
-  if (held <= budget) return {};
-  return fail("a {}x{} picture does not fit: {}", image.width, image.height,
-              HoldBudget::refusal(HoldBound::Pictures, held, budget).message());
+  return held;
+}
+
+u64 pictures_held_with(const SpriteStore& store, const RgbaImage& image,
+                       std::optional<SpriteSurfaceId> replaced) {
+  return pictures_held_with(store, image, replaced, store.budget->limit(HoldBound::Pictures));
+}
+
+Result<SpriteInit> surface_sprite_init(SpriteStore& store, RgbaImage image) {
+  SpriteSurface surface = TOVA_TRY(new_rgba_surface(store.surface_ids.take(), 1, std::move(image)));
+  SpriteInit init;
+  init.surface = surface.id;
+  init.tex_size = init.cell_size = surface.size();
+  insert_sprite_surface(store, std::move(surface));
+  return init;
+}
+
+// The sprites that passes of the frame make (the message window's, the history window's) ask
+// again each frame, so a refusal warns once until the bound grants again.
+std::optional<SpriteInit> prepare_placed_sprite(SpriteStore& store, RgbaImage image, Vec3f pos,
+                                                i32 priority_base, std::string name) {
+  image = with_nonzero_sides(std::move(image));
+  if (!store.budget->admits(
+          HoldBound::Pictures, pictures_held_with(store, image, std::nullopt),
+          fmt::format("a {}x{} picture for a new sprite", image.width, image.height))) {
+    return std::nullopt;
+  }
+  auto init = surface_sprite_init(store, std::move(image));
+  if (!init) return std::nullopt;
+  init->pos = pos;
+  init->priority_base = priority_base;
+  init->source_name = std::move(name);
+  return std::move(*init);
 }
 
 }  // namespace
@@ -134,13 +154,11 @@ void insert_sprite_surface(SpriteStore& store, SpriteSurface surface) {
 }
 
 Result<SpriteInit> prepare_sprite(SpriteStore& store, RgbaImage image) {
-  TOVA_TRY(check_surface_budget(store, image, std::nullopt));
-  SpriteSurface surface = TOVA_TRY(new_rgba_surface(store.surface_ids.take(), 1, std::move(image)));
-  SpriteInit init;
-  init.surface = surface.id;
-  init.tex_size = init.cell_size = surface.size();
-  insert_sprite_surface(store, std::move(surface));
-  return init;
+  const u64 held = pictures_held_with(store, image, std::nullopt);
+  if (auto fits = store.budget->try_admit(HoldBound::Pictures, held); !fits) {
+    return fail("a {}x{} picture does not fit: {}", image.width, image.height, fits.error());
+  }
+  return surface_sprite_init(store, std::move(image));
 }
 
 std::optional<SpriteHandle> create_rgba_sprite_with_placement(SpriteStore& store, RgbaImage image,
@@ -175,8 +193,9 @@ bool replace_sprite_surface(SpriteStore& store, SpriteHandle handle, RgbaImage i
   if (!sprite) return false;
   const SpriteSurface* old = find_in(store.surfaces, sprite->surface);
   image = with_nonzero_sides(std::move(image));
-  if (const auto fits = check_surface_budget(store, image, sprite->surface); !fits) {
-    TOVA_WARN(kSpriteLog, "sprite {} keeps its picture: {}", handle, fits.error());
+  if (!store.budget->admits(
+          HoldBound::Pictures, pictures_held_with(store, image, sprite->surface),
+          fmt::format("a {}x{} picture for sprite {}", image.width, image.height, handle.value))) {
     return false;
   }
   auto surface = new_rgba_surface(sprite->surface, old ? saturating_add<u64>(old->revision, 1) : 1,

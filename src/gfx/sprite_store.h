@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hold_budget.h"
 #include "base/lookup.h"
 #include "base/result.h"
 #include "gfx/sprite.h"
@@ -38,6 +39,10 @@ class IdCounter {
 };
 
 struct SpriteStore {
+  // The scene's pictures are held against the pictures bound of a budget that outlives it.
+  explicit SpriteStore(HoldBudget& held_against) : budget(&held_against) {}
+
+  HoldBudget* budget;
   std::map<SpriteHandle, Sprite> sprites;
   std::map<SpriteSurfaceId, SpriteSurface> surfaces;
   std::map<RenderNodeId, RenderNode> render_nodes;
@@ -93,7 +98,8 @@ Result<SpriteSurface> new_rgba_surface(SpriteSurfaceId id, u64 revision, RgbaIma
 void insert_sprite_surface(SpriteStore& store, SpriteSurface surface);
 
 // Makes the picture a new surface and gives the record for a sprite that shows all of it, for the
-// caller to fill in and pass to `insert_sprite`.
+// caller to fill in and pass to `insert_sprite`. A picture that the pictures bound refuses is the
+// failure, which the caller reports as its item's.
 Result<SpriteInit> prepare_sprite(SpriteStore& store, RgbaImage image);
 
 // A smoothed sprite that shows the picture, whose pixels are shared, not copied.
@@ -109,7 +115,9 @@ std::optional<SpriteHandle> create_rgba_sprite(SpriteStore& store, u32 source_ar
 std::optional<SpriteHandle> create_sprite_from_pixels_copy(SpriteStore& store, SpriteHandle source,
                                                            i32 priority_base, std::string name);
 
-// New pixels under the same surface id; the sprite shows all of them.
+// New pixels under the same surface id; the sprite shows all of them. A picture that the pictures
+// bound refuses leaves the old one, with one warning until the bound next grants one: movies, the
+// message window and the history window ask again every frame.
 bool replace_sprite_surface(SpriteStore& store, SpriteHandle handle, RgbaImage image,
                             std::string name);
 

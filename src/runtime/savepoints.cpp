@@ -127,13 +127,12 @@ void record_history_checkpoint(World& world) {
   SaveState& save = world.runtime.save;
   const i32 id = save.checkpoints.take_id(world.resolver.game_root());
   history.current_checkpoint_id = id;
+  // The budget warns of the first refusal; the trace names each.
   const auto held =
-      save.checkpoints.add(id, share(capture_with_title(world)), held_snapshots(save.memory_slots),
-                           held_pixel_buffers(world.sprites));
-  if (!held) {
-    TOVA_WARN("qel_vm::runtime::history_navigation", "history checkpoint {} not kept in memory: {}",
-              id, held.error());
-  }
+      save.checkpoints.add(world.budget, id, share(capture_with_title(world)),
+                           held_snapshots(save.memory_slots), held_pixel_buffers(world.sprites));
+  if (!held)
+    TOVA_TRACE("[trace-save] history checkpoint {} not kept in memory: {}", id, held.error());
 }
 
 void write_history_checkpoint(World& world) {

@@ -38,7 +38,7 @@ struct World {
   AudioBackend audio;
   InputState input;
   Runtime runtime;
-  SpriteStore sprites;
+  SpriteStore sprites{budget};
   TaskPool tasks;
 };
 

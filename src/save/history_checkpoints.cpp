@@ -39,14 +39,14 @@ void HistoryCheckpoints::reserve_id(i32 id) {
     next_checkpoint_id_ = std::max(next_checkpoint_id_, static_cast<u32>(id));
 }
 
-Result<> HistoryCheckpoints::add(i32 id, SharedSnapshot snapshot, HeldSnapshots also_held,
-                                 const std::set<const u8*>& scene) {
+Result<> HistoryCheckpoints::add(HoldBudget& budget, i32 id, SharedSnapshot snapshot,
+                                 HeldSnapshots also_held, const std::set<const u8*>& scene) {
   const auto fits = [&] {
     HeldSnapshots held = also_held;
     for (const auto& [other, kept] : snapshots_) {
       if (other != id) held.push_back(kept.get());
     }
-    return check_memory_budget(*snapshot, held, scene);
+    return check_memory_budget(budget, *snapshot, held, scene);
   };
   // Those whose files are written can be read from them again, so they give way first.
   Result<> fitted = fits();
@@ -58,7 +58,11 @@ Result<> HistoryCheckpoints::add(i32 id, SharedSnapshot snapshot, HeldSnapshots 
       fitted = fits();
     }
   }
-  TOVA_TRY(std::move(fitted));
+  if (!fitted) {
+    budget.warn_refused(HoldBound::HeldSaves,
+                        fmt::format("keeping history checkpoint {} in memory", id), fitted.error());
+    return fitted;
+  }
   snapshots_[id] = std::move(snapshot);
   pending_writes_.insert(id);
   return {};

@@ -23,8 +23,9 @@ class HistoryCheckpoints {
   // Holds `snapshot` under `id` until its file is written, and while the backlog names it,
   // unless the checkpoints in memory would then pass the budget of what is held in memory, which
   // they share with `also_held`. Those whose files are written give way first, as they can be
-  // read again; a checkpoint that still does not fit is not kept, and the others stay.
-  Result<> add(i32 id, SharedSnapshot snapshot, HeldSnapshots also_held,
+  // read again; a checkpoint that still does not fit is not kept, and the others stay. The
+  // refusal is warned of once until the bound next grants one.
+  Result<> add(HoldBudget& budget, i32 id, SharedSnapshot snapshot, HeldSnapshots also_held,
                const std::set<const u8*>& scene);
 
   // The checkpoints that are in memory only, but that of `but`.

@@ -69,8 +69,8 @@ u64 held_bytes(const SaveSnapshot& save) {
   return bytes;
 }
 
-Result<> check_memory_budget(const SaveSnapshot& adding, const HeldSnapshots& held,
-                             const std::set<const u8*>& scene) {
+Result<> check_memory_budget(HoldBudget& budget, const SaveSnapshot& adding,
+                             const HeldSnapshots& held, const std::set<const u8*>& scene) {
   std::set<const u8*> counted = scene;
   std::set<const SaveSnapshot*> saves;
   u64 kept = 0;
@@ -86,17 +86,20 @@ Result<> check_memory_budget(const SaveSnapshot& adding, const HeldSnapshots& he
     for_each_picture(adding, count);
     kept += held_bytes(adding);
   }
-  const u64 budget = hold_limit(HoldBound::HeldSaves).limit;
-  if (kept > budget) return tl::unexpected(HoldBudget::refusal(HoldBound::HeldSaves, kept, budget));
-  return {};
+  return budget.try_admit(HoldBound::HeldSaves, kept);
 }
 
-Result<> hold_memory_save(std::map<i32, SharedSnapshot>& saves, i32 slot, SharedSnapshot snapshot,
-                          HeldSnapshots also_held, const std::set<const u8*>& scene) {
+Result<> hold_memory_save(HoldBudget& budget, std::map<i32, SharedSnapshot>& saves, i32 slot,
+                          SharedSnapshot snapshot, HeldSnapshots also_held,
+                          const std::set<const u8*>& scene) {
   for (const auto& [other, save] : saves) {
     if (other != slot) also_held.push_back(save.get());
   }
-  TOVA_TRY(check_memory_budget(*snapshot, also_held, scene));
+  if (auto fits = check_memory_budget(budget, *snapshot, also_held, scene); !fits) {
+    budget.warn_refused(HoldBound::HeldSaves, fmt::format("keeping save slot={} in memory", slot),
+                        fits.error());
+    return fits;
+  }
   saves[slot] = std::move(snapshot);
   return {};
 }

@@ -5,6 +5,7 @@
 
 #include "harness/test_game.h"
 #include "runtime/snapshot_capture.h"
+#include "save/memory_saves.h"
 #include "save/portable_save.h"
 #include "save/slot_file.h"
 #include "support/log_capture.h"
@@ -182,6 +183,26 @@ TEST(Saves, AFailedWriteKeepsTheSaveInMemoryAheadOfAnOlderFile) {
     EXPECT_EQ(game.value("load", {slot}), 1);
     EXPECT_EQ(game.runtime().vm.user_mem[0], 2U) << slot;
   }
+}
+
+// Saves whose files cannot be written are held against the world's budget, whatever bound it has:
+// the refusal is warned of once until the bound holds a save again.
+TEST(Saves, SavesHeldInMemoryAreBoundByTheWorldsBudget) {
+  TestGame game;
+  game.folder.write("save", "a file");
+  game.call("savepoint", {0});
+  game.call("save", {0, 0});
+  const SaveSnapshot& first = *game.runtime().save.memory_slots.at(0);
+  const u64 one = held_bytes(first) + first.thumbnail.pixels.size();
+  game.world().budget = HoldBudget{{HoldBound::HeldSaves, one + held_bytes(first) / 2}};
+
+  const LogCapture log("warn");
+  for (const i32 slot : {1, 2, 0, 3}) game.call("save", {0, slot});
+  EXPECT_THAT(game.runtime().save.memory_slots, testing::ElementsAre(testing::Key(0)));
+  EXPECT_EQ(log.count("is refused: "), 2) << "once, and again after slot 0 was held";
+  EXPECT_EQ(log.count("keeping save slot=1 in memory is refused: "), 1);
+  EXPECT_EQ(log.count("keeping save slot=3 in memory is refused: "), 1);
+  EXPECT_EQ(log.count("that the saves and checkpoints held in memory may hold"), 2);
 }
 
 TEST(Saves, SlotsAreCopiedLockedShownAndDeleted) {

@@ -20,7 +20,8 @@ class Scene : public testing::Test {
   SceneFrame frame() { return update_scene(store, {.size = {8, 8}}); }
   Texel shown() { return texel(rasterize_frame(frame(), false), 4, 4); }
 
-  SpriteStore store;
+  HoldBudget budget;
+  SpriteStore store{budget};
 };
 
 TEST_F(Scene, PlacesScaledSprites) {

@@ -4,6 +4,7 @@
 #include "gfx/pictures.h"
 #include "gfx/sheet_animation.h"
 #include "gfx/sprite_ops.h"
+#include "support/log_capture.h"
 
 namespace tova::test {
 namespace {
@@ -16,7 +17,8 @@ class Sprites : public testing::Test {
     ASSERT_TRUE(replace_sprite_surface(store, handle, image, ""));
   }
 
-  SpriteStore store;
+  HoldBudget budget;
+  SpriteStore store{budget};
   SpriteHandle handle = add_sprite(store, *solid_image(4, 4, 0xFFFF0000));
 };
 
@@ -37,6 +39,38 @@ TEST_F(Sprites, APictureThatManySurfacesShareCountsOnceInWhatTheSceneHolds) {
   const RgbaImage row = *solid_image(2048, 1024, 0xFF00FF00);  // 8 MiB
   for (int i = 0; i < 200; ++i) ASSERT_TRUE(prepare_sprite(store, row)) << i;
   show(row);
+}
+
+// The store holds its pictures against the budget that it is handed. A sprite whose picture
+// changes every frame, such as a movie's or the message window's, keeps the one it has when the
+// new one does not fit, with one warning until the bound grants a picture again; a new sprite made
+// by a call fails alone, and its caller says so.
+TEST(SpritePictures, TheBudgetHandedToTheStoreBoundsThemWithOneWarning) {
+  HoldBudget budget{{HoldBound::Pictures, 192}};  // three pictures of 4 x 4
+  SpriteStore store{budget};
+  const LogCapture log("warn");
+  const SpriteHandle shown = add_sprite(store, *solid_image(4, 4, 0xFFFF0000));
+  const Result<SpriteInit> other = prepare_sprite(store, *solid_image(4, 8, 0xFF00FF00));
+  ASSERT_TRUE(other);
+  const RgbaImage wide = *solid_image(8, 4, 0xFF0000FF);
+  for (int frame = 0; frame < 3; ++frame)
+    EXPECT_FALSE(replace_sprite_surface(store, shown, wide, ""));
+  EXPECT_EQ(store.surfaces.at(find_sprite(store, shown)->surface).size(), (PixelSize{4, 4}));
+  EXPECT_EQ(log.count("a 8x4 picture for sprite 1 is refused: 256 bytes would pass the 192 bytes "
+                      "that the pictures of a scene may hold"),
+            1);
+  const Result<SpriteInit> refused = prepare_sprite(store, *solid_image(4, 4, 0));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "a 4x4 picture does not fit: 256 bytes would pass the 192 "
+            "bytes that the pictures of a scene may hold");
+  EXPECT_FALSE(create_rgba_sprite_with_placement(store, *solid_image(4, 4, 0), {}, 0, ""));
+  EXPECT_EQ(log.lines().size(), 1U);
+
+  store.surfaces.erase(other->surface);
+  EXPECT_TRUE(replace_sprite_surface(store, shown, wide, ""));
+  EXPECT_FALSE(replace_sprite_surface(store, shown, *solid_image(8, 8, 0), ""));
+  EXPECT_EQ(log.count("a 8x8 picture for sprite 1 is refused"), 1) << "a grant re-arms it";
 }
 
 TEST_F(Sprites, TweensRunAndAreCancelledApart) {

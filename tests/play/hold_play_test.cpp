@@ -179,6 +179,36 @@ TEST(HoldPlay, SystemDataInTheSaveFolderIsTakenUpToItsBounds) {
   EXPECT_LT(files::file_size(data / "system.ini").value_or(0), kMaxSettingsBytes);
 }
 
+// A sprite whose picture changes while the scene holds all that it may keeps the picture that it
+// has. Each such refusal was a warning, so a script that draws a text into one in a loop, or a
+// movie that shows a frame each frame, filled the log: it is one until the bound grants again.
+TEST(HoldPlay, ASpriteWhoseNewPictureDoesNotFitKeepsItsOwnWithOneWarning) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  TestGame game({.newer_dialect = true});
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("sptext", {0, 0, 0, "A", 10});
+  // Three pictures of 256 MiB and one of 255 MiB: all but 1 MiB of the pictures of the scene.
+  game.folder.write_png("huge0.png", gamekit::flat_image(8192, 8192, 0xFF0000FF));
+  game.folder.write_png("huge3.png", gamekit::flat_image(8192, 8160, 0xFF0000FF));
+  for (int i = 0; i < 4; ++i) {
+    if (i == 1 || i == 2) {
+      std::filesystem::copy_file(game.folder.root() / "huge0.png",
+                                 game.folder.root() / fmt::format("huge{}.png", i));
+    }
+    s.call("sp_set_ex", {0, 0, 0, i + 1, fmt::format("huge{}", i)});
+  }
+  repeat(s, 20, [&] { s.call("sptext", {0, 0, 0, "<s200>" + std::string(60, 'A'), 10}); });
+  report(s, s.call("sptext", {0, 0, 0, "B", 10}));
+  s.idle();
+
+  const ProgramRun run = run_fast(game, "ulimit -v 2500000;", "debug", 12);
+  ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 3000);
+  EXPECT_EQ(count_of(run.log, "MiB that the pictures of a scene may hold"), 1U)
+      << run.log.substr(0, 3000);
+  EXPECT_THAT(run.log, HasSubstr("picture for sprite 1 is refused: "));
+  EXPECT_EQ(reports(run.log), "1") << "a picture that fits is taken";
+}
+
 // Saves whose files cannot be written are held in memory, and so are checkpoints, each with its own
 // copy of the script's texts. A game with a full string bank that saves again and again is held to
 // the budget of what they keep, and told which are not kept.
@@ -199,13 +229,10 @@ TEST(HoldPlay, SavesAndCheckpointsHeldInMemoryCountAllThatTheyHold) {
 
   const ProgramRun run = run_fast(game, "ulimit -v 1800000;", "warn", 12);
   ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 3000);
-  EXPECT_THAT(run.log, Not(HasSubstr("save slot=0 not kept")));
-  EXPECT_THAT(run.log, Not(HasSubstr("history checkpoint 1 not kept")));
-  for (const std::string& refused :
-       {fmt::format("save slot={} not kept in memory", kSaves - 1),
-        fmt::format("history checkpoint {} not kept in memory", kSaves)}) {
-    EXPECT_THAT(run.log, HasSubstr(refused + ": "));
-  }
+  EXPECT_THAT(run.log, Not(HasSubstr("save slot=0 in memory")));
+  EXPECT_THAT(run.log, Not(HasSubstr("history checkpoint 1 in memory")));
+  // The rest are refused, with one warning, as none is held after the first refusal.
+  EXPECT_EQ(count_of(run.log, " in memory is refused: "), 1U) << run.log.substr(0, 3000);
   EXPECT_THAT(run.log, HasSubstr("MiB that the saves and checkpoints held in memory may hold"));
 }
 

@@ -29,7 +29,8 @@ struct Tasks : testing::Test {
   }
 
   TaskPool pool;
-  SpriteStore sprites;
+  HoldBudget budget;
+  SpriteStore sprites{budget};
 };
 
 TEST_F(Tasks, EachWaitEndsByItsOwnRule) {

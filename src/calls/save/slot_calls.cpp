@@ -36,13 +36,11 @@ void save_to_slot(CallContext& call, i32 slot, SaveSnapshot snapshot) {
   } else {
     TOVA_WARN(log::kRuntime, "[trace-save] save slot={} file failed: {}", slot,
               path.error().with_causes());
+    // The budget warns of the first refusal; the trace names each.
     const auto held =
-        hold_memory_save(state.memory_slots, slot, share(std::move(snapshot)),
+        hold_memory_save(call.world.budget, state.memory_slots, slot, share(std::move(snapshot)),
                          state.checkpoints.unwritten(), held_pixel_buffers(call.world.sprites));
-    if (!held) {
-      TOVA_WARN(log::kRuntime, "[trace-save] save slot={} not kept in memory: {}", slot,
-                held.error());
-    }
+    if (!held) TOVA_TRACE("[trace-save] save slot={} not kept in memory: {}", slot, held.error());
     // The script is told that the save was made, as games rely on it, so the player is told here.
     TOVA_ERROR(log::kRuntime, "{}; {}", path.error().with_causes(),
                held ? "the save is kept until the game ends" : "the save is lost");
