@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "platform/host/host.h"
 #include "ui/input/key_bits.h"
 
 namespace tova {
@@ -17,6 +18,7 @@ constexpr const char* kEnvironmentHelp = R"(Environment:
   QEL_RENDERER=software       Draw without the GPU
   QEL_RENDERER=opengl         Draw with OpenGL, even where it draws on the processor
   QEL_RENDER_DUMP=PATH        Write the first frame shown: PNG, or PPM when drawn in software
+  QEL_MESSAGE_BOX=off         Tell the player what fails in the log alone, with no message box
   QEL_DEBUG=1                 Describe every frame on standard error
   QEL_DEBUG_FRAME=N           Describe frame N only
   DEBUG_VM=1                  Print each instruction, from DEBUG_VM_PC_START to DEBUG_VM_PC_END
@@ -109,8 +111,29 @@ CLI::Option* add_number(CLI::App& app, const std::string& name, Target& value, u
   return app.add_option_function<std::string>(name, store, help)->type_name("N");
 }
 
+// An empty name would be the current folder on Windows, and no folder elsewhere. A quote in the
+// name is the end of the command line that "C:\games\some game\" (as completion gives it) took in:
+// the backslash before the closing quote keeps the quote, and the options after it, in the name.
+void store_game_root(Path& root, const std::string& text) {
+  if (text.empty()) throw CLI::ValidationError("GAME_ROOT", "an empty name names no game folder");
+  if (kWindowsCommandLine && text.find('"') != std::string::npos) {
+    throw CLI::ValidationError(
+        "GAME_ROOT",
+        fmt::format("the game folder's name {} holds a quote, which no name can: a backslash "
+                    "before a closing quote keeps the quote, and what follows, in the name; leave "
+                    "out the backslash at the end, or double it",
+                    text));
+  }
+  root = path_from_utf8(text);
+}
+
 void add_game_options(CLI::App& app, EngineConfig& config) {
-  add_path(app, "GAME_ROOT", config.game_root, "The game's folder")->required();
+  app.add_option_function<std::string>(
+         "GAME_ROOT",
+         [&config](const std::string& text) { store_game_root(config.game_root, text); },
+         "The game's folder, which holds Script.src")
+      ->type_name("PATH")
+      ->required();
   add_choice(
       app, "--nls", config.encoding,
       {{"sjis", TextEncoding::ShiftJis}, {"gbk", TextEncoding::Gbk}, {"utf8", TextEncoding::Utf8}},
@@ -182,8 +205,13 @@ Result<std::variant<LaunchOptions, NothingToRun>> parse_command_line(int argc,
   add_game_options(app, options.config);
   add_diagnostic_options(app, options);
   add_trace_options(app, options.config.trace);
+  // Windows' own way of asking a program for its help.
+  std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (kWindowsCommandLine)
+    std::ranges::replace(arguments, std::string("/?"), std::string("--help"));
+  std::ranges::reverse(arguments);  // as the parser takes them
   try {
-    app.parse(argc, argv);
+    app.parse(arguments);
   } catch (const CLI::Success& answered) {
     app.exit(answered);
     return NothingToRun{};

@@ -10,7 +10,8 @@ double to_client(i32 logical, u32 logical_extent, u32 client_extent) {
   return (logical + (logical < 0 ? -0.5 : 0.5)) * client_extent / logical_extent;
 }
 
-// Where the game stood when the run ended, for whoever started it.
+}  // namespace
+
 std::string in_words(const RuntimeStatus& status) {
   const std::string named = status.text.empty() ? "" : " (" + status.text + ")";
   const auto at = [&](std::string_view doing, std::string_view then = "") {
@@ -32,8 +33,6 @@ std::string in_words(const RuntimeStatus& status) {
   }
   return "the script has not started";
 }
-
-}  // namespace
 
 std::vector<Path> FrameDriver::run_frame() {
   const u64 frame = engine_.frame().number + 1;

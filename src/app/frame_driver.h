@@ -29,6 +29,10 @@ struct DiagnosticPlan {
   std::vector<AtFrame<Path>> dumps;
 };
 
+// Where the game stood when the run ended, for whoever started it: "the script stopped at
+// 0x00002B78 in Script.src on a fault: ...".
+std::string in_words(const RuntimeStatus& status);
+
 class FrameDriver {
  public:
   // `tag` opens each line on standard output, such as "[headless]".

@@ -8,17 +8,29 @@
 #include "base/log.h"
 #include "platform/audio_device.h"
 #include "platform/host/host.h"
+#include "platform/message_box.h"
 
 namespace tova {
 namespace {
 
+// Started by a double-click, tova.exe has a console of its own, which closes as it ends: an error
+// that keeps the game from starting is shown in a message box as well.
+tl::unexpected<Error> failed_to_start(const Error& error) {
+  if (is_alone_in_its_console()) show_message_boxes("tova", {"Error: " + error.with_causes()});
+  return tl::unexpected(error);
+}
+
 Result<> play(const LaunchOptions& options) {
   const CloseRequests closing;
   auto output = options.headless ? std::make_unique<VirtualOutput>() : make_audio_device();
-  const auto engine =
-      TOVA_TRY(Engine::load_engine(options.config, std::make_unique<Host>(), std::move(output)));
+  auto loaded = Engine::load_engine(options.config, std::make_unique<Host>(), std::move(output));
+  if (!loaded) return failed_to_start(loaded.error());
+  const std::unique_ptr<Engine> engine = std::move(*loaded);
   Result<> ran = options.headless ? run_headless(*engine, options, closing)
                                   : run_window(*engine, options, closing);
+  engine->write_held_saves();
+  const std::vector<std::string> notices = engine->take_player_notices();
+  if (!options.headless) show_message_boxes(options.config.title, notices);
 
   // This comes first, being the reason for any dump that the run did not reach.
   const RuntimeStatus& status = engine->status();
@@ -30,8 +42,9 @@ Result<> play(const LaunchOptions& options) {
 
 Result<> launch(int argc, const char* const* argv) {
   log::set_filter(env_text("QEL_LOG").value_or(""));
-  const auto request = TOVA_TRY(parse_command_line(argc, argv));
-  const auto* options = std::get_if<LaunchOptions>(&request);
+  const auto request = parse_command_line(argc, argv);
+  if (!request) return failed_to_start(request.error());
+  const auto* options = std::get_if<LaunchOptions>(&*request);
   return options ? play(*options) : Result<>();
 }
 

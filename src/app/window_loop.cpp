@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app/frame_pacer.h"
+#include "platform/message_box.h"
 #include "platform/renderer.h"
 #include "platform/window_events.h"
 
@@ -50,6 +51,7 @@ class WindowLoop {
       const Clock::time_point now = Clock::now();
       if (now >= pacer.next_frame()) {
         TOVA_TRY(run_frame(pacer.start_frame(now)));
+        tell_player();
       } else {
         std::this_thread::sleep_until(std::min(pacer.next_frame(), now + kLongestSleep));
       }
@@ -61,6 +63,17 @@ class WindowLoop {
   bool is_over() const {
     return engine_.status().kind == RuntimeStatus::Halted ||
            (options_.frames_given && engine_.frame().number >= options_.config.diagnostic_frames);
+  }
+
+  // A script that stops leaves its window as it was, its buttons still lit under the cursor: the
+  // player learns why once, and the window stays until it is closed.
+  void tell_player() {
+    const RuntimeStatus& status = engine_.status();
+    if (status.is_terminal() && status.kind != RuntimeStatus::Halted && !told_of_stop_) {
+      told_of_stop_ = true;
+      engine_.world().notices.tell("The game cannot go on: " + in_words(status));
+    }
+    show_message_boxes(options_.config.title, engine_.take_player_notices(), &renderer_.window());
   }
 
   // False once the window has been closed.
@@ -88,6 +101,7 @@ class WindowLoop {
   const CloseRequests& closing_;
   FrameDriver frames_;
   WindowEvents events_;
+  bool told_of_stop_ = false;
 };
 
 }  // namespace

@@ -58,7 +58,14 @@ struct Indexer {
 Result<FileIndex> index_files(const Path& root, TextEncoding encoding) {
   Indexer indexer{root, encoding};
   if (const std::error_code error = indexer.add_folder(root, {}, {})) {
-    return fail("cannot open the game folder {}: {}", path_to_utf8(root), error.message());
+    // Dropped on the program, or picked in a file dialog, a game's file is the likely mistake.
+    if (files::is_regular_file(root)) {
+      return fail(
+          "cannot open the game folder {}: that is a file; give the folder that holds "
+          "Script.src",
+          path_to_utf8(root));
+    }
+    return fail("cannot open the game folder {}: {}", path_to_utf8(root), files::reason(error));
   }
   if (indexer.entries_seen > kMaxEntries) {
     return fail("{} holds too many files to be a game folder", path_to_utf8(root));

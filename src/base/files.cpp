@@ -28,8 +28,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+std::error_code in_c_runtime_terms(std::error_code code) {
+  constexpr std::pair<DWORD, std::errc> kSame[] = {
+      {ERROR_FILE_NOT_FOUND, std::errc::no_such_file_or_directory},
+      {ERROR_PATH_NOT_FOUND, std::errc::no_such_file_or_directory},
+      {ERROR_ACCESS_DENIED, std::errc::permission_denied},
+      {ERROR_SHARING_VIOLATION, std::errc::permission_denied},
+      {ERROR_LOCK_VIOLATION, std::errc::permission_denied},
+      {ERROR_WRITE_PROTECT, std::errc::read_only_file_system},
+      {ERROR_NOT_ENOUGH_MEMORY, std::errc::not_enough_memory},
+      {ERROR_OUTOFMEMORY, std::errc::not_enough_memory},
+      {ERROR_HANDLE_DISK_FULL, std::errc::no_space_on_device},
+      {ERROR_DISK_FULL, std::errc::no_space_on_device},
+      {ERROR_FILE_EXISTS, std::errc::file_exists},
+      {ERROR_ALREADY_EXISTS, std::errc::file_exists},
+      {ERROR_DIRECTORY, std::errc::not_a_directory},
+      {ERROR_DIR_NOT_EMPTY, std::errc::directory_not_empty},
+      {ERROR_FILENAME_EXCED_RANGE, std::errc::filename_too_long},
+      {ERROR_INVALID_NAME, std::errc::invalid_argument},
+  };
+  if (code.category() != std::system_category()) return code;
+  for (const auto& [system, c_runtime] : kSame) {
+    if (static_cast<DWORD>(code.value()) == system) return std::make_error_code(c_runtime);
+  }
+  return code;
+}
+#else
+std::error_code in_c_runtime_terms(std::error_code code) { return code; }
+#endif
+
+// The reason is the cause, so that what could not be done and why can be told apart.
 tl::unexpected<Error> io_failure(std::string_view action, const Path& path, std::error_code cause) {
-  return fail("cannot {} {}: {}", action, path_to_utf8(path), cause.message());
+  return tl::unexpected(
+      Error(files::reason(cause)).wrapped(fmt::format("cannot {} {}", action, path_to_utf8(path))));
 }
 
 std::error_code last_error() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
@@ -274,6 +306,8 @@ bool files::links_out_of(const Path& path, const Path& folder) {
   if (error) return true;
   return std::ranges::mismatch(root, target).in1 != root.end();
 }
+
+std::string files::reason(std::error_code error) { return in_c_runtime_terms(error).message(); }
 
 std::error_code files::visit_folder(const Path& folder,
                                     const std::function<bool(const FolderEntry&)>& visit) {

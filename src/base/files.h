@@ -39,6 +39,10 @@ struct FolderEntry {
 // allows: the C runtime's own listing stops at 260 characters.
 std::error_code visit_folder(const Path& folder,
                              const std::function<bool(const FolderEntry&)>& visit);
+
+// What went wrong, in the C runtime's words wherever a system error says the same, so that a
+// failure reads alike whichever call met it: on Windows "Access denied" reads "Permission denied".
+std::string reason(std::error_code error);
 }  // namespace files
 
 inline constexpr u64 kMaxFileBytes = u64{1} << 31;

@@ -20,6 +20,9 @@ class Error {
   // The outermost message. This is what formatting an error with "{}" prints.
   const std::string& message() const { return chain_.back(); }
 
+  // The innermost message: the reason, where the outer ones say what could not be done.
+  const std::string& root_cause() const { return chain_.front(); }
+
   // Every message, outermost first, joined with ": ".
   std::string with_causes() const;
 

@@ -29,6 +29,13 @@ class Engine {
 
   WindowRequests take_window_requests();
 
+  // What the player is to be told since the shell last looked; each has gone to the log.
+  std::vector<std::string> take_player_notices() { return world_.notices.take(); }
+
+  // For when the game ends, by its end, its window's closing or a signal: saves that could not be
+  // written are tried once more, and those still lost are told of.
+  void write_held_saves();
+
   const FrameReport& frame() const { return frame_; }
   const RuntimeStatus& status() const { return world_.runtime.main.status; }
   LogicalSize logical_size() const { return world_.logical_size; }

@@ -41,6 +41,7 @@
   X(SDL_SetWindowFullscreen)        \
   X(SDL_SetWindowPosition)          \
   X(SDL_SetWindowSize)              \
+  X(SDL_ShowSimpleMessageBox)       \
   X(SDL_ShowWindow)                 \
   X(SDL_StopTextInput)              \
   X(SDL_UpdateWindowSurfaceRects)   \
@@ -96,6 +97,7 @@ const SdlFunctions& sdl_functions();
 #define SDL_SetWindowFullscreen (::tova::sdl_functions().SDL_SetWindowFullscreen)
 #define SDL_SetWindowPosition (::tova::sdl_functions().SDL_SetWindowPosition)
 #define SDL_SetWindowSize (::tova::sdl_functions().SDL_SetWindowSize)
+#define SDL_ShowSimpleMessageBox (::tova::sdl_functions().SDL_ShowSimpleMessageBox)
 #define SDL_ShowWindow (::tova::sdl_functions().SDL_ShowWindow)
 #define SDL_StopTextInput (::tova::sdl_functions().SDL_StopTextInput)
 #define SDL_UpdateWindowSurfaceRects (::tova::sdl_functions().SDL_UpdateWindowSurfaceRects)

@@ -4,11 +4,13 @@
 
 #include "base/ascii.h"
 #include "base/log.h"
+#include "base/lookup.h"
 #include "base/utf8.h"
 #include "font/markup.h"
 #include "runtime/snapshot_capture.h"
 #include "runtime/snapshot_restore.h"
 #include "runtime/world.h"
+#include "save/memory_saves.h"
 #include "ui/message/display_text.h"
 
 namespace tova {
@@ -50,7 +52,90 @@ SaveSnapshot capture_savepoint(const World& world) {
   return snapshot;
 }
 
+// The folder that the game's saves go into, for the player.
+std::string save_folder(const World& world, i32 slot) {
+  return path_to_utf8(save_slot_path(world.resolver.game_root(), slot).parent_path());
+}
+
 }  // namespace
+
+NativeSaveHeader slot_file_header(const World& world, i32 slot, const SaveSnapshot& snapshot,
+                                  u32 message_pc) {
+  const SaveState& state = world.runtime.save;
+  return {
+      .lock_word = value_in(state.slot_locks, slot).value_or(0),
+      .title = encode_slot_title(snapshot.title.empty() ? state.save_title : snapshot.title,
+                                 world.assets.encoding),
+      .mosaic_flag = state.thumbnail_mosaic,
+      .message_pc = message_pc,
+      .thumbnail = snapshot.thumbnail,
+  };
+}
+
+// The script is told that a save was made, as games rely on it, so the player is told here.
+void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 message_pc) {
+  SaveState& state = world.runtime.save;
+  if (std::string title = current_line_title(world); !title.empty()) {
+    snapshot.title = std::move(title);
+  }
+  if (state.thumbnail.empty()) capture_save_thumbnail(world);
+  snapshot.thumbnail = state.thumbnail;
+
+  const NativeSaveHeader header = slot_file_header(world, slot, snapshot, message_pc);
+  const auto path = write_slot_file(world.resolver.game_root(), slot, header, snapshot);
+  if (path) {
+    state.memory_slots.erase(slot);
+    state.held_message_pcs.erase(slot);
+    state.save_notice.succeeded();
+    TOVA_TRACE("[trace-save] save slot={} pc=0x{:08X} file={}", slot, snapshot.resume_pc,
+               path_to_utf8(*path));
+    return;
+  }
+  TOVA_WARN(log::kRuntime, "[trace-save] save slot={} file failed: {}", slot,
+            path.error().with_causes());
+  // The budget warns of the first refusal; the trace names each.
+  const auto held =
+      hold_memory_save(world.budget, state.memory_slots, slot, share(std::move(snapshot)),
+                       state.checkpoints.unwritten(), held_pixel_buffers(world.sprites));
+  if (held) {
+    state.held_message_pcs[slot] = message_pc;
+  } else {
+    TOVA_TRACE("[trace-save] save slot={} not kept in memory: {}", slot, held.error());
+  }
+  state.save_notice.failed(
+      fmt::format("The game cannot save into {}", save_folder(world, slot)), path.error(),
+      held ? "the saves are kept until the game ends"
+           : "the saves are kept until the game ends, but for those that memory cannot hold, "
+             "which are lost",
+      world.notices);
+}
+
+void write_held_saves(World& world) {
+  SaveState& state = world.runtime.save;
+  std::vector<std::string> lost;
+  std::optional<Error> reason;
+  for (auto held = state.memory_slots.begin(); held != state.memory_slots.end();) {
+    const auto [slot, snapshot] = *held;
+    const u32 message_pc = value_in(state.held_message_pcs, slot).value_or(0);
+    const auto path =
+        write_slot_file(world.resolver.game_root(), slot,
+                        slot_file_header(world, slot, *snapshot, message_pc), *snapshot);
+    if (path) {
+      TOVA_WARN(log::kRuntime, "the save of slot {}, held until now, is written to {}", slot,
+                path_to_utf8(*path));
+      held = state.memory_slots.erase(held);
+    } else {
+      lost.push_back(save_slot_file_name(slot));
+      reason = path.error();
+      ++held;
+    }
+  }
+  if (lost.empty()) return;
+  world.notices.tell(fmt::format("{} {} could not be written into {}: {}; {} lost: {}", lost.size(),
+                                 lost.size() == 1 ? "save" : "saves", save_folder(world, 0),
+                                 reason->root_cause(), lost.size() == 1 ? "it is" : "they are",
+                                 fmt::join(lost, ", ")));
+}
 
 SystemData system_data(World& world) {
   Runtime& runtime = world.runtime;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "save/save_snapshot.h"
+#include "save/slot_file.h"
 #include "save/system_files.h"
 
 namespace tova {
@@ -15,6 +16,18 @@ SystemData system_data(World& world);
 // Writes the settings, the system memory and the lines read; a failure is told to the player when
 // the trouble begins. Gives whether they were written.
 bool write_system_data(World& world);
+
+// The header of the slot file of `snapshot`, which the call at `message_pc` showed the line of.
+NativeSaveHeader slot_file_header(const World& world, i32 slot, const SaveSnapshot& snapshot,
+                                  u32 message_pc);
+
+// Writes the save of `slot`, or holds it in memory when its file cannot be written, telling the
+// player once when saves begin to fail.
+void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 message_pc);
+
+// For when the game ends: tries once more to write each save that is held in memory, and tells
+// the player which are lost.
+void write_held_saves(World& world);
 
 // The speaker and the line on show, without markup; empty when neither is a text.
 std::string current_line_title(const World& world);

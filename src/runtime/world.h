@@ -6,6 +6,7 @@
 #include "assets/core_assets.h"
 #include "audio/audio_backend.h"
 #include "base/hold_budget.h"
+#include "base/player_notices.h"
 #include "gfx/sprite_store.h"
 #include "runtime/host_queries.h"
 #include "runtime/runtime.h"
@@ -29,6 +30,8 @@ struct World {
   HoldBudget budget;
   // What this frame's calls have touched; the resolver charges its reads and decodes to it.
   WorkBudget work;
+  // What the player is to be told in a window, such as that saves cannot be written.
+  PlayerNotices notices;
 
   AssetResolver resolver;
   CoreAssets assets;

@@ -60,6 +60,8 @@ struct SaveState {
   bool last_save_result = false;
   std::map<i32, u32> slot_locks;
   std::map<i32, SharedSnapshot> memory_slots;  // saves whose files could not be written
+  std::map<i32, u32> held_message_pcs;  // of those, for their files' headers when written at last
+  WriteFailureNotice save_notice;
   WriteFailureNotice system_data_notice;
 
   SaveScreen screen;

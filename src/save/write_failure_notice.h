@@ -1,29 +1,44 @@
 // Tells the player, at the level that the log shows by default, that files which are written again
-// and again cannot be written: once when the trouble begins, not on every try, and once more only
-// after they could be written in between. What a try keeps in memory meanwhile is the caller's.
+// and again cannot be written: once when the trouble begins, not on every try, and again only when
+// what the player is left with changes, or after the files could be written in between. What a
+// try keeps in memory meanwhile is the caller's.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
-#include <utility>
 
 #include "base/log.h"
+#include "base/player_notices.h"
 #include "base/result.h"
 
 namespace tova {
 
 class WriteFailureNotice {
  public:
-  // `kept` says what the player still has, such as "the settings are kept until the game ends".
-  void failed(const Error& error, std::string_view kept) {
-    if (!std::exchange(told_, true)) {
-      TOVA_ERROR(log::kRuntime, "{}; {}", error.with_causes(), kept);
-    }
+  // Whether a failure that leaves the player with `kept` is to be told: the first since the last
+  // success, or one that leaves the player with something else.
+  bool is_news(std::string_view kept) {
+    if (told_ == kept) return false;
+    told_ = std::string(kept);
+    return true;
   }
 
-  void succeeded() { told_ = false; }
+  // `kept` says what the player still has, such as "the settings are kept until the game ends".
+  void failed(const Error& error, std::string_view kept) {
+    if (is_news(kept)) TOVA_ERROR(log::kRuntime, "{}; {}", error.with_causes(), kept);
+  }
+
+  // The same, told through `player`, who sees it in a window too.
+  void failed(std::string_view what, const Error& error, std::string_view kept,
+              PlayerNotices& player) {
+    if (is_news(kept)) player.tell(fmt::format("{}: {}; {}", what, error.root_cause(), kept));
+  }
+
+  void succeeded() { told_.reset(); }
 
  private:
-  bool told_ = false;
+  std::optional<std::string> told_;
 };
 
 }  // namespace tova

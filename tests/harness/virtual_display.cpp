@@ -17,11 +17,12 @@ std::string text_of(const Path& path) {
   return std::move(text).str();
 }
 
-// The graphics drivers leak, and are unloaded before a report could name them.
+// The graphics drivers leak, and are unloaded before a report could name them. A message box
+// would wait for a player: the log says what it was given.
 std::string environment_for(const VirtualDisplay& display, const std::string& more) {
   return fmt::format(
       "DISPLAY={} SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-      "QEL_LOG=debug {}",
+      "QEL_MESSAGE_BOX=off QEL_LOG=debug {}",
       display.name(), more);
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "harness/child_process.h"
 #include "harness/test_game.h"
 #include "save/portable_save.h"
 #include "save/slot_file.h"
@@ -63,8 +64,9 @@ std::vector<Fault> faults_of_the_disk() {
 }
 
 // The script is told that the save was made, as games rely on it, and it is held for the rest of
-// the run; the player is told at the level that the log shows by default, once for each save, and
-// once for the system files and the checkpoints that are tried again and again.
+// the run; the player is told at the level that the log shows by default once when saves begin to
+// fail, and once for the system files and the checkpoints that are tried again and again. At the
+// end each save held is tried once more, and the player told which are lost.
 TEST(SaveFaults, ASaveThatCannotBeWrittenIsToldOfOnceAndKeptForTheRun) {
   for (const Fault& fault : faults_of_the_disk()) {
     SCOPED_TRACE(fault.name);
@@ -79,8 +81,7 @@ TEST(SaveFaults, ASaveThatCannotBeWrittenIsToldOfOnceAndKeptForTheRun) {
     s.mov(gamekit::var(0), 60000);
     s.mov(gamekit::system_mem(0), 1);  // the word of variable 0, past the size limit of files
     s.call("savepoint", {0});
-    s.call("save", {1, 3});
-    s.call("save", {0, 3});
+    for (const int slot : {3, 3, 4}) s.call("save", {1, slot});
     for (int tries = 0; tries < 3; ++tries) s.call("savesystemdata");
     s.call("history_save");
     s.call("wait", {0, 300});  // the checkpoint is tried again every frame
@@ -92,8 +93,16 @@ TEST(SaveFaults, ASaveThatCannotBeWrittenIsToldOfOnceAndKeptForTheRun) {
         fmt::format("'{}' --headless --frames 60", game.folder.root().string()), fault.shell);
     EXPECT_EQ(run.exit_code, 0) << run.log;
     EXPECT_THAT(run.out, HasSubstr("the script has ended")) << "the save is held in memory";
-    EXPECT_EQ(occurrences(run.log, fmt::format("save003.dat: {}", fault.reason)), 2U) << run.log;
-    EXPECT_EQ(occurrences(run.log, "; the save is kept until the game ends"), 2U);
+    const std::string folder = (game.folder.root() / "save").string();
+    EXPECT_EQ(
+        occurrences(run.log, fmt::format("The game cannot save into {}: {}", folder, fault.reason)),
+        1U)
+        << run.log;
+    EXPECT_EQ(occurrences(run.log, "; the saves are kept until the game ends"), 1U);
+    EXPECT_EQ(occurrences(run.log, fmt::format("2 saves could not be written into {}: {}", folder,
+                                               fault.reason)),
+              1U);
+    EXPECT_THAT(run.log, HasSubstr("; they are lost: save003.dat, save004.dat\n"));
     EXPECT_EQ(occurrences(run.log, "the game's own records are kept only until the game ends"), 1U)
         << run.log;
     EXPECT_EQ(occurrences(run.log, "; the backlog's checkpoints are kept only until the game ends"),
@@ -101,6 +110,32 @@ TEST(SaveFaults, ASaveThatCannotBeWrittenIsToldOfOnceAndKeptForTheRun) {
         << run.log;
     EXPECT_EQ(occurrences(run.log, " error] "), 4U) << run.log;
   }
+}
+
+// The folder may be writable again before the game ends, as when the player makes room: the saves
+// held in memory are written then, whether the game ends or is asked to end.
+TEST(SaveFaults, SavesHeldInMemoryAreWrittenWhenTheGameEndsIfTheyCanBe) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows test cannot send the program a signal";
+#else
+  TestGame game;
+  game.folder.write("save", "a file where the folder would be");
+  game.script.call("savepoint", {0});
+  game.script.call("save", {1, 3});
+  game.script.idle();
+  game.write_script();
+  const TempFolder streams;
+  ChildProcess program(fmt::format("'{}' '{}' --headless --frames 100000000 2>'{}'", TOVA_PROGRAM,
+                                   game.folder.root().string(), (streams / "log").string()));
+  const auto log = [&] {
+    return std::string(as_chars(read_whole_file(streams / "log").value_or(Bytes{})));
+  };
+  ASSERT_TRUE(eventually([&] { return log().find("The game cannot save") != log().npos; }));
+  std::filesystem::remove(game.folder.root() / "save");
+  EXPECT_EQ(program.stop(SIGTERM), 0);
+  EXPECT_TRUE(open_save_file(game.folder.root() / "save/save003.dat")) << log();
+  EXPECT_THAT(log(), testing::Not(HasSubstr("lost")));
+#endif
 }
 
 // Saved at half past three in the morning in Tokyo, which is half past six of the day before in

@@ -13,40 +13,6 @@ namespace {
 
 const Path& game_root(const CallContext& call) { return call.world.resolver.game_root(); }
 
-// A save whose file cannot be written can still be loaded for as long as the program runs.
-void save_to_slot(CallContext& call, i32 slot, SaveSnapshot snapshot) {
-  SaveState& state = call.runtime.save;
-  if (std::string title = current_line_title(call.world); !title.empty())
-    snapshot.title = std::move(title);
-  if (state.thumbnail.empty()) capture_save_thumbnail(call.world);
-  snapshot.thumbnail = state.thumbnail;
-
-  const NativeSaveHeader header{
-      .lock_word = value_in(state.slot_locks, slot).value_or(0),
-      .title = encode_slot_title(snapshot.title.empty() ? state.save_title : snapshot.title,
-                                 call.world.assets.encoding),
-      .mosaic_flag = state.thumbnail_mosaic,
-      .message_pc = call.vm.text_call_pc,
-      .thumbnail = snapshot.thumbnail,
-  };
-  if (const auto path = write_slot_file(game_root(call), slot, header, snapshot)) {
-    state.memory_slots.erase(slot);
-    TOVA_TRACE("[trace-save] save slot={} pc=0x{:08X} file={}", slot, snapshot.resume_pc,
-               path_to_utf8(*path));
-  } else {
-    TOVA_WARN(log::kRuntime, "[trace-save] save slot={} file failed: {}", slot,
-              path.error().with_causes());
-    // The budget warns of the first refusal; the trace names each.
-    const auto held =
-        hold_memory_save(call.world.budget, state.memory_slots, slot, share(std::move(snapshot)),
-                         state.checkpoints.unwritten(), held_pixel_buffers(call.world.sprites));
-    if (!held) TOVA_TRACE("[trace-save] save slot={} not kept in memory: {}", slot, held.error());
-    // The script is told that the save was made, as games rely on it, so the player is told here.
-    TOVA_ERROR(log::kRuntime, "{}; {}", path.error().with_causes(),
-               held ? "the save is kept until the game ends" : "the save is lost");
-  }
-}
-
 ExtcallOutcome save(CallContext& call, Args<2> args) {
   SaveState& state = call.runtime.save;
   const auto [slot, keep_as_new] = args;
@@ -58,7 +24,8 @@ ExtcallOutcome save(CallContext& call, Args<2> args) {
     TOVA_TRACE("[trace-save] save rejected slot={}", slot);
   } else {
     if (keep_as_new != 0) state.new_save_slot = slot;
-    save_to_slot(call, slot, *snapshot);
+    // A save whose file cannot be written can still be loaded for as long as the program runs.
+    write_or_hold_save(call.world, slot, *snapshot, call.vm.text_call_pc);
   }
   return Value{1};
 }
@@ -162,6 +129,7 @@ ExtcallOutcome copy_file(CallContext& call, Args<2> args) {
   // A save that is held in memory is newer than the file of its slot, and has no file of its own.
   if (const auto held = value_in(state.memory_slots, src_slot)) {
     state.memory_slots[dest_slot] = *held;
+    state.held_message_pcs[dest_slot] = value_in(state.held_message_pcs, src_slot).value_or(0);
     copied = true;
   } else if (const auto source = find_slot_file(game_root(call), src_slot)) {
     const auto written = copy_slot_file(game_root(call), *source, dest_slot);

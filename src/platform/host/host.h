@@ -43,6 +43,18 @@ class Utf8Arguments {
   std::vector<const char*> pointers_;
 };
 
+// Windows' command lines: "/?" asks for help, and no name holds a double quote, so one in an
+// argument is a quote that a backslash before it took into the name.
+#ifdef _WIN32
+inline constexpr bool kWindowsCommandLine = true;
+#else
+inline constexpr bool kWindowsCommandLine = false;
+#endif
+
+// Whether the program has a console that no other program shares, as one started from the desktop
+// or a file manager has on Windows: what it prints there is gone when it ends. False elsewhere.
+bool is_alone_in_its_console();
+
 // While it lives, the console shows the program's UTF-8 log and error lines as they are; then it
 // gets back the code page that it had, as it belongs to the shell that started the program. Does
 // nothing without a console, and nothing where consoles take UTF-8 anyway.

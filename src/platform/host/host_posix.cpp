@@ -85,6 +85,8 @@ std::chrono::seconds Host::utc_offset(std::chrono::sys_seconds time) const {
 
 Utf8Arguments::Utf8Arguments(int argc, const char* const* argv) : pointers_(argv, argv + argc) {}
 
+bool is_alone_in_its_console() { return false; }
+
 }  // namespace tova
 
 #endif

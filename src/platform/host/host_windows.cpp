@@ -83,6 +83,11 @@ Utf8Arguments::Utf8Arguments(int argc, const char* const* argv) {
   for (const std::string& text : texts_) pointers_.push_back(text.c_str());
 }
 
+bool is_alone_in_its_console() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
 Utf8ConsoleOutput::Utf8ConsoleOutput() {
   if (GetConsoleWindow() == nullptr) return;
   const UINT code_page = GetConsoleOutputCP();
