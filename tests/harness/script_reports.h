@@ -1,7 +1,11 @@
 // Lets a script that runs in the real program tell a test which way it went.
 #pragma once
 
-#include "gamekit/script_builder.h"
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+#include "harness/test_game.h"
 
 namespace tova::test {
 
@@ -19,6 +23,23 @@ inline std::string reports(const std::string& log) {
     all += (all.empty() ? "" : " ") + log.substr(at, log.find('\n', at) - at);
   }
   return all;
+}
+
+inline std::vector<u32> numbers_reported(const std::string& log) {
+  std::istringstream seen(reports(log));
+  std::vector<u32> numbers;
+  for (u32 number = 0; seen >> number;) numbers.push_back(number);
+  return numbers;
+}
+
+// Plays until the game has saved into slot 3, then again in a new process, which loads it.
+inline ProgramRun play_and_load(TestGame& game, int frames_after_load,
+                                const std::string& input = "") {
+  EXPECT_THAT(game.play("--frames 20 " + input).log,
+              testing::HasSubstr("[trace-save] save slot=3"));
+  ProgramRun loaded = game.play(fmt::format("--frames {}", frames_after_load));
+  EXPECT_THAT(loaded.log, testing::HasSubstr("[trace-save] load slot=3"));
+  return loaded;
 }
 
 }  // namespace tova::test

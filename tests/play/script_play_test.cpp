@@ -1,8 +1,6 @@
 // Scripts written word by word, through the real program.
 #include <gmock/gmock.h>
 
-#include <sstream>
-
 #include "harness/script_reports.h"
 #include "harness/test_game.h"
 
@@ -40,13 +38,6 @@ TEST(ScriptPlay, AFaultIsReportedAndFailsTheRun) {
                         "divide by zero at pc=0x00000040"));
 }
 
-std::vector<u32> numbers_reported(const std::string& log) {
-  std::istringstream seen(reports(log));
-  std::vector<u32> numbers;
-  for (u32 number = 0; seen >> number;) numbers.push_back(number);
-  return numbers;
-}
-
 // Bank 0 of the actions, which a sync wait waits for.
 void run_bank_for_a_second(gamekit::ScriptBuilder& s) {
   s.call("action_position", {1000, 0, 0, 100, 1, 0});
@@ -57,14 +48,6 @@ void run_bank_for_a_second(gamekit::ScriptBuilder& s) {
 void start_thread_after_load(gamekit::ScriptBuilder& s, Point worker) {
   s.when(s.call("is_save", {3}), [&] { s.call("load", {3}); });
   s.call("create_thread", {worker});
-}
-
-// Plays until the game has saved into slot 3, then again in a new process, which loads it.
-ProgramRun play_and_load(TestGame& game, int frames_after_load, const std::string& input = "") {
-  EXPECT_THAT(game.play("--frames 20 " + input).log, HasSubstr("[trace-save] save slot=3"));
-  ProgramRun loaded = game.play(fmt::format("--frames {}", frames_after_load));
-  EXPECT_THAT(loaded.log, HasSubstr("[trace-save] load slot=3"));
-  return loaded;
 }
 
 // The main script goes on from where it was, whichever script armed the savepoint: a load in a new
