@@ -27,6 +27,7 @@ struct CallContext {
     const size_t count = std::min(out.size(), stack.size());
     for (i32& value : out.first(count)) {
       value = static_cast<i32>(stack.back());
+      script.taken.add(stack.back());
       stack.pop_back();
     }
     if (vm.tracer.is_on()) [[unlikely]]
@@ -102,8 +103,6 @@ enum class Taker : u8 {
   Dispatcher,  // before the handler runs, which is handed them
   Itself,      // the handler itself, as how many it takes turns on what it finds first
 };
-
-inline constexpr size_t kMostTaken = 13;
 
 struct Takes {
   u8 count = 0;  // the most that a handler that takes its own values takes
@@ -194,6 +193,7 @@ inline constexpr Body takes_itself{Own, Takes{Most, Short, {}, Taker::Itself}};
 // call in the script that makes it, so a callback or the thread in between has calls of its own.
 template <const Body& First, ExtcallOutcome (*Again)(CallContext&, i32)>
 ExtcallOutcome run_or_resume(CallContext& call) {
+  static_assert(First.takes && First.takes->count <= kMostTaken, "a save gives back all it takes");
   const auto kept = call.script.take_repeated_call();
   return kept ? Again(call, *kept) : First.handler(call);
 }

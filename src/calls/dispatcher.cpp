@@ -21,6 +21,7 @@ ExtcallOutcome Dispatcher::dispatch_system_call(CallId id, ScriptContext& contex
       break;
     case Effect::NoResult: context.ext_dst = kNoDestination; break;
   }
+  context.taken.clear();
   CallContext call(world_, context);
   // A call that finds no memory fails alone, answering 0, and the game goes on: what it was
   // making goes with it. Each size that a call allocates is bounded, but the machine may have less.

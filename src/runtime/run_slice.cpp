@@ -75,6 +75,10 @@ Result<SliceResult, VmFault> run_scripts(World& world, ScriptHost& host, u64 bud
                            {.kind = VmFault::ScriptParse, .text = header.error().message});
   }
   TOVA_TRY(run_thread_slice(world, host, budget));
+  // The thread may have loaded a save that resumes the main script at a click wait.
+  if (world.runtime.main.status.kind != RuntimeStatus::Running) {
+    return SliceResult{.events = std::exchange(vm.event_log, {})};
+  }
   return run_main_script(world, host, budget);
 }
 

@@ -16,12 +16,15 @@ Words first_bank(const Words& memory) {
   return {memory.begin(), memory.begin() + std::min<ptrdiff_t>(std::ssize(memory), kBankWords)};
 }
 
-// The main script's place, whichever script is running: the thread's is never saved.
+// The main script's place, whichever script is running: the thread's is never saved. A call that
+// waits by running again, at that place or at one that the script returns to, is saved as it stood
+// before its first run, which is where the script already stands: a load runs it afresh, and so
+// waits again for what is still there to wait for.
 void capture_script(SaveSnapshot& snapshot, const Vm& vm, const ScriptContext& main) {
   snapshot.resume_pc = main.pc;
   snapshot.arg_base = main.arg_base;
   snapshot.return_stack = main.return_stack;
-  snapshot.value_stack = main.value_stack;
+  snapshot.value_stack = main.stack_before_repeated_calls();
   snapshot.arg_stack = main.arg_stack;
   snapshot.vars = first_bank(main.vars);
   snapshot.user_mem = first_bank(vm.user_mem);
@@ -150,17 +153,6 @@ std::vector<SavedButton> capture_buttons(const ButtonState& state, const SpriteS
   return buttons;
 }
 
-// The bank that the main script's `action_sync_wait` waits on, while it runs again.
-std::optional<u32> kept_sync_wait_bank(const ScriptContext& main, const ActionState& actions) {
-  const auto& calls = main.repeated_calls;
-  const auto call = std::find_if(calls.rbegin(), calls.rend(), [](const RepeatedCall& repeated) {
-    return repeated.call == kSyncWaitCall;
-  });
-  if (call == calls.rend()) return std::nullopt;
-  const auto bank = static_cast<u32>(call->kept);
-  return bank < actions.bank_count() ? std::optional(bank) : std::nullopt;
-}
-
 // Every saved sprite gets a record, whether an action moves it or not: only the record holds its
 // rotation, draw mode and exact position.
 ActionSnapshot capture_actions(const World& world, const SaveSnapshot& scene) {
@@ -197,7 +189,6 @@ ActionSnapshot capture_actions(const World& world, const SaveSnapshot& scene) {
     add(waiting.target, waiting.id, waiting.state);
   }
   collect_action_entries(snapshot.state, ids, /*drop_unknown=*/true);
-  snapshot.sync_wait_bank = kept_sync_wait_bank(runtime.main, runtime.stage.actions);
   return snapshot;
 }
 

@@ -32,7 +32,6 @@ void restore_script(Vm& vm, ScriptContext& main, const SaveSnapshot& snapshot) {
   main.status = {RuntimeStatus::Running, main.pc};
   main.return_stack = snapshot.return_stack;
   main.repeated_calls.clear();
-  main.sync_release.reset();
   fill_bank(vm.user_mem, snapshot.user_mem);
   fill_bank(vm.system_mem, snapshot.system_mem);
   fill_bank(vm.temp_mem, snapshot.temp_mem);
@@ -50,19 +49,23 @@ void restore_script(Vm& vm, ScriptContext& main, const SaveSnapshot& snapshot) {
   main.arg_base = snapshot.arg_base;
 }
 
-// A save holds the bank of an `action_sync_wait` that was running again, but not its place. It
-// is either where the script resumes, or where a callback that it let in returns to.
+// A file that holds the bank of an `action_sync_wait` that ran again has the stack without it, and
+// does not say where the call is: it is the first sync wait that the script comes back to, where
+// it resumes or where a callback that the wait let in returns, however deep.
 void restore_sync_wait(const World& world, ScriptContext& main, std::optional<u32> bank) {
   if (!bank) return;
   const auto is_the_call = [&](u32 pc) {
     return system_call_at(world.assets.script, pc, world.assets.newer_dialect) == kSyncWaitCall;
   };
-  const auto kept = static_cast<i32>(*bank);
-  if (is_the_call(main.pc)) {
-    main.repeated_calls.push_back({kSyncWaitCall, main.pc, main.return_stack.size(), kept});
-  } else if (!main.return_stack.empty() && is_the_call(main.return_stack.back())) {
-    main.repeated_calls.push_back(
-        {kSyncWaitCall, main.return_stack.back(), main.return_stack.size() - 1, kept});
+  RepeatedCall call{.call = kSyncWaitCall, .kept = static_cast<i32>(*bank)};
+  call.taken.add(*bank);
+  call.place = main.value_stack.size();
+  for (size_t depth = main.return_stack.size() + 1; depth-- > 0;) {
+    call.depth = depth;
+    call.pc = depth == main.return_stack.size() ? main.pc : main.return_stack[depth];
+    if (!is_the_call(call.pc)) continue;
+    main.repeated_calls.push_back(call);
+    return;
   }
 }
 
@@ -259,6 +262,7 @@ void apply_snapshot_to_runtime(World& world, const SaveSnapshot& snapshot) {
   runtime.stage.run_stack = {};
   drop_all_waits(world);
   runtime.waits.time_marks.clear();
+  runtime.waits.sync_release.reset();
 }
 
 void restore_saved_sprites(World& world, const SaveSnapshot& snapshot) {

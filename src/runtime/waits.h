@@ -32,6 +32,12 @@ struct ScriptWait {
   std::variant<OnTask, Parked> state;
 };
 
+// The stopwatch of `wait_sync_release`, which later calls of it read, in either script.
+struct SyncRelease {
+  u32 duration_ms = 0;
+  u32 start_ms = 0;
+};
+
 struct Waits {
   // The wait on its task, when there is one.
   const ScriptWait::OnTask* pending() const {
@@ -52,7 +58,9 @@ struct Waits {
   std::vector<ScriptWait> script;
   MissedInput missed_input;
 
+  // The stopwatches, which both scripts share.
   u32 sync_start_ms = 0;
+  std::optional<SyncRelease> sync_release;
   std::vector<u32> time_marks;
 };
 

@@ -104,7 +104,9 @@ struct ActionSnapshot {
   bool operator==(const ActionSnapshot&) const = default;
 
   ActionState state;
-  std::optional<u32> sync_wait_bank;  // of the main script's `action_sync_wait` that runs again
+  // The bank of the main script's `action_sync_wait` that runs again, in place of the value that it
+  // took; written by engines that do not give that value back to the stack (none, in a capture).
+  std::optional<u32> sync_wait_bank;
   std::vector<ActionTargetRecord> target_records;
   std::optional<RandomTable> random_table;
   u32 clock_ms = 0;  // the state's times are readings of this clock

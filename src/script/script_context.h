@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -21,8 +22,26 @@ inline constexpr size_t kMaxStackDepth = 65536;
 // The destination of a call that writes no result.
 inline constexpr u32 kNoDestination = UINT32_MAX;
 
+// The most values that one call takes off the value stack.
+inline constexpr size_t kMostTaken = 13;
+
+// Values that a call has taken off the value stack, the top first.
+struct TakenValues {
+  bool operator==(const TakenValues&) const = default;
+
+  void clear() { count = 0; }
+  void add(u32 value) {
+    if (count < words.size()) words[count++] = value;
+  }
+
+  std::array<u32, kMostTaken> words{};
+  u8 count = 0;
+};
+
 // A call that waits by running again, and what its first run kept for the later ones: the value
-// that it took off the stack, such as a movie's slot or a bank of actions.
+// that it took off the stack, such as a movie's slot or a bank of actions. What that run took, and
+// where, goes with it, so that a save can give them back: the call then runs as if for the first
+// time when the save is loaded.
 struct RepeatedCall {
   bool operator==(const RepeatedCall&) const = default;
 
@@ -30,12 +49,8 @@ struct RepeatedCall {
   u32 pc = 0;        // of the call
   size_t depth = 0;  // of the return stack when it was made
   i32 kept = 0;
-};
-
-// The stopwatch of `wait_sync_release`, which later calls of it read.
-struct SyncRelease {
-  u32 duration_ms = 0;
-  u32 start_ms = 0;
+  TakenValues taken;
+  size_t place = 0;  // how many values lay under those that it took
 };
 
 struct ScriptContext {
@@ -48,6 +63,13 @@ struct ScriptContext {
   // What the last run of the executing call kept, when this run is one of its repeats. Records that
   // a jump or a return has left behind go with it.
   std::optional<i32> take_repeated_call();
+
+  // Whether the script comes back to the call of `repeated`, at its depth, and so runs it again.
+  bool returns_to(const RepeatedCall& repeated) const;
+
+  // The value stack as it stood before the first run of each call that the script will run again:
+  // with what those runs took given back, each at its place.
+  Words stack_before_repeated_calls() const;
 
   // Calls `target` from the current address. False, with nothing changed, when the return stack is
   // full. A nested call finds no repeated call of its own.
@@ -64,9 +86,10 @@ struct ScriptContext {
   // Of the system call that is executing.
   u32 ext_dst = 0;
   u32 call_len = 12;
+  // What it has taken off the value stack; in a repeat, what its first run took.
+  TakenValues taken;
 
   std::vector<RepeatedCall> repeated_calls;  // at most one a depth, the innermost last
-  std::optional<SyncRelease> sync_release;
 };
 
 }  // namespace tova

@@ -4,6 +4,7 @@
 #include "calls/call_tables.h"
 #include "runtime/savepoints.h"
 #include "runtime/snapshot_capture.h"
+#include "runtime/waits.h"
 #include "save/memory_saves.h"
 #include "save/native_import.h"
 #include "save/slot_file.h"
@@ -49,14 +50,21 @@ SharedSnapshot load_slot_snapshot(CallContext& call, i32 slot) {
   return snapshot;
 }
 
-ExtcallOutcome apply_loaded_snapshot(World& world, const SharedSnapshot& snapshot) {
+ExtcallOutcome apply_loaded_snapshot(CallContext& call, const SharedSnapshot& snapshot) {
+  World& world = call.world;
   SaveState& state = world.runtime.save;
   restore_snapshot(world, *snapshot);
   state.armed_savepoint = snapshot;
   state.pending_snapshot.reset();
   // Saving again at once must not show the scene that was left.
   if (!snapshot->thumbnail.empty()) state.thumbnail = Thumbnail::of(snapshot->thumbnail.image());
-  if (snapshot->resume_with_click_wait) return Wait{1, WaitRequest::Click()};
+  if (!snapshot->resume_with_click_wait) return Value{1};
+  // The place that the load has set is the main script's, and so is the wait, whichever script
+  // loaded: the thread goes on.
+  ScriptContext& main = world.runtime.main;
+  if (&call.script == &main) return Wait{1, WaitRequest::Click()};
+  main.status = RuntimeStatus::waiting(WaitRequest::Click(), main.pc);
+  begin_wait(world, WaitRequest::Click());
   return Value{1};
 }
 
@@ -64,7 +72,7 @@ ExtcallOutcome load(CallContext& call, Args<1> args) {
   const auto [slot] = args;
   const SharedSnapshot snapshot = load_slot_snapshot(call, slot);
   call.runtime.save.last_save_result = snapshot != nullptr;
-  if (snapshot) return apply_loaded_snapshot(call.world, snapshot);
+  if (snapshot) return apply_loaded_snapshot(call, snapshot);
 
   const bool has_file = find_slot_file(game_root(call), slot).has_value();
   if (has_file) {

@@ -49,7 +49,7 @@ ExtcallOutcome wait_click_no_anim(CallContext& call, Args<1> args) {
 
 void restart_sync(CallContext& call, u32 start_ms) {
   call.runtime.waits.sync_start_ms = start_ms;
-  call.script.sync_release.reset();
+  call.runtime.waits.sync_release.reset();
 }
 
 ExtcallOutcome wait_sync_begin(CallContext& call) {
@@ -60,7 +60,7 @@ ExtcallOutcome wait_sync_begin(CallContext& call) {
 
 // Takes its duration only on the run that starts the wait.
 ExtcallOutcome wait_sync_release(CallContext& call) {
-  std::optional<SyncRelease>& release = call.script.sync_release;
+  std::optional<SyncRelease>& release = call.runtime.waits.sync_release;
   if (!release) {
     const auto [duration] = call.pop_or(1);
     release = {.duration_ms = at_least_1(duration), .start_ms = call.now()};
@@ -85,7 +85,7 @@ ExtcallOutcome wait_sync_end(CallContext& call) {
 }
 
 ExtcallOutcome wait_sync_step(CallContext& call) {
-  call.script.sync_release.reset();
+  call.runtime.waits.sync_release.reset();
   TOVA_TRACE("[trace-script] wait_sync_step");
   return Wait{1, WaitRequest::Frame(1)};
 }

@@ -1,0 +1,346 @@
+// Saves made while the main script is inside a call that waits by running again, each loaded in a
+// second process: the load goes back into that wait, and what the script pushed before the call
+// is still on its stack.
+#include <gmock/gmock.h>
+
+#include <functional>
+
+#include "gamekit/movie_writer.h"
+#include "harness/script_reports.h"
+#include "save/portable_save.h"
+#include "save/sample_native_save.h"
+#include "save/slot_file.h"
+#include "support/sound_files.h"
+
+namespace tova::test {
+namespace {
+
+using gamekit::Point;
+using gamekit::ScriptBuilder;
+using gamekit::var;
+using testing::HasSubstr;
+
+// Who saves while the main script waits: the thread, a callback that F1 enters, or a routine that
+// such a callback calls.
+enum class Saver { Thread, Callback, Routine };
+
+std::string_view name_of(Saver saver) {
+  constexpr std::string_view kNames[] = {"the thread", "a callback", "a routine of a callback"};
+  return kNames[static_cast<size_t>(saver)];
+}
+
+// The input that has the saver save, some frames into the wait.
+std::string input_for(Saver saver) { return saver == Saver::Thread ? "" : "--key 8:F1"; }
+
+// Loads slot 3 when there is one, then starts the saver.
+void begin_game(ScriptBuilder& s, Saver saver, Point at) {
+  s.when(s.call("is_save", {3}), [&] { s.call("load", {3}); });
+  if (saver == Saver::Thread) {
+    s.call("create_thread", {at});
+  } else {
+    s.call("system_btn_set", {0, at, 4});
+  }
+}
+
+void write_saver(ScriptBuilder& s, Saver saver, Point at) {
+  const auto save = [&] {
+    s.call("savepoint", {0});
+    s.call("save", {1, 3});
+  };
+  s.place(at);
+  if (saver == Saver::Thread) {
+    // The thread runs only in the frames in which the main script does.
+    for (int frame = 0; frame < 2; ++frame) s.call(gamekit::kNextFrame);
+    save();
+    s.idle();
+  } else if (saver == Saver::Callback) {
+    save();
+    s.ret();
+  } else {
+    const Point routine = s.point();
+    s.gosub(routine);
+    s.ret();
+    s.place(routine);
+    save();
+    s.ret();
+  }
+}
+
+// How long the wait has run since the game started, then what is on top of the stack.
+void report_time_and_stack(ScriptBuilder& s) {
+  report(s, s.call("wait_sync_get_time"));
+  s.op(Opcode::Pop);
+  s.word(var(3).raw);
+  report(s, var(3));
+}
+
+// What a loaded game reported: how long it waited, and the 55 that it pushed before the call.
+struct AfterLoad {
+  u32 waited_ms = 0;
+  u32 on_the_stack = 0;
+};
+
+AfterLoad play_save_and_load(TestGame& game, Saver saver) {
+  const ProgramRun loaded = play_and_load(game, 120, input_for(saver));
+  EXPECT_EQ(loaded.exit_code, 0) << loaded.out;
+  EXPECT_THAT(loaded.out, testing::Not(HasSubstr("fault")));
+  const std::vector<u32> seen = numbers_reported(loaded.log);
+  if (seen.size() != 2) {
+    ADD_FAILURE() << "reported: " << reports(loaded.log) << "\n" << loaded.out;
+    return {};
+  }
+  return {seen[0], seen[1]};
+}
+
+constexpr i32 kChannel = 2;
+
+// A call that waits by running again, what it needs first, and how long a loaded game waits in
+// it: as long as what it waits for is still there after the load. Banks of actions are; movies,
+// voices and sounds are not, for the load ends at the next frame every sound that the save does
+// not hold, the one that a play call with the wait flag starts again among them.
+struct WaitingCall {
+  std::string_view name;
+  bool newer_dialect = false;
+  std::function<void(TestGame&)> prepare;
+  std::function<void(ScriptBuilder&)> wait;
+  u32 waits_at_least_ms = 0;
+};
+
+void a_movie_in_slot_3(TestGame& game) {
+  game.folder.write("lamp.mpg", gamekit::encode_movie(300, [](u32) {
+                      return gamekit::flat_image(16, 16, 0xFF4080C0);
+                    }));
+  game.script.call("sp_set_ex", {0, 0, 0, 3, "lamp"});
+  game.script.call("msp_play", {1, 3});
+}
+
+void a_second_of_sound(TestGame& game) { game.folder.write("boom.wav", flat_wave(1000, 0.1)); }
+
+void a_voice(TestGame& game) {
+  a_second_of_sound(game);
+  game.script.call({call_group::kVoice, 0}, {0, 0, "boom", 0});
+}
+
+void a_channel(TestGame& game) {
+  a_second_of_sound(game);
+  game.script.call("se_load", {0, kChannel, "boom"});
+}
+
+void a_sounding_channel(TestGame& game) {
+  a_second_of_sound(game);
+  game.script.call("se_play_ex", {0, 0, 0, "boom", kChannel});
+}
+
+void a_bank_for_a_second(TestGame& game) {
+  game.script.call("action_position", {1000, 0, 0, 100, 1, 0});
+  game.script.call("action_run", {1000, 0});
+}
+
+void a_choice(TestGame& game) {
+  ScriptBuilder& s = game.script;
+  game.folder.write_png("sheet", gamekit::flat_image(100, 120, 0xFF808080));
+  const Point chosen = s.point();
+  const Point past = s.point();
+  s.call("select_init", {0, 0xFF0000, 0xFFFFFF, "sheet"});
+  s.call("select", {0});
+  s.call("select_set", {0, 3, 100, 200, chosen, "Go"});
+  s.jump(past);
+  s.place(chosen);
+  s.idle();
+  s.place(past);
+}
+
+const WaitingCall kWaitingCalls[] = {
+    {"msp_wait", false, a_movie_in_slot_3, [](ScriptBuilder& s) { s.call("msp_wait", {3}); }},
+    {"voice_wait", false, a_voice,
+     [](ScriptBuilder& s) {
+       s.call({call_group::kVoice, 18}, {0});
+     }},
+    {"se_wait", true, a_sounding_channel, [](ScriptBuilder& s) { s.call("se_wait", {kChannel}); }},
+    {"se_play", true, a_channel,
+     [](ScriptBuilder& s) {
+       s.call("se_play", {0, sound_flag::kWait, kChannel});
+     }},
+    {"se_play_ex", true, a_second_of_sound,
+     [](ScriptBuilder& s) {
+       s.call("se_play_ex", {0, 0, sound_flag::kWait, "boom", kChannel});
+     }},
+    {"se_play_ch_ex", true, a_second_of_sound,
+     [](ScriptBuilder& s) {
+       s.call("se_play_ch_ex", {0, 100, 0, 0, sound_flag::kWait, "boom", kChannel});
+     }},
+    {"action_sync_wait", false, a_bank_for_a_second,
+     [](ScriptBuilder& s) { s.call("action_sync_wait", {0}); }, 900},
+    {"select_commit", false, a_choice, [](ScriptBuilder& s) { s.call("select_commit"); }},
+};
+
+// Whichever script saves, and however deep in a callback, the load runs the call as its first run
+// would, with the values that this took given back: none is taken twice, and none is lost.
+TEST(WaitingSave, EachCallThatRunsAgainLoadsBackIntoItsWait) {
+  for (const WaitingCall& waiting : kWaitingCalls) {
+    for (const Saver saver : {Saver::Thread, Saver::Callback}) {
+      SCOPED_TRACE(fmt::format("{}, saved by {}", waiting.name, name_of(saver)));
+      TestGame game({.newer_dialect = waiting.newer_dialect});
+      ScriptBuilder& s = game.script;
+      const Point at = s.point();
+      begin_game(s, saver, at);
+      waiting.prepare(game);
+      s.push(55);
+      waiting.wait(s);
+      report_time_and_stack(s);
+      s.idle();
+      write_saver(s, saver, at);
+
+      const AfterLoad after = play_save_and_load(game, saver);
+      EXPECT_GE(after.waited_ms, waiting.waits_at_least_ms);
+      EXPECT_EQ(after.on_the_stack, 55U);
+    }
+  }
+}
+
+// The return stack holds the wait, the callback and the routine that saved.
+TEST(WaitingSave, ASyncWaitLoadsBackUnderARoutineOfACallback) {
+  TestGame game;
+  ScriptBuilder& s = game.script;
+  const Point at = s.point();
+  begin_game(s, Saver::Routine, at);
+  a_bank_for_a_second(game);
+  s.push(55);
+  s.call("action_sync_wait", {0});
+  report_time_and_stack(s);
+  s.idle();
+  write_saver(s, Saver::Routine, at);
+
+  const AfterLoad after = play_save_and_load(game, Saver::Routine);
+  EXPECT_GE(after.waited_ms, 900U);
+  EXPECT_EQ(after.on_the_stack, 55U);
+}
+
+// A file that an engine wrote which kept the bank of the main script's action_sync_wait in place of
+// the value that the call took: its stack is without it, and the load finds the wait where the
+// script resumes, or where it returns to, however deep.
+TEST(WaitingSave, AFileThatHoldsTheBankOfASyncWaitLoadsIntoThatWait) {
+  for (const bool in_a_routine : {false, true}) {
+    SCOPED_TRACE(in_a_routine ? "two returns down" : "where it resumes");
+    TestGame game;
+    ScriptBuilder& s = game.script;
+    s.when(s.call("is_save", {3}), [&] { s.call("load", {3}); });
+    s.end();
+    const u32 routine_return = s.address();
+    s.ret();
+    const u32 callback_return = s.address();
+    s.ret();
+    const u32 call_pc = s.address();
+    s.call("action_sync_wait");
+    report_time_and_stack(s);
+    s.idle();
+
+    SaveSnapshot save;
+    save.resume_pc = in_a_routine ? routine_return : call_pc;
+    if (in_a_routine) save.return_stack = {call_pc, callback_return};
+    save.value_stack = {55};
+    ActionBank& running = save.action_snapshot.state.banks[0];
+    running.mode = BankMode::Run;
+    running.duration_or_cycles = 1000;
+    save.action_snapshot.sync_wait_bank = 0;
+    game.folder.write("save/" + save_slot_file_name(3), write_portable_save(save).value());
+
+    const ProgramRun loaded = game.play("--frames 120");
+    EXPECT_EQ(loaded.exit_code, 0) << loaded.out;
+    const std::vector<u32> seen = numbers_reported(loaded.log);
+    ASSERT_EQ(seen.size(), 2U) << reports(loaded.log) << "\n" << loaded.out;
+    EXPECT_GE(seen[0], 900U);
+    EXPECT_EQ(seen[1], 55U);
+  }
+}
+
+// The main script waits on bank 0 and a callback that F1 entered on bank 1 when the thread saves:
+// the load gives each wait its own bank, the callback's first.
+TEST(WaitingSave, TwoSyncWaitsAtOnceLoadBackEachIntoItsOwn) {
+  TestGame game;
+  ScriptBuilder& s = game.script;
+  const Point saver = s.point();
+  const Point callback = s.point();
+  begin_game(s, Saver::Thread, saver);
+  s.call("system_btn_set", {0, callback, 4});
+  s.call("action_position", {1000, 0, 0, 100, 1, 0});
+  s.call("action_run", {1000, 0});
+  s.call("set_active_action", {1});
+  s.call("action_position", {1500, 0, 0, 100, 1, 0});
+  s.call("action_run", {1500, 1});
+  s.push(55);
+  s.call("action_sync_wait", {0});
+  report_time_and_stack(s);
+  s.idle();
+  s.place(callback);
+  s.call("action_sync_wait", {1});
+  report(s, s.call("wait_sync_get_time"));
+  s.ret();
+  s.place(saver);
+  for (int frame = 0; frame < 3; ++frame) s.call(gamekit::kNextFrame);
+  s.call("savepoint", {0});
+  s.call("save", {1, 3});
+  s.idle();
+
+  const ProgramRun loaded = play_and_load(game, 150, "--key 2:F1");
+  EXPECT_EQ(loaded.exit_code, 0) << loaded.out;
+  const std::vector<u32> seen = numbers_reported(loaded.log);
+  ASSERT_EQ(seen.size(), 3U) << reports(loaded.log) << "\n" << loaded.out;
+  EXPECT_GE(seen[0], 1300U) << "the callback waited for bank 1";
+  EXPECT_GE(seen[1], seen[0]) << "then the main script for bank 0";
+  EXPECT_EQ(seen[2], 55U);
+}
+
+// The stopwatch of wait_sync_release is one, whichever script reads it: the thread starts a
+// release of 500 ms, and the main script, 200 ms into it, waits the remaining 300.
+TEST(WaitingSave, TheScriptsShareTheStopwatchOfASyncRelease) {
+  TestGame game;
+  ScriptBuilder& s = game.script;
+  const Point worker = s.point();
+  s.call("create_thread", {worker});
+  s.call(gamekit::kNextFrame);  // the thread's first turn comes with the main script's next
+  s.call("wait_time_push");
+  s.call("wait", {0, 200});
+  s.call("wait_sync_release", {5000});
+  report(s, s.call("wait_time_pop"));
+  s.idle();
+  s.place(worker);
+  s.call("wait_sync_release", {500});
+  s.idle();
+
+  const ProgramRun run = game.play("--frames 400");
+  const std::vector<u32> seen = numbers_reported(run.log);
+  ASSERT_EQ(seen.size(), 1U) << reports(run.log);
+  EXPECT_GE(seen[0], 500U);
+  EXPECT_LT(seen[0], 1000U) << "the main script's own 5000 ms were not taken";
+}
+
+// A save of the older engine made while a line was shown resumes the main script at a click wait,
+// though the thread loaded it: the thread goes on, and the main script waits.
+TEST(WaitingSave, AnOlderSaveThatTheThreadLoadsHasTheMainScriptWaitForAClick) {
+  TestGame game;
+  ScriptBuilder& s = game.script;
+  const Point loader = s.point();
+  s.call("create_thread", {loader});
+  s.idle();
+  const u32 resume_pc = s.address();
+  s.call("sp_set_ex", {0, 0, 0, 1, "#2060C0"});
+  s.idle();
+  s.place(loader);
+  s.call("load", {-1});
+  report(s, s.call("wait_sync_get_time"));
+  s.idle();
+  // The older engine counts from the end of the script's header.
+  game.folder.write("continue.dat", sample_native_save(resume_pc - 12).bytes());
+
+  const ProgramRun run = game.play("--frames 20 --click 10:5,5" + game.dump(8) + game.dump(20));
+  ASSERT_THAT(run.log, HasSubstr("load slot=-1 imported original save"));
+  const std::vector<u32> seen = numbers_reported(run.log);
+  ASSERT_EQ(seen.size(), 1U) << reports(run.log);
+  EXPECT_LT(seen[0], 100U) << "the thread did not wait for the click";
+  EXPECT_NE(rgba_at(game.dumped(8), 5, 5), (Rgba{32, 96, 192, 255})) << "before the click";
+  EXPECT_EQ(rgba_at(game.dumped(20), 5, 5), (Rgba{32, 96, 192, 255})) << "after it";
+}
+
+}  // namespace
+}  // namespace tova::test
