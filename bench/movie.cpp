@@ -45,7 +45,8 @@ BENCHMARK_CAPTURE(pictures, mpeg2_720p_to_rgba, "waves-mpeg2-720p.mpg", true)
 void two_seconds_of_sound(benchmark::State& state) {
   const auto file = test::read_media("waves-mpeg2-720p.mpg");
   if (!file) return state.SkipWithError("TOVA_MEDIA_DIR is not set");
-  for (auto _ : state) benchmark::DoNotOptimize(decode_movie_soundtrack(*file));
+  HoldBudget budget;
+  for (auto _ : state) benchmark::DoNotOptimize(decode_movie_soundtrack(*file, budget));
 }
 BENCHMARK(two_seconds_of_sound)->Unit(benchmark::kMillisecond);
 

@@ -105,6 +105,15 @@ Result<Asset, AssetError> AssetResolver::read_asset(std::string_view name, FileB
   return Asset{std::string(name), std::move(*bytes)};
 }
 
+Result<AssetSource, AssetError> AssetResolver::open_asset(std::string_view name) const {
+  const auto* file = find(name);
+  if (file == nullptr) return not_found();
+  auto source = open_file_source(game_root_ / *file, kMaxFileBytes, work_);
+  if (!source)
+    return tl::unexpected(AssetError{AssetError::Kind::Io, source.error().with_causes()});
+  return AssetSource{std::string(name), std::move(*source)};
+}
+
 std::vector<std::string> AssetResolver::files_ending_in(std::string_view extension) const {
   std::vector<std::string> keys;
   if (!index_) return keys;

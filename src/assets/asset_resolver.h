@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/file_index.h"
+#include "base/byte_source.h"
 #include "base/files.h"
 #include "base/image.h"
 #include "base/result.h"
@@ -31,6 +32,12 @@ struct AssetError {
 struct Asset {
   std::string name;  // as found, with its extension
   Bytes bytes;
+};
+
+// A file of the game to be read where it lies, a piece at a time.
+struct AssetSource {
+  std::string name;  // as found, with its extension
+  SharedByteSource file;
 };
 
 // The most bytes that a file of some kind can hold, told from its first `kFileHeadBytes`. A larger
@@ -58,6 +65,9 @@ class AssetResolver {
 
   bool has_asset(std::string_view name) const;
   Result<Asset, AssetError> read_asset(std::string_view name, FileBound bound = nullptr) const;
+  // Opens a file to be read as it is used, for one too large to hold, such as a movie. Its reads
+  // are charged to the frame's work as they are made.
+  Result<AssetSource, AssetError> open_asset(std::string_view name) const;
 
   // The sorted keys of all files with this lower-case extension, mounted or not.
   std::vector<std::string> files_ending_in(std::string_view extension) const;

@@ -91,6 +91,17 @@ Result<HoldCharge> HoldBudget::charge(HoldBound bound, u64 amount, std::string_v
   return charge;
 }
 
+bool HoldBudget::resize(HoldCharge& charge, u64 amount, std::string_view what) {
+  const bool grows = amount > charge.amount();
+  const auto resized = charge.resize(amount);
+  if (!resized) {
+    warn_refused(charge.bound(), what, resized.error());
+    return false;
+  }
+  if (grows) granted(charge.bound());
+  return true;
+}
+
 bool HoldBudget::admits(HoldBound bound, u64 total, std::string_view what) {
   const Result<> admitted = try_admit(bound, total);
   if (!admitted) warn_refused(bound, what, admitted.error());

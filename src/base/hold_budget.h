@@ -127,6 +127,10 @@ class HoldBudget {
   // grants something.
   [[nodiscard]] Result<HoldCharge> charge(HoldBound bound, u64 amount, std::string_view what);
 
+  // Makes `charge`, which this budget gave, hold `amount`. A growth that does not fit leaves it
+  // as it was and is refused as `charge` refuses, with one warning until the bound next grants.
+  bool resize(HoldCharge& charge, u64 amount, std::string_view what);
+
   // For what is measured where it lives (the pictures of the scene, the keys of a map, the files
   // of a folder): whether a total of `total` is within `bound`. A refusal warns as `charge` does;
   // a grant re-arms the warning.

@@ -18,7 +18,7 @@ class AsfMovie final : public FrameSource {
   }
 
   Result<> rewind() override {
-    auto player = open_asf_video(file());
+    auto player = open_asf_video(file_);
     if (!player) return fail("{}", player.error());
     player_.emplace(std::move(*player));
     return {};
@@ -39,6 +39,15 @@ class AsfMovie final : public FrameSource {
   }
 
   const MovieFile& shared_file() const override { return file_; }
+
+  // The decoders keep a few pictures of the stream's size: those that others are predicted from,
+  // the one being decoded and one held back.
+  u64 held_bytes() const override {
+    constexpr u64 kDecoderPictures = 4;
+    const auto side = [](u32 length) { return u64{std::min(length, wmv::kMaxPictureSide)}; };
+    const u64 picture = side(player_->width()) * side(player_->height()) * 3 / 2;
+    return player_->held_bytes() + kDecoderPictures * picture;
+  }
 
  private:
   const MovieFile file_;

@@ -7,6 +7,8 @@
 namespace tova {
 namespace {
 
+constexpr size_t kSniffedBytes = 16;
+
 void to_rgba(const YuvFrame& frame, std::span<u8> pixels) {
   ycbcr_to_rgba({.y = frame.y().at(0, 0),
                  .cb = frame.cb().at(0, 0),
@@ -33,7 +35,8 @@ void convert_frame(const MovieFrame& frame, RgbaImage& image) {
 }
 
 Result<std::unique_ptr<FrameSource>> open_frame_source(MovieFile file) {
-  const ByteSpan bytes = *file;
+  Bytes head;
+  const ByteSpan bytes = TOVA_TRY(file->read(0, kSniffedBytes, head));
   if (mpeg::begins_with_code(bytes, mpeg::kPackCode) ||
       mpeg::begins_with_code(bytes, mpeg::kSequenceCode)) {
     return new_mpeg_movie(std::move(file));
@@ -45,7 +48,7 @@ Result<std::unique_ptr<FrameSource>> open_frame_source(MovieFile file) {
 }
 
 Result<std::unique_ptr<FrameSource>> open_frame_source(Bytes file) {
-  return open_frame_source(std::make_shared<const Bytes>(std::move(file)));
+  return open_frame_source(source_of(std::move(file)));
 }
 
 }  // namespace tova

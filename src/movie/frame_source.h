@@ -1,11 +1,13 @@
-// The timed pictures of a movie file, one after another, whatever its container. There is no
-// seeking: a movie that starts over is rewound and decoded again.
+// The timed pictures of a movie file, one after another, whatever its container. The file is read
+// as the pictures are decoded, so that a source holds its buffers and its decoder's pictures, not
+// the file. There is no seeking: a movie that starts over is rewound and decoded again.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <variant>
 
+#include "base/byte_source.h"
 #include "base/image.h"
 #include "base/result.h"
 #include "codec/mpeg/frame.h"
@@ -20,7 +22,7 @@ struct MovieFrame {
 };
 
 // A movie's file, which the movies that play the same file share.
-using MovieFile = std::shared_ptr<const Bytes>;
+using MovieFile = SharedByteSource;
 
 // Reuses the image's pixels when nobody else holds them.
 void convert_frame(const MovieFrame& frame, RgbaImage& image);
@@ -41,8 +43,12 @@ class FrameSource {
   // What a movie without any frame shows, where its format allows that.
   virtual Result<RgbaImage> blank_picture() const = 0;
 
-  ByteSpan file() const { return *shared_file(); }
+  const ByteSource& file() const { return *shared_file(); }
   virtual const MovieFile& shared_file() const = 0;
+
+  // What the source keeps in memory now: what it has read of the file and not yet decoded, and
+  // its decoder's pictures.
+  virtual u64 held_bytes() const = 0;
 };
 
 // The bytes decide the container, not the name that they had.

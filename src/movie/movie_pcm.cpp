@@ -12,7 +12,7 @@ Result<> MoviePcm::assemble(i64 start, std::span<const float> samples, size_t ch
   if (!std::ranges::all_of(samples, [](float sample) { return std::isfinite(sample); })) {
     return fail("non-finite movie audio sample");
   }
-  const i64 length = std::ssize(frames_);
+  const auto length = static_cast<i64>(frames_.size());
   if (const auto last_start = std::exchange(last_start_, start)) {
     const bool continues = continuation_ && *last_start == start;
     if (continues || std::abs(start - length) <= tolerance_) start = length;
@@ -20,17 +20,19 @@ Result<> MoviePcm::assemble(i64 start, std::span<const float> samples, size_t ch
 
   const i64 end = start + static_cast<i64>(samples.size() / channels);
   if (end > kMaxFrames) return fail("movie audio exceeds PCM limit");
-  if (end > length) frames_.resize(static_cast<size_t>(end));
-  for (i64 at = std::max<i64>(start, 0); at < end; ++at) {
+  const i64 kept_end = std::min(end, heard_frames_);
+  if (kept_end > length) TOVA_TRY(frames_.extend_to(static_cast<u64>(kept_end)));
+  StereoFrames& frames = frames_.frames();
+  for (i64 at = std::max<i64>(start, 0); at < kept_end; ++at) {
     const auto frame = samples.subspan(static_cast<size_t>(at - start) * channels, channels);
-    frames_[static_cast<size_t>(at)] = {frame.front(), frame.back()};
+    frames[static_cast<size_t>(at)] = {frame.front(), frame.back()};
   }
   return {};
 }
 
 Result<DecodedSound> MoviePcm::finish() {
-  if (frames_.empty()) return fail("movie audio stream produced no samples");
-  return DecodedSound(std::move(frames_), sample_rate_);
+  if (frames_.size() == 0) return fail("movie audio stream produced no samples");
+  return std::move(frames_).finish(sample_rate_);
 }
 
 }  // namespace tova

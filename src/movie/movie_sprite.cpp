@@ -7,37 +7,78 @@ namespace tova {
 namespace {
 
 constexpr std::string_view kLogTarget = "qel_vm::msprite";
+constexpr std::string_view kWhatIsHeld = "a movie";
+
+u64 frame_bytes(const MovieFrame& frame) {
+  const auto* picture = std::get_if<YuvFrame>(&frame.picture);
+  if (picture == nullptr) return 0;  // one of the decoder's own, which it counts
+  u64 bytes = 0;
+  for (const wmv::Plane& plane : picture->picture->planes) bytes += plane.samples().size();
+  return bytes;
+}
+
+// What the frame takes once converted.
+u64 rgba_bytes(const MovieFrame& frame) {
+  if (const auto* mpeg = std::get_if<SharedMpeg2Frame>(&frame.picture))
+    return u64{(*mpeg)->width} * (*mpeg)->height * kBytesPerPixel;
+  const auto& yuv = std::get<YuvFrame>(frame.picture);
+  return u64{yuv.width} * yuv.height * kBytesPerPixel;
+}
 
 }  // namespace
 
 MovieSprite::MovieSprite(std::string name, std::unique_ptr<FrameSource> source, i32 raw_volume,
-                         const MovieSprite* same_file)
+                         HoldBudget& budget, HoldCharge held, const MovieSprite* same_file)
     : soundtrack(same_file ? MovieSoundtrack(same_file->soundtrack, raw_volume)
-                           : MovieSoundtrack(source->file(), raw_volume)),
+                           : MovieSoundtrack(source->shared_file(), raw_volume, budget)),
       name_(std::move(name)),
-      source_(std::move(source)) {}
+      source_(std::move(source)),
+      budget_(&budget),
+      held_(std::move(held)) {}
 
-Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, Bytes file,
-                                                       i32 raw_volume) {
-  return open(std::move(name), std::make_shared<const Bytes>(std::move(file)), raw_volume);
+Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, Bytes file, i32 raw_volume,
+                                                       HoldBudget& budget) {
+  return open(std::move(name), source_of(std::move(file)), raw_volume, budget);
 }
 
 Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, MovieFile file,
-                                                       i32 raw_volume,
+                                                       i32 raw_volume, HoldBudget& budget,
                                                        const MovieSprite* same_file) {
   auto source = TOVA_TRY(open_frame_source(std::move(file)));
-  const std::optional<MovieFrame> first = TOVA_TRY(source->next_movie_frame());
+  std::optional<MovieFrame> first = TOVA_TRY(source->next_movie_frame());
   RgbaImage blank;
   if (!first) blank = TOVA_TRY(source->blank_picture());
 
-  std::unique_ptr<MovieSprite> movie(
-      new MovieSprite(std::move(name), std::move(source), raw_volume, same_file));
+  // Charged before the first picture is converted, and before the soundtrack is decoded.
+  const u64 picture = first ? rgba_bytes(*first) : blank.pixels.size();
+  const u64 holds = holdings(*source, picture) + (first ? frame_bytes(*first) : 0);
+  auto held = budget.charge(HoldBound::MovieData, holds, kWhatIsHeld);
+  if (!held) return fail("{} is not opened, as the movie data is full", name);
+
+  std::unique_ptr<MovieSprite> movie(new MovieSprite(std::move(name), std::move(source), raw_volume,
+                                                     budget, std::move(*held), same_file));
   movie->pictures_[0] = std::move(blank);
   if (first) {
     movie->show(*first);
     movie->clock_ms_ = movie->last_frame_ms_ = first->time_ms;
   }
   return movie;
+}
+
+u64 MovieSprite::holdings(const FrameSource& source, u64 picture_bytes) {
+  return source.held_bytes() + u64{std::tuple_size_v<decltype(pictures_)>} * picture_bytes;
+}
+
+// A movie that grows past the bound finishes on the picture that it shows.
+void MovieSprite::keep_within_budget() {
+  u64 holds = holdings(*source_, picture().pixels.size());
+  if (pending_frame_) holds += frame_bytes(*pending_frame_);
+  if (holds <= held_.amount()) {
+    std::ignore = held_.resize(holds);  // shrinking cannot fail
+    return;
+  }
+  if (budget_->resize(held_, holds, kWhatIsHeld)) return;
+  finish();
 }
 
 void MovieSprite::play(i32 loop_mode) {
@@ -70,6 +111,7 @@ bool MovieSprite::advance(u32 elapsed_ms) {
   }
   clock_ms_ = target_ms;
   if (newest) show(*newest);
+  keep_within_budget();
   return newest.has_value();
 }
 

@@ -1,5 +1,7 @@
 // One open movie with its clock: it decodes up to the clock, loops and ends. A failure is a warning
-// that finishes the movie on its last picture.
+// that finishes the movie on its last picture. What the movie holds, its decoder's buffers and
+// pictures and its own, is held against the budget's bound of movie data: a movie that the bound
+// has no room for does not open, and one that grows past it finishes.
 #pragma once
 
 #include <array>
@@ -21,11 +23,14 @@ struct MovieLoop {
 
 class MovieSprite {
  public:
-  // Decodes the first picture and the whole soundtrack. The movie rests until it is played.
-  static Result<std::unique_ptr<MovieSprite>> open(std::string name, Bytes file, i32 raw_volume);
-  // The same for a file that `same_file`, when given, plays too: the two share its bytes and its
+  // Decodes the first picture and the whole soundtrack. The movie rests until it is played. The
+  // budget must outlive the movie.
+  static Result<std::unique_ptr<MovieSprite>> open(std::string name, Bytes file, i32 raw_volume,
+                                                   HoldBudget& budget);
+  // The same for a file that `same_file`, when given, plays too: the two share its file and its
   // decoded soundtrack, and each decodes its own pictures.
   static Result<std::unique_ptr<MovieSprite>> open(std::string name, MovieFile file, i32 raw_volume,
+                                                   HoldBudget& budget,
                                                    const MovieSprite* same_file = nullptr);
 
   const MovieFile& file() const { return source_->shared_file(); }
@@ -33,6 +38,9 @@ class MovieSprite {
   const std::string& name() const { return name_; }
   MovieState state() const { return state_; }
   const RgbaImage& picture() const { return pictures_[shown_]; }
+
+  // What is held against the bound of movie data for it.
+  u64 held_bytes() const { return held_.amount(); }
 
   // Goes on from where the clock stands; only a loop ever rewinds.
   void play(i32 loop_mode);
@@ -50,7 +58,11 @@ class MovieSprite {
 
  private:
   MovieSprite(std::string name, std::unique_ptr<FrameSource> source, i32 raw_volume,
-              const MovieSprite* same_file);
+              HoldBudget& budget, HoldCharge held, const MovieSprite* same_file);
+
+  // What the movie holds now, with room for its pictures in turn at the size of the last.
+  static u64 holdings(const FrameSource& source, u64 picture_bytes);
+  void keep_within_budget();
 
   void run_to(u32& target_ms, std::optional<MovieFrame>& newest);
   void take_due_frames(u32 target_ms, std::optional<MovieFrame>& newest);
@@ -61,6 +73,8 @@ class MovieSprite {
 
   std::string name_;
   std::unique_ptr<FrameSource> source_;
+  HoldBudget* budget_;
+  HoldCharge held_;
   MovieState state_ = MovieState::Idle;
   std::optional<MovieFrame> pending_frame_;  // decoded, but not yet due
   bool end_of_stream_ = false;

@@ -5,17 +5,17 @@
 namespace tova {
 
 Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBackend& audio,
-                                        std::string name, Bytes file) {
+                                        HoldBudget& budget, std::string name, MovieFile file) {
   if (store.next_handle == std::numeric_limits<u32>::max())
     return fail("MSprite handle space exhausted");
   const i32 volume = movie_sprite_volume(audio, audio.group_volume(sound_group::kSe));
   // A game may show one movie in many slots: they share the file and its sound.
-  const auto same = std::ranges::find_if(store.movies, [&](const auto& entry) {
-    return std::ranges::equal(*entry.second->file(), file);
-  });
+  const auto same = std::ranges::find_if(
+      store.movies, [&](const auto& entry) { return entry.second->file()->same_as(*file); });
   const MovieSprite* const same_file = same == store.movies.end() ? nullptr : same->second.get();
-  MovieFile shared = same_file ? same_file->file() : std::make_shared<const Bytes>(std::move(file));
-  auto movie = TOVA_TRY(MovieSprite::open(std::move(name), std::move(shared), volume, same_file));
+  MovieFile shared = same_file ? same_file->file() : std::move(file);
+  auto movie =
+      TOVA_TRY(MovieSprite::open(std::move(name), std::move(shared), volume, budget, same_file));
   const MSpriteHandle handle{store.next_handle++};
   store.movies.emplace(handle, std::move(movie));
   return handle;

@@ -18,9 +18,10 @@ struct MovieSpriteStore {
   u32 next_handle = 1;
 };
 
-// The movie starts out at the volume of the sound effects.
+// The movie starts out at the volume of the sound effects. What it holds is held against `budget`,
+// which must outlive it.
 Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBackend& audio,
-                                        std::string name, Bytes file);
+                                        HoldBudget& budget, std::string name, MovieFile file);
 
 inline void remove_movie_sprite(MovieSpriteStore& store, MSpriteHandle handle) {
   store.movies.erase(handle);

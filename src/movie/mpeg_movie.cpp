@@ -22,47 +22,78 @@ struct FrameDuration {
   u64 denominator = 360;
 };
 
-Result<FrameDuration> find_frame_duration(ByteSpan file) {
+// The first start code at or after `from` whose code byte passes `wanted`, and the bytes from it on
+// that `wanted` asks to see: as many as it asks for, or fewer where the file ends.
+struct FoundCode {
+  u64 at;
+  ByteSpan bytes;  // valid until the buffer changes
+};
+
+constexpr size_t kScanChunk = 64 * 1024;
+constexpr size_t kMostCodeBytes = 16;
+
+template <typename Test>
+Result<std::optional<FoundCode>> find_code_in(const ByteSource& file, u64 from, Bytes& buffer,
+                                              Test wanted) {
+  u64 resume = from;  // a code that was passed over hides those that overlap it
+  for (u64 window = from; window < file.size(); window += kScanChunk) {
+    const ByteSpan bytes = TOVA_TRY(file.read(window, kScanChunk + kMostCodeBytes, buffer));
+    const auto start = static_cast<size_t>(std::max(resume, window) - window);
+    for (auto at = find_start_code(bytes, start); at;
+         at = find_start_code(bytes, *at + kStartCodeSize)) {
+      if (*at >= kScanChunk) break;  // the next window has it whole
+      const ByteSpan code = bytes.subspan(*at, std::min(kMostCodeBytes, bytes.size() - *at));
+      if (wanted(code)) return FoundCode{window + *at, code};
+      resume = window + *at + kStartCodeSize;
+    }
+  }
+  return std::nullopt;
+}
+
+Result<FrameDuration> find_frame_duration(const ByteSource& file) {
   // For 23.976, 24, 25, 29.97, 30, 50, 59.94 and 60 frames a second.
   constexpr u64 kNumerators[] = {15015, 15000, 14400, 12012, 12000, 7200, 6006, 6000};
-  const auto header = find_start_code(file, 0, [](u8 code) { return code == kSequenceCode; });
-  const size_t code = header && *header + 7 < file.size() ? file[*header + 7] & 0x0Fu : 0;
+  Bytes buffer;
+  const auto header = TOVA_TRY(
+      find_code_in(file, 0, buffer, [](ByteSpan code) { return code[3] == kSequenceCode; }));
+  const size_t code = header && header->bytes.size() > 7 ? header->bytes[7] & 0x0Fu : 0;
   if (code < 1 || code > 8) return fail("MPEG sequence header has no valid frame rate");
 
   FrameDuration duration{kNumerators[code - 1]};
-  auto at = find_start_code(file, *header + 8);
-  for (; at && *at + 10 <= file.size(); at = find_start_code(file, *at + kStartCodeSize)) {
-    const ByteSpan unit = file.subspan(*at);
-    if (unit[3] == kPictureCode) break;
-    if (unit[3] != kExtensionCode || unit[4] >> 4 != 1) continue;
+  const auto stop = TOVA_TRY(find_code_in(file, header->at + 8, buffer, [](ByteSpan unit) {
+    if (unit.size() < 10) return true;  // too near the end of the file to look at
+    return unit[3] == kPictureCode || (unit[3] == kExtensionCode && unit[4] >> 4 == 1);
+  }));
+  if (stop && stop->bytes.size() >= 10 && stop->bytes[3] == kExtensionCode) {
+    const ByteSpan unit = stop->bytes;
     duration.numerator *= (unit[9] & 0x1Fu) + 1;  // the sequence extension refines the rate
     duration.denominator *= (unit[9] >> 5 & 3u) + 1;
-    break;
   }
   return duration;
 }
 
 class MpegMovie final : public FrameSource {
  public:
-  MpegMovie(MovieFile file, FrameDuration duration) : file_(std::move(file)), duration_(duration) {}
+  MpegMovie(MovieFile file, FrameDuration duration)
+      : file_(std::move(file)), duration_(duration), pass_(std::in_place, *file_) {}
 
   Result<std::optional<MovieFrame>> next_movie_frame() override {
     while (true) {
-      const auto frame = pass_.decoder.next_frame();
+      const auto frame = pass_->decoder.next_frame();
       if (!frame) return fail("{}", frame.error().text());
       if (*frame) return MovieFrame{*frame, time_next_frame((*frame)->pts)};
-      if (pass_.position == file().size()) return std::nullopt;
-      mpeg_feed();
+      if (pass_->fed_all) return std::nullopt;
+      TOVA_TRY(mpeg_feed());
     }
   }
 
   Result<> rewind() override {
-    pass_ = {};
+    pass_.emplace(*file_);
     return {};
   }
 
   u32 end_ms(u32 last_ms, u32 /*step_ms*/) const override {
-    return saturate<u32>(last_ms + std::max<u64>(duration_.step_to(pass_.frames_out), 1));
+    return saturate<u32>(last_ms + std::max<u64>(duration_.step_to(pass_->frames_out), 1));
   }
 
   Result<RgbaImage> blank_picture() const override {
@@ -71,45 +102,55 @@ class MpegMovie final : public FrameSource {
 
   const MovieFile& shared_file() const override { return file_; }
 
+  u64 held_bytes() const override {
+    return pass_->reader.held_bytes() + pass_->demuxer.held_bytes() + pass_->decoder.held_bytes();
+  }
+
  private:
   // One reading of the file from its start.
   struct Pass {
+    explicit Pass(const ByteSource& file) : reader(file, PsDemuxer::kChunkSize) {}
+
+    ChunkReader reader;
     PsDemuxer demuxer;
     Mpeg2Decoder decoder;
-    size_t position = 0;
+    bool fed_all = false;
     u64 frames_out = 0;
     std::optional<u64> base_stamp;  // of time 0
     u32 last_ms = 0;
   };
 
-  void mpeg_feed() {
-    const size_t size = std::min(PsDemuxer::kChunkSize, file().size() - pass_.position);
-    pass_.demuxer.feed(file().subspan(pass_.position, size));
-    pass_.position += size;
-    const bool at_end = pass_.position == file().size();
-    if (at_end) pass_.demuxer.flush();
-    while (const auto packet = pass_.demuxer.next_packet()) {
-      if (packet->kind == PacketKind::Video) pass_.decoder.feed(packet->data, packet->pts);
+  // A file that cannot be read on ends the stream where it fails.
+  Result<> mpeg_feed() {
+    Pass& pass = *pass_;
+    const auto chunk = pass.reader.next();
+    if (chunk) pass.demuxer.feed(*chunk);
+    pass.fed_all = !chunk || pass.reader.at_end();
+    if (pass.fed_all) pass.demuxer.flush();
+    while (const auto packet = pass.demuxer.next_packet()) {
+      if (packet->kind == PacketKind::Video) pass.decoder.feed(packet->data, packet->pts);
     }
-    if (at_end) pass_.decoder.flush();
+    if (pass.fed_all) pass.decoder.flush();
+    if (!chunk) return fail("{}", chunk.error());
+    return {};
   }
 
   // Times never go back: a stamp that would gives way to the frame rate.
   u32 time_next_frame(std::optional<u64> pts) {
-    const u64 frame = pass_.frames_out++;
-    u64 time = pass_.last_ms + duration_.step_to(frame);
+    const u64 frame = pass_->frames_out++;
+    u64 time = pass_->last_ms + duration_.step_to(frame);
     if (pts) {
-      if (!pass_.base_stamp) pass_.base_stamp = *pts - kTicksPerMs * duration_.time_of(frame);
-      const u64 ticks = (*pts - *pass_.base_stamp) & kStampMask;
+      if (!pass_->base_stamp) pass_->base_stamp = *pts - kTicksPerMs * duration_.time_of(frame);
+      const u64 ticks = (*pts - *pass_->base_stamp) & kStampMask;
       const bool after_base = ticks <= u64{1} << 32;
-      if (after_base && ticks / kTicksPerMs > pass_.last_ms) time = ticks / kTicksPerMs;
+      if (after_base && ticks / kTicksPerMs > pass_->last_ms) time = ticks / kTicksPerMs;
     }
-    return pass_.last_ms = saturate<u32>(time);
+    return pass_->last_ms = saturate<u32>(time);
   }
 
   const MovieFile file_;
   const FrameDuration duration_;
-  Pass pass_;
+  std::optional<Pass> pass_;  // always there: optional so that a rewind can make it anew
 };
 
 }  // namespace

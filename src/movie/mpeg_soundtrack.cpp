@@ -22,11 +22,11 @@ struct AudioStream {
   std::optional<u64> first_video_pts;
 };
 
-Result<AudioStream> extract_audio(ByteSpan file) {
+Result<AudioStream> extract_audio(const ByteSource& file) {
   AudioStream audio;
   PsDemuxer demuxer;
-  for (size_t at = 0; at < file.size(); at += PsDemuxer::kChunkSize) {
-    demuxer.feed(file.subspan(at, std::min(PsDemuxer::kChunkSize, file.size() - at)));
+  for (ChunkReader reader(file, PsDemuxer::kChunkSize); !reader.at_end();) {
+    demuxer.feed(TOVA_TRY(reader.next()));
     while (const auto packet = demuxer.next_packet()) {
       if (packet->kind == PacketKind::Private)
         return fail("unsupported MPEG private-stream audio codec");
@@ -47,14 +47,14 @@ i64 frames_between(u64 from, u64 to, u32 rate) {
   return ticks * rate / static_cast<i64>(kTicksPerSecond);
 }
 
-Result<DecodedSound> decode_frames(const AudioStream& audio) {
+Result<DecodedSound> decode_frames(const AudioStream& audio, HoldBudget& budget) {
   const MpegAudioHeader first = TOVA_TRY(parse_mpeg_audio_header(audio.bytes));
   auto decoder = MpegAudioDecoder::open();
   if (!decoder) return fail_because(decoder.error(), "MPEG movie audio decoder");
 
   const u64 reference =
       audio.first_video_pts.value_or(audio.marks.empty() ? 0 : audio.marks[0].pts);
-  MoviePcm pcm(first.sample_rate, 1, false);
+  MoviePcm pcm(first.sample_rate, 1, false, budget);
   auto mark = audio.marks.begin();
   i64 position = 0;
   for (size_t offset = 0; offset < audio.bytes.size();) {
@@ -79,11 +79,11 @@ Result<DecodedSound> decode_frames(const AudioStream& audio) {
 
 }  // namespace
 
-DecodedSoundtrack decode_mpeg_soundtrack(ByteSpan program_stream) {
+DecodedSoundtrack decode_mpeg_soundtrack(const ByteSource& program_stream, HoldBudget& budget) {
   TOVA_TRY(check_program_stream(program_stream));
   const AudioStream audio = TOVA_TRY(extract_audio(program_stream));
   if (audio.bytes.empty()) return std::nullopt;
-  return TOVA_TRY(decode_frames(audio));
+  return TOVA_TRY(decode_frames(audio, budget));
 }
 
 }  // namespace tova

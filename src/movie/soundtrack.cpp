@@ -10,8 +10,9 @@ constexpr std::string_view kLogTarget = "qel_vm::msprite::audio";
 
 }  // namespace
 
-MovieSoundtrack::MovieSoundtrack(ByteSpan file, i32 raw_volume) : volume_(raw_volume) {
-  if (auto decoded = decode_movie_soundtrack(file)) {
+MovieSoundtrack::MovieSoundtrack(const SharedByteSource& file, i32 raw_volume, HoldBudget& budget)
+    : volume_(raw_volume) {
+  if (auto decoded = decode_movie_soundtrack(file, budget)) {
     sound_ = std::move(*decoded);
   } else {
     TOVA_WARN(kLogTarget, "movie soundtrack could not be decoded: {}",

@@ -3,13 +3,15 @@
 #pragma once
 
 #include "audio/audio_backend.h"
+#include "base/byte_source.h"
 
 namespace tova {
 
 class MovieSoundtrack {
  public:
-  // A file whose sound cannot be decoded gives a warning and a silent soundtrack.
-  MovieSoundtrack(ByteSpan file, i32 raw_volume);
+  // A file whose sound cannot be decoded, or whose sound the budget refuses, gives a warning and a
+  // silent soundtrack.
+  MovieSoundtrack(const SharedByteSource& file, i32 raw_volume, HoldBudget& budget);
   // The sound of another movie of the same file, shared.
   MovieSoundtrack(const MovieSoundtrack& same_file, i32 raw_volume)
       : sound_(same_file.sound_), volume_(raw_volume) {}

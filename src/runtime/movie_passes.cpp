@@ -63,11 +63,11 @@ void run_full_screen_movie(World& world) {
 
 }  // namespace
 
-Result<> start_full_screen_movie(World& world, Asset file, bool skipped_by_advance) {
+Result<> start_full_screen_movie(World& world, AssetSource file, bool skipped_by_advance) {
   end_full_screen_movie(world);
   MoviePlayback& movies = world.runtime.movies;
-  const MSpriteHandle handle = TOVA_TRY(
-      open_movie_sprite(movies.store, world.audio, std::move(file.name), std::move(file.bytes)));
+  const MSpriteHandle handle = TOVA_TRY(open_movie_sprite(
+      movies.store, world.audio, world.budget, std::move(file.name), std::move(file.file)));
   MovieSprite& movie = *movies.store.find(handle);
   const RgbaImage& picture = movie.picture();
   const auto sprite = create_rgba_sprite(world.sprites, handle.value, picture, {},

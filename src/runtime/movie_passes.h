@@ -7,7 +7,7 @@
 namespace tova {
 
 // Replaces any full-screen movie with this file's.
-Result<> start_full_screen_movie(World& world, Asset file, bool skipped_by_advance);
+Result<> start_full_screen_movie(World& world, AssetSource file, bool skipped_by_advance);
 
 // A full-screen movie takes all of the frame's input, so that nothing beneath it is clicked.
 void update_movies(World& world, u32 elapsed_ms);

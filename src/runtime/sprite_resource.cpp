@@ -12,15 +12,27 @@ constexpr std::string_view kMovieExtension = ".mpg";
 constexpr SpriteFormat kFormats[] = {{".vrx"}, {kMovieExtension}, {".tga"},
                                      {".bmp"}, {".png", true},    {".jpg", true}};
 
-Result<SpriteResource> open_movie(World& world, Asset file) {
+// Each is nothing when the game has no such file. A movie is read as it plays, an image whole.
+using FoundResource = std::optional<Result<SpriteResource>>;
+
+FoundResource open_movie(World& world, const std::string& name) {
+  auto file = world.resolver.open_asset(name);
+  if (!file && file.error().kind == AssetError::Kind::AssetNotFound) return std::nullopt;
+  if (!file) return tl::unexpected(Error(file.error()));
   MovieSpriteStore& store = world.runtime.movies.store;
-  const MSpriteHandle movie =
-      TOVA_TRY(open_movie_sprite(store, world.audio, file.name, std::move(file.bytes)));
-  return SpriteResource{{file.name, DecodedImage(store.find(movie)->picture())}, movie};
+  const auto movie =
+      open_movie_sprite(store, world.audio, world.budget, file->name, std::move(file->file));
+  if (!movie) return tl::unexpected(movie.error());
+  return SpriteResource{{file->name, DecodedImage(store.find(*movie)->picture())}, *movie};
 }
 
-Result<SpriteResource> open_image(const World& world, const Asset& file) {
-  return SpriteResource{{file.name, TOVA_TRY(decode_image_resource(file, world.resolver))}};
+FoundResource open_image(const World& world, const std::string& name) {
+  const auto file = world.resolver.read_asset(name, largest_image_file);
+  if (!file && file.error().kind == AssetError::Kind::AssetNotFound) return std::nullopt;
+  if (!file) return tl::unexpected(Error(file.error()));
+  auto image = decode_image_resource(*file, world.resolver);
+  if (!image) return tl::unexpected(image.error());
+  return SpriteResource{{file->name, std::move(*image)}};
 }
 
 }  // namespace
@@ -30,17 +42,12 @@ Result<SpriteResource> find_sprite_resource(World& world, std::string_view name)
   std::optional<Error> last_error;
   for (const SpriteFormat& format : kFormats) {
     if (format.newer_games_only && !newer_game) continue;
-    const bool is_movie = format.extension == kMovieExtension;
-    auto asset = world.resolver.read_asset(fmt::format("{}{}", name, format.extension),
-                                           is_movie ? nullptr : largest_image_file);
-    if (!asset && asset.error().kind == AssetError::Kind::AssetNotFound) continue;
-    if (!asset) {
-      last_error = Error(asset.error());
-      continue;
-    }
-    auto resource = is_movie ? open_movie(world, std::move(*asset)) : open_image(world, *asset);
-    if (resource) return resource;
-    last_error = resource.error();
+    const std::string file = fmt::format("{}{}", name, format.extension);
+    auto resource =
+        format.extension == kMovieExtension ? open_movie(world, file) : open_image(world, file);
+    if (!resource) continue;
+    if (*resource) return std::move(*resource);
+    last_error = resource->error();
   }
   if (last_error) return tl::unexpected(*last_error);
   return fail("sprite resource {} not found", name);

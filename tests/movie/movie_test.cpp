@@ -34,7 +34,10 @@ TEST(FrameSource, TimesFollowTheStampsButNeverGoBack) {
 }
 
 TEST(FrameSource, SaysWhyAFileIsNoMovie) {
-  const auto open = [](const Bytes& file) { return error_of(MovieSprite::open("m", file, 0)); };
+  HoldBudget budget;
+  const auto open = [&](const Bytes& file) {
+    return error_of(MovieSprite::open("m", file, 0, budget));
+  };
   EXPECT_EQ(open({0, 0, 0, 8, 'f', 't', 'y', 'p'}),
             "mp4 playback is not supported by the verified QEL profiles");
   EXPECT_EQ(open(kSequence), "mpeg stream produced no video frame");
@@ -46,7 +49,8 @@ TEST(FrameSource, RealMoviesOfBothContainersPlayToTheirEnd) {
   for (const char* name : {"wmv3-numbers.wmv", "mpeg1-camera.mpg"}) {
     MEDIA_OR_SKIP(file, name);
     LogCapture log("qel_vm::msprite=warn,qel_vm::msprite::audio=off");
-    const auto movie = MovieSprite::open(name, file, 0).value();
+    HoldBudget budget;
+    const auto movie = MovieSprite::open(name, file, 0, budget).value();
     const RgbaImage first = movie->picture();
     movie->play(0);
     for (int i = 0; i < 600; ++i) movie->advance(100);
@@ -60,10 +64,11 @@ TEST(FrameSource, RealMoviesOfBothContainersPlayToTheirEnd) {
 class Pacing : public testing::Test {
  protected:
   void start(MovieLoop loop, const Bytes& tail = {}) {
-    movie = MovieSprite::open(
-                "m",
-                joined({kSequence, kIPicture, kPPicture, kPPicture, kPPicture, kPPicture, tail}), 0)
-                .value();
+    movie =
+        MovieSprite::open(
+            "m", joined({kSequence, kIPicture, kPPicture, kPPicture, kPPicture, kPPicture, tail}),
+            0, budget)
+            .value();
     movie->loop = loop;
     movie->play(loop.mode);
   }
@@ -79,6 +84,7 @@ class Pacing : public testing::Test {
   }
 
   LogCapture log;
+  HoldBudget budget;
   std::unique_ptr<MovieSprite> movie;
 };
 
@@ -111,7 +117,8 @@ TEST_F(Pacing, BadLoopsAndDamageFinishTheMovieWithAWarning) {
 }
 
 TEST(MoviePcm, JoinsBlocksOfOneTimeAndPlacesTheOthers) {
-  MoviePcm pcm(8000, 1, true);
+  HoldBudget budget;
+  MoviePcm pcm(8000, 1, true, budget);
   for (const float first : {1.0f, 3.0f, 5.0f})
     ASSERT_OK(pcm.assemble(-2, std::array{first, first, first + 1}, 1));
   ASSERT_OK(pcm.assemble(8, std::array{7.0f}, 1));
@@ -128,8 +135,9 @@ TEST(Soundtrack, IsPlacedByItsStampsAndRefusedWhenDamaged) {
   Bytes silence = {0xFF, 0xFD, 0xA4, 0};  // layer II, 48 kHz
   silence.resize(576);
   const Bytes video = joined({kPack, pes_packet(0xE0, kSequence, 9000)});
+  HoldBudget budget;
   const auto decode = [&](const Bytes& rest) {
-    return decode_movie_soundtrack(joined({video, rest}));
+    return decode_movie_soundtrack(joined({video, rest}), budget);
   };
   EXPECT_EQ(decode({}).value(), std::nullopt);
   EXPECT_EQ(decode(pes_packet(0xC0, silence, 54000)).value()->frame_count(), 24000u + 1152);
@@ -142,9 +150,10 @@ TEST(Soundtrack, IsPlacedByItsStampsAndRefusedWhenDamaged) {
 }
 
 TEST(Soundtrack, RealFilesGiveTheirTones) {
+  HoldBudget budget;
   for (const char* name : {"waves-mpeg1.mpg", "waves-mpeg2-720p.mpg"}) {
     MEDIA_OR_SKIP(file, name);
-    const DecodedSound sound = decode_movie_soundtrack(file).value().value();
+    const DecodedSound sound = decode_movie_soundtrack(file, budget).value().value();
     EXPECT_NEAR(static_cast<double>(sound.frame_count()), 96000, 2400);
     const auto amplitude = [&](float StereoFrame::*side, double hertz) {
       double sine = 0;
@@ -159,7 +168,7 @@ TEST(Soundtrack, RealFilesGiveTheirTones) {
     EXPECT_NEAR(amplitude(&StereoFrame::right, 660), 0.5, 0.02) << name;
   }
   MEDIA_OR_SKIP(asf, "wmapro-silence.wma");
-  const DecodedSound sound = decode_movie_soundtrack(asf).value().value();
+  const DecodedSound sound = decode_movie_soundtrack(asf, budget).value().value();
   EXPECT_NEAR(static_cast<double>(sound.frame_count()) / sound.sample_rate, 3.7, 0.2);
 }
 
@@ -169,7 +178,7 @@ TEST(Soundtrack, RoughTimesCutNoHolesInWmaSound) {
        {std::pair{"wmv3-intro.wmv", 0U}, {"wma1-with-unsupported-video.asf", 400U}}) {
     MEDIA_OR_SKIP(file, name);
     const DecodedSound unbroken = decode_wma_source(file, budget).value();
-    const DecodedSound placed = decode_movie_soundtrack(file).value().value();
+    const DecodedSound placed = decode_movie_soundtrack(file, budget).value().value();
     const auto after_start =
         std::span(*placed.frames).subspan(placed.sample_rate * starts_ms / 1000);
     EXPECT_TRUE(std::ranges::equal(after_start, *unbroken.frames, {}, &StereoFrame::left,

@@ -75,6 +75,50 @@ TEST(MoviePlay, SpritesOfOneMovieShareItsFile) {
   for (int i = 0; i < kSprites; ++i) EXPECT_EQ(rgba_at(frame, 60 * i + 4, 4)[0], 255) << i;
 }
 
+size_t count_of(const std::string& log, std::string_view text) {
+  size_t count = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+  return count;
+}
+
+// A movie reads its file as it plays, and what it holds, its decoder's pictures and its own, is
+// held against the bound of movie data: large files cost no more than small ones, and the movies
+// past the bound are refused with one warning while the others play. Each movie once held its
+// whole file, so that the sixth of these found no room; and the pictures of many sprites of one
+// movie went uncounted, 2.6 GB for sixteen.
+TEST(MoviePlay, MoviesHoldTheirPicturesAndNotTheirFilesWithinTheBoundOfMovieData) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr int kWidth = 4095;
+  constexpr int kHeight = 2800;
+  for (const bool distinct_files : {true, false}) {
+    const int sprites = distinct_files ? 8 : 16;
+    TestGame game({.newer_dialect = true});
+    for (int i = 0; i < (distinct_files ? sprites : 1); ++i) {
+      const std::string name = fmt::format("m{}.mpg", i);
+      game.folder.write(name, gamekit::encode_movie(2, [&](u32 k) {
+                          return gamekit::flat_image(kWidth, kHeight,
+                                                     k == 0 ? 0xFF000000 : 0xFFFFFFFF);
+                        }));
+      if (distinct_files) std::filesystem::resize_file(game.folder.root() / name, 256 << 20);
+    }
+    for (int i = 0; i < sprites; ++i) {
+      const std::string name = fmt::format("m{}", distinct_files ? i : 0);
+      game.script.call("sp_set_ex", {0, 0, 40 * i, i + 1, name});
+      game.script.call("msp_play", {0, i + 1});
+    }
+    game.script.idle();
+    game.write_script();
+    const int last_frame = sprites + 30;
+    const ProgramRun run = run_tova(
+        fmt::format("'{}' --headless --frames {}", game.folder.root().string(), last_frame),
+        "ulimit -v 2000000; QEL_LOG=warn timeout 300");
+    ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+    EXPECT_EQ(count_of(run.log, "MiB that movie data may hold"), 1U) << run.log.substr(0, 3000);
+    EXPECT_EQ(count_of(run.log, "not enough memory"), 0U) << run.log.substr(0, 3000);
+    EXPECT_THAT(run.out, HasSubstr(fmt::format("After {} frames", last_frame)));
+  }
+}
+
 TEST(MoviePlay, ItsSoundReachesTheDevice) {
   MEDIA_OR_SKIP(file, "waves-mpeg1.mpg");
   TestGame game;
@@ -91,8 +135,10 @@ TEST(MoviePlay, ShowsAWrittenPictureInItsColoursAndWithoutPadding) {
     return 0xFF000000 | 4 * x << 16 | 5 * y << 8 | (x < 20 ? 40 : 200);
   };
   const RgbaImage picture = gamekit::paint_image(50, 37, paint);
+  HoldBudget budget;
   const auto movie =
-      MovieSprite::open("m", gamekit::encode_movie(1, [&](u32) { return picture; }), 0).value();
+      MovieSprite::open("m", gamekit::encode_movie(1, [&](u32) { return picture; }), 0, budget)
+          .value();
   ASSERT_EQ(movie->picture().pixels.size(), picture.pixels.size());
   for (size_t i = 0; i < picture.pixels.size(); ++i) {
     ASSERT_NEAR(movie->picture().pixels.data()[i], picture.pixels.data()[i], 24) << i;

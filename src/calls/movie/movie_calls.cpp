@@ -39,7 +39,7 @@ ExtcallOutcome movie_play(CallContext& call, Args<2> args) {
   if (call.world.assets.newer_dialect) name = without_extension(name);
 
   for (const char* extension : {".wmv", ".mpg", ".avi"}) {
-    auto file = call.world.resolver.read_asset(name + extension);
+    auto file = call.world.resolver.open_asset(name + extension);
     if (!file) continue;
     const auto started =
         start_full_screen_movie(call.world, std::move(*file), (flags & 0xFFFF) != 0);

@@ -50,12 +50,16 @@ const AsfAudioStream* find_wma_stream(const AsfHeader& header) {
 }
 
 WmvResult<AsfAudioPlayer> open_asf_audio(ByteSpan file) {
-  const AsfHeader header = TOVA_TRY(parse_asf_header(file));
+  return open_asf_audio(source_over(file));
+}
+
+WmvResult<AsfAudioPlayer> open_asf_audio(SharedByteSource file, std::optional<u64> end) {
+  const AsfHeader header = TOVA_TRY(parse_asf_header(*file));
   const AsfAudioStream* stream = find_wma_stream(header);
   if (!stream) return unsupported("No supported WMA (0x0160/0x0161/0x0162) audio stream found");
   auto decoder = TOVA_TRY(open_decoder(*stream));
-  return AsfAudioPlayer(AsfStreamReader(file, header, stream->stream_number), *stream,
-                        std::move(decoder));
+  return AsfAudioPlayer(AsfStreamReader(std::move(file), header, stream->stream_number, end),
+                        *stream, std::move(decoder));
 }
 
 }  // namespace tova

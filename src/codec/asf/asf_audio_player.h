@@ -38,6 +38,9 @@ class AsfAudioPlayer {
 // The stream that `open_asf_audio` plays, or null.
 const AsfAudioStream* find_wma_stream(const AsfHeader& header);
 
+// Reads nothing past `end`.
+WmvResult<AsfAudioPlayer> open_asf_audio(SharedByteSource file,
+                                         std::optional<u64> end = std::nullopt);
 // `file` is borrowed, and must outlive the player.
 WmvResult<AsfAudioPlayer> open_asf_audio(ByteSpan file);
 void open_asf_audio(Bytes&&) = delete;

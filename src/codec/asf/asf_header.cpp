@@ -29,8 +29,8 @@ constexpr u64 kFirstSubObjectPos = 30;
 constexpr u64 kDataObjectHeaderSize = 50;
 constexpr u64 kTicksPerMs = 10'000;
 
-tl::unexpected<WmvError> io_error(const char* message) {
-  return tl::unexpected(WmvError{WmvError::Kind::Io, message});
+tl::unexpected<WmvError> io_error(std::string message) {
+  return tl::unexpected(WmvError{WmvError::Kind::Io, std::move(message)});
 }
 
 WmvResult<> check_all_read(const ByteReader& reader) {
@@ -166,6 +166,21 @@ WmvResult<AsfHeader> parse_asf_header(ByteSpan file) {
   header.first_packet_pos = position + kDataObjectHeaderSize;
   if (header.max_packet_size == 0) return invalid_data("ASF max packet size is 0");
   return header;
+}
+
+WmvResult<AsfHeader> parse_asf_header(const ByteSource& file) {
+  Bytes buffer;
+  const auto first = file.read(0, kObjectHeaderSize, buffer);
+  if (!first) return io_error(first.error().message());
+  const auto size = read_le<u64>(*first, 16);
+  if (size && *size > kMaxAsfHeaderBytes) {
+    return invalid_data("ASF header of {} bytes is larger than the {} that a header may take",
+                        *size, kMaxAsfHeaderBytes);
+  }
+  const u64 head = size ? *size + kDataObjectHeaderSize : kObjectHeaderSize;
+  const auto bytes = file.read(0, head, buffer);
+  if (!bytes) return io_error(bytes.error().message());
+  return parse_asf_header(*bytes);
 }
 
 }  // namespace tova

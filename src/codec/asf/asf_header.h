@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/byte_source.h"
 #include "base/types.h"
 #include "codec/wmv_error.h"
 
@@ -54,5 +55,9 @@ struct AsfHeader {
 };
 
 WmvResult<AsfHeader> parse_asf_header(ByteSpan file);
+// The same, reading only the header and the start of the data that follows it. A header larger than
+// `kMaxAsfHeaderBytes`, far more than its streams' descriptions take, is refused before it is read.
+WmvResult<AsfHeader> parse_asf_header(const ByteSource& file);
+inline constexpr u64 kMaxAsfHeaderBytes = u64{64} << 20;
 
 }  // namespace tova

@@ -8,11 +8,11 @@ namespace tova {
 namespace {
 
 // What follows the counted packets is an index, and would read as garbage.
-ByteSpan whole_packets(ByteSpan file, const AsfHeader& header) {
-  const ByteSpan data = file.subspan(std::min<u64>(header.first_packet_pos, file.size()));
-  u64 count = data.size() / header.max_packet_size;
+u64 end_of_packets(u64 file_size, const AsfHeader& header) {
+  const u64 first = std::min<u64>(header.first_packet_pos, file_size);
+  u64 count = (file_size - first) / header.max_packet_size;
   if (header.packet_count != 0) count = std::min(count, header.packet_count);
-  return data.first(count * header.max_packet_size);
+  return first + count * header.max_packet_size;
 }
 
 Bytes deinterleave_audio_spread(const AsfSpread& spread, Bytes object) {
@@ -31,8 +31,11 @@ Bytes deinterleave_audio_spread(const AsfSpread& spread, Bytes object) {
 
 }  // namespace
 
-AsfStreamReader::AsfStreamReader(ByteSpan file, const AsfHeader& header, u8 stream_number)
-    : packets_(whole_packets(file, header)),
+AsfStreamReader::AsfStreamReader(SharedByteSource file, const AsfHeader& header, u8 stream_number,
+                                 std::optional<u64> end)
+    : file_(std::move(file)),
+      next_packet_(std::min<u64>(header.first_packet_pos, file_->size())),
+      packets_end_(end_of_packets(std::min(end.value_or(file_->size()), file_->size()), header)),
       packet_size_(header.max_packet_size),
       min_packet_size_(header.min_packet_size),
       preroll_ms_(header.preroll_ms),
@@ -44,10 +47,15 @@ AsfStreamReader::AsfStreamReader(ByteSpan file, const AsfHeader& header, u8 stre
 
 WmvResult<std::optional<MediaObject>> AsfStreamReader::next_object() {
   while (queue_.empty()) {
-    if (packets_.empty()) return std::nullopt;
-    const ByteSpan packet = packets_.first(packet_size_);
-    packets_ = packets_.subspan(packet_size_);
-    const auto payloads = TOVA_TRY(read_asf_data_packet(packet, min_packet_size_));
+    if (next_packet_ >= packets_end_) return std::nullopt;
+    const auto packet = file_->read(next_packet_, packet_size_, packet_);
+    if (!packet || packet->size() != packet_size_) {
+      next_packet_ = packets_end_;
+      return tl::unexpected(
+          WmvError{WmvError::Kind::Io, packet ? "ASF packet cut short" : packet.error().message()});
+    }
+    next_packet_ += packet_size_;
+    const auto payloads = TOVA_TRY(read_asf_data_packet(*packet, min_packet_size_));
     for (const AsfPayload& payload : payloads) {
       if (payload.stream_number == stream_number_) add_payload(payload);
     }
@@ -69,11 +77,12 @@ void AsfStreamReader::add_payload(const AsfPayload& payload) {
   const u64 length = payload.data.size();
   if (!first_fragment_ || first_fragment_->object_size != size || received_ + length > size) {
     first_fragment_ = payload;
+    first_fragment_->data = {};  // its packet goes
     fragments_.clear();
     received_ = 0;
   }
   if (payload.offset + length > size) return;
-  fragments_.push_back(payload);
+  fragments_.push_back({payload.offset, Bytes(payload.data.begin(), payload.data.end())});
   received_ += length;
   if (received_ == size) finish_object();
 }
@@ -84,7 +93,7 @@ MediaObject AsfStreamReader::object_of(const AsfPayload& first, Bytes data) cons
 
 void AsfStreamReader::finish_object() {
   MediaObject object = object_of(*first_fragment_, Bytes(received_));
-  for (const AsfPayload& fragment : fragments_) {
+  for (const Fragment& fragment : fragments_) {
     std::ranges::copy(fragment.data, object.data.begin() + fragment.offset);
   }
   if (audio_spread_) {
@@ -94,6 +103,12 @@ void AsfStreamReader::finish_object() {
   queue_.push_back(std::move(object));
   first_fragment_.reset();
   received_ = 0;
+}
+
+u64 AsfStreamReader::held_bytes() const {
+  u64 held = packet_.capacity() + received_;
+  for (const MediaObject& object : queue_) held += object.data.capacity();
+  return held;
 }
 
 }  // namespace tova

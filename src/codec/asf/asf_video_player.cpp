@@ -24,9 +24,9 @@ constexpr VideoFormat kFormats[] = {
 
 }  // namespace
 
-AsfVideoPlayer::AsfVideoPlayer(ByteSpan file, const AsfHeader& header, const AsfVideoStream& stream,
-                               std::unique_ptr<VideoDecoder> decoder)
-    : objects_(file, header, stream.stream_number),
+AsfVideoPlayer::AsfVideoPlayer(SharedByteSource file, const AsfHeader& header,
+                               const AsfVideoStream& stream, std::unique_ptr<VideoDecoder> decoder)
+    : objects_(std::move(file), header, stream.stream_number),
       decoder_(std::move(decoder)),
       width_(stream.width),
       height_(stream.height),
@@ -41,7 +41,11 @@ WmvResult<std::optional<AsfVideoFrame>> AsfVideoPlayer::next_frame() {
 }
 
 WmvResult<AsfVideoPlayer> open_asf_video(ByteSpan file) {
-  const AsfHeader header = TOVA_TRY(parse_asf_header(file));
+  return open_asf_video(source_over(file));
+}
+
+WmvResult<AsfVideoPlayer> open_asf_video(SharedByteSource file) {
+  const AsfHeader header = TOVA_TRY(parse_asf_header(*file));
   for (const AsfVideoStream& stream : header.video_streams) {
     for (const VideoFormat& format : kFormats) {
       if (stream.fourcc != load_le<u32>(as_byte_span(format.fourcc).data())) continue;

@@ -14,7 +14,7 @@ using AsfVideoFrame = VideoFrame;
 
 class AsfVideoPlayer {
  public:
-  AsfVideoPlayer(ByteSpan file, const AsfHeader& header, const AsfVideoStream& stream,
+  AsfVideoPlayer(SharedByteSource file, const AsfHeader& header, const AsfVideoStream& stream,
                  std::unique_ptr<VideoDecoder> decoder);
 
   // Nothing at the end, and ever after. After an error the next call goes on with the next object.
@@ -25,6 +25,9 @@ class AsfVideoPlayer {
   u32 height() const { return height_; }
   std::optional<u64> duration_ms() const { return duration_ms_; }
 
+  // What the player keeps of the file in memory now; its decoder's pictures are not counted.
+  u64 held_bytes() const { return objects_.held_bytes(); }
+
  private:
   AsfStreamReader objects_;
   std::unique_ptr<VideoDecoder> decoder_;
@@ -33,6 +36,7 @@ class AsfVideoPlayer {
   std::optional<u64> duration_ms_;
 };
 
+WmvResult<AsfVideoPlayer> open_asf_video(SharedByteSource file);
 // `file` is borrowed, and must outlive the player.
 WmvResult<AsfVideoPlayer> open_asf_video(ByteSpan file);
 void open_asf_video(Bytes&&) = delete;

@@ -158,4 +158,22 @@ std::optional<u64> Mpeg2Decoder::take_stamp() {
   return pts;
 }
 
+u64 Mpeg2Decoder::held_bytes() const {
+  u64 held = buffer_.capacity() + covered_.capacity();
+  // The pool holds the free frames, and perhaps some of those in use: each counts once.
+  std::array<const Mpeg2Frame*, kPoolSize + 3> frames{current_.get(), older_.get(), newer_.get()};
+  size_t count = 3;
+  for (const auto& frame : pool_) {
+    if (count < frames.size()) frames[count++] = frame.get();
+  }
+  const std::span held_frames = std::span(frames).first(count);
+  std::ranges::sort(held_frames);
+  const auto unique_end = std::ranges::unique(held_frames).begin();
+  for (auto frame = held_frames.begin(); frame != unique_end; ++frame) {
+    if (*frame == nullptr) continue;
+    for (const Bytes& plane : (*frame)->planes) held += plane.capacity();
+  }
+  return held;
+}
+
 }  // namespace tova

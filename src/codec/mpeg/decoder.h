@@ -21,6 +21,9 @@ class Mpeg2Decoder {
   // Null when the bytes fed so far finish no further frame.
   Mpeg2Result<SharedMpeg2Frame> next_frame();
 
+  // What it keeps in memory now: the stream not yet decoded, and its pictures.
+  u64 held_bytes() const;
+
  private:
   struct Stamp {
     u64 begin;  // of its chunk, counted from the start of the stream

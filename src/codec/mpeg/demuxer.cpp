@@ -40,6 +40,21 @@ Result<size_t> unit_size(ByteSpan unit) {
   return find_container_code(unit, kPacketPrefixSize).value_or(unit.size());
 }
 
+// A video packet without a length runs to the next code of the container, or to the end.
+Result<u64> unbounded_unit_size(ForwardWindow& window, u64 offset, u64 rest) {
+  constexpr size_t kSearched = 64 * 1024;
+  u64 base = offset;
+  size_t from = kPacketPrefixSize;
+  while (true) {
+    const ByteSpan bytes = TOVA_TRY(window.at(base, from + kSearched));
+    if (const auto end = find_container_code(bytes, from)) return base + *end - offset;
+    if (base + bytes.size() >= offset + rest) return rest;
+    const size_t resume = resume_point(bytes, from);
+    base += resume;
+    from = 0;
+  }
+}
+
 std::optional<PacketKind> kind_of_stream(u8 code) {
   if (is_video_stream(code)) return PacketKind::Video;
   if (is_audio_stream(code)) return PacketKind::Audio;
@@ -150,16 +165,28 @@ std::optional<DemuxPacket> PsDemuxer::open_transport_packet(ByteSpan packet) {
   return std::nullopt;
 }
 
-Result<> check_program_stream(ByteSpan stream) {
+Result<> check_program_stream(const ByteSource& stream) {
+  // Room for any unit with a length, so that each is read whole in one window.
+  constexpr size_t kMostBoundedUnit = kPacketPrefixSize + 0xFFFF;
+  constexpr size_t kWindow = 4 * kMostBoundedUnit;
+  ForwardWindow window(stream, kWindow);
   std::optional<u8> audio_id;
-  for (ByteSpan rest = stream; !rest.empty();) {
-    const size_t size = TOVA_TRY(unit_size(rest));
-    const u8 id = rest[3];
+  for (u64 offset = 0; offset < stream.size();) {
+    const ByteSpan unit = TOVA_TRY(window.at(offset, kMostBoundedUnit));
+    const u64 rest = stream.size() - offset;
+    u64 size = 0;
+    if (unit.size() >= kPacketPrefixSize && has_start_prefix(unit) && unit[3] != kPackCode &&
+        unit[3] != kProgramEndCode && !bounded_packet_size(unit) && is_video_stream(unit[3])) {
+      size = TOVA_TRY(unbounded_unit_size(window, offset, rest));
+    } else {
+      size = TOVA_TRY(unit_size(unit));
+    }
+    const u8 id = unit[3];
     if (is_audio_stream(id) && std::exchange(audio_id, id).value_or(id) != id) {
       return fail("multiple MPEG movie audio streams are unsupported");
     }
-    if (size > rest.size()) return fail("truncated MPEG program-stream packet");
-    rest = rest.subspan(size);
+    if (size > rest) return fail("truncated MPEG program-stream packet");
+    offset += size;
   }
   return {};
 }

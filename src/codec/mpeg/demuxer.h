@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "base/byte_source.h"
 #include "base/result.h"
 #include "base/types.h"
 
@@ -32,6 +33,9 @@ class PsDemuxer {
   // The next packet that the bytes fed so far complete.
   std::optional<DemuxPacket> next_packet();
 
+  // What it keeps in memory: a packet without a length waits whole for its end.
+  u64 held_bytes() const { return buffer_.capacity(); }
+
  private:
   enum class ContainerKind : u8 { Undecided, Elementary, Transport, Program };
 
@@ -55,6 +59,6 @@ class PsDemuxer {
 // The strict reading of a whole program stream that a soundtrack needs before it trusts the
 // demultiplexer, which passes over what it cannot use and tells no two audio streams apart: every
 // byte lies in a pack or a packet, and there is one audio stream at the most.
-Result<> check_program_stream(ByteSpan stream);
+Result<> check_program_stream(const ByteSource& stream);
 
 }  // namespace tova
