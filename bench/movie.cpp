@@ -11,10 +11,13 @@ namespace {
 
 constexpr int kPooledPictures = 8;
 
-void pictures(benchmark::State& state, const char* name, bool to_rgba) {
-  const auto file = test::read_media(name);
-  if (!file) return state.SkipWithError("TOVA_MEDIA_DIR is not set");
-  const auto source = open_frame_source(*file).value();
+// From the file held in memory, or read from the disk as it plays.
+void pictures(benchmark::State& state, const char* name, bool to_rgba, bool from_disk = false) {
+  const auto folder = env_text("TOVA_MEDIA_DIR");
+  if (!folder) return state.SkipWithError("TOVA_MEDIA_DIR is not set");
+  const auto source =
+      from_disk ? open_frame_source(open_file_source(Path(*folder) / name).value()).value()
+                : open_frame_source(*test::read_media(name)).value();
   RgbaImage image;
   i64 count = 0;
   size_t allocations = 0;
@@ -40,6 +43,8 @@ void pictures(benchmark::State& state, const char* name, bool to_rgba) {
 BENCHMARK_CAPTURE(pictures, mpeg2_720p, "waves-mpeg2-720p.mpg", false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(pictures, mpeg2_720p_to_rgba, "waves-mpeg2-720p.mpg", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pictures, mpeg2_720p_from_disk, "waves-mpeg2-720p.mpg", true, true)
     ->Unit(benchmark::kMillisecond);
 
 void two_seconds_of_sound(benchmark::State& state) {

@@ -5,7 +5,8 @@
 namespace tova {
 
 Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBackend& audio,
-                                        HoldBudget& budget, std::string name, MovieFile file) {
+                                        HoldBudget& budget, WorkBudget& work, std::string name,
+                                        MovieFile file) {
   if (store.next_handle == std::numeric_limits<u32>::max())
     return fail("MSprite handle space exhausted");
   const i32 volume = movie_sprite_volume(audio, audio.group_volume(sound_group::kSe));
@@ -16,6 +17,7 @@ Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBack
   MovieFile shared = same_file ? same_file->file() : std::move(file);
   auto movie =
       TOVA_TRY(MovieSprite::open(std::move(name), std::move(shared), volume, budget, same_file));
+  work.charge(movie->held_bytes() + movie->soundtrack.decoded_bytes());
   const MSpriteHandle handle{store.next_handle++};
   store.movies.emplace(handle, std::move(movie));
   return handle;

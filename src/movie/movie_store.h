@@ -19,9 +19,11 @@ struct MovieSpriteStore {
 };
 
 // The movie starts out at the volume of the sound effects. What it holds is held against `budget`,
-// which must outlive it.
+// which must outlive it, and what opening it decoded is charged to the frame's `work`, beside the
+// reads of its file.
 Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBackend& audio,
-                                        HoldBudget& budget, std::string name, MovieFile file);
+                                        HoldBudget& budget, WorkBudget& work, std::string name,
+                                        MovieFile file);
 
 inline void remove_movie_sprite(MovieSpriteStore& store, MSpriteHandle handle) {
   store.movies.erase(handle);

@@ -14,6 +14,7 @@ MovieSoundtrack::MovieSoundtrack(const SharedByteSource& file, i32 raw_volume, H
     : volume_(raw_volume) {
   if (auto decoded = decode_movie_soundtrack(file, budget)) {
     sound_ = std::move(*decoded);
+    if (sound_) decoded_bytes_ = sound_->frame_count() * sizeof(StereoFrame);
   } else {
     TOVA_WARN(kLogTarget, "movie soundtrack could not be decoded: {}",
               decoded.error().with_causes());

@@ -28,9 +28,13 @@ class MovieSoundtrack {
 
   void set_volume(i32 raw);
 
+  // What opening it decoded: nothing for one shared with another movie.
+  u64 decoded_bytes() const { return decoded_bytes_; }
+
  private:
   std::optional<DecodedSound> sound_;
   SoundHandle playing_;  // kept after the sound's end, so that it does not start again
+  u64 decoded_bytes_ = 0;
   i32 volume_;
   bool refused_ = false;
 };

@@ -66,8 +66,9 @@ void run_full_screen_movie(World& world) {
 Result<> start_full_screen_movie(World& world, AssetSource file, bool skipped_by_advance) {
   end_full_screen_movie(world);
   MoviePlayback& movies = world.runtime.movies;
-  const MSpriteHandle handle = TOVA_TRY(open_movie_sprite(
-      movies.store, world.audio, world.budget, std::move(file.name), std::move(file.file)));
+  const MSpriteHandle handle =
+      TOVA_TRY(open_movie_sprite(movies.store, world.audio, world.budget, world.work,
+                                 std::move(file.name), std::move(file.file)));
   MovieSprite& movie = *movies.store.find(handle);
   const RgbaImage& picture = movie.picture();
   const auto sprite = create_rgba_sprite(world.sprites, handle.value, picture, {},

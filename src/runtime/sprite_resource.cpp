@@ -20,8 +20,8 @@ FoundResource open_movie(World& world, const std::string& name) {
   if (!file && file.error().kind == AssetError::Kind::AssetNotFound) return std::nullopt;
   if (!file) return tl::unexpected(Error(file.error()));
   MovieSpriteStore& store = world.runtime.movies.store;
-  const auto movie =
-      open_movie_sprite(store, world.audio, world.budget, file->name, std::move(file->file));
+  const auto movie = open_movie_sprite(store, world.audio, world.budget, world.work, file->name,
+                                       std::move(file->file));
   if (!movie) return tl::unexpected(movie.error());
   return SpriteResource{{file->name, DecodedImage(store.find(*movie)->picture())}, *movie};
 }

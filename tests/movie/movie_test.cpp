@@ -149,6 +149,25 @@ TEST(Soundtrack, IsPlacedByItsStampsAndRefusedWhenDamaged) {
             "multiple MPEG movie audio streams are unsupported");
 }
 
+// A movie ends with its last picture, and its sound with it: two sound stamps far apart make no
+// long silence between them, where they once made 256 MiB of it for a file of a few hundred bytes.
+TEST(Soundtrack, KeepsNoSoundPastWhereThePicturesEnd) {
+  Bytes silence = {0xFF, 0xFD, 0xA8, 0};  // layer II, 32 kHz
+  silence.resize(864);
+  HoldBudget budget;
+  const auto frames = [&](u64 apart) {
+    return decode_movie_soundtrack(
+               joined({kPack, pes_packet(0xE0, joined({kSequence, kIPicture}), 0),
+                       pes_packet(0xC0, silence, 0), pes_packet(0xC0, silence, apart)}),
+               budget)
+        .value()
+        ->frame_count();
+  };
+  EXPECT_EQ(frames(90'000), 32'000u + 1152);  // a second apart, as a picture may last
+  EXPECT_LT(frames(u64{17} * 60 * 90'000), 32'000u * 10);
+  EXPECT_EQ(budget.held(HoldBound::Sounds), 0u);
+}
+
 TEST(Soundtrack, RealFilesGiveTheirTones) {
   HoldBudget budget;
   for (const char* name : {"waves-mpeg1.mpg", "waves-mpeg2-720p.mpg"}) {

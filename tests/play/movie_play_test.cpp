@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "base/byte_io.h"
+#include "codec/mpeg/streams.h"
 #include "gamekit/movie_writer.h"
 #include "harness/test_game.h"
 #include "support/media.h"
@@ -9,6 +10,7 @@ namespace tova::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 // Two seconds of grey, and then the script halts.
 void write_opening(TestGame& game, int flags) {
@@ -117,6 +119,34 @@ TEST(MoviePlay, MoviesHoldTheirPicturesAndNotTheirFilesWithinTheBoundOfMovieData
     EXPECT_EQ(count_of(run.log, "not enough memory"), 0U) << run.log.substr(0, 3000);
     EXPECT_THAT(run.out, HasSubstr(fmt::format("After {} frames", last_frame)));
   }
+}
+
+// A movie of a picture whose two sounds are stamped seventeen minutes apart: each once made a
+// silent soundtrack of 256 MiB, so that eleven took the machine's memory, each in a third of a
+// second. Sound after the last picture is never heard, and is not kept.
+TEST(MoviePlay, ATinyMovieMakesNoLongSilence) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr int kSprites = 12;
+  Bytes silence = {0xFF, 0xFD, 0xA8, 0};  // layer II, 32 kHz
+  silence.resize(864);
+  TestGame game({.newer_dialect = true});
+  for (int i = 0; i < kSprites; ++i) {
+    game.folder.write(fmt::format("m{}.mpg", i),
+                      joined({kPack, pes_packet(0xE0, joined({kSequence, kIPicture}), 0),
+                              pes_packet(0xC0, silence, 0),
+                              pes_packet(0xC0, silence, u64{17} * 60 * 90'000 + i)}));
+    game.script.call("sp_set_ex", {0, 0, 20 * i, i + 1, fmt::format("m{}", i)});
+  }
+  game.script.idle();
+  game.write_script();
+  const ProgramRun run =
+      run_tova(fmt::format("'{}' --headless --frames 20", game.folder.root().string()),
+               "ulimit -v 1000000; QEL_LOG=warn timeout 120");
+  ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+  EXPECT_THAT(run.log, Not(HasSubstr("not enough memory")));
+  EXPECT_THAT(run.log, Not(HasSubstr("is refused")));
+  EXPECT_THAT(run.log, Not(HasSubstr("could not be decoded")));
+  EXPECT_THAT(run.out, HasSubstr("After 20 frames"));
 }
 
 TEST(MoviePlay, ItsSoundReachesTheDevice) {
