@@ -1,6 +1,9 @@
 // What a game can make the engine hold, and the bound of each kind. Every single thing a game asks
 // for has a size limit of its own; this is what limits their total, so that a script that asks for
-// many legal things is refused some of them instead of taking the machine's memory or disk.
+// many legal things is refused some of them instead of taking the machine's memory or disk. What
+// only a few holders keep needs no bound here: the texts of the string bank, the message window
+// and the backlog's 128 lines are bounded by their own limits, and what a text is drawn into is a
+// picture of the scene.
 //
 // A bound is refused with one warning that names it, and the game goes on without the thing it
 // asked for. A refused bound warns again only after it has granted something since, so a script
@@ -27,8 +30,6 @@ enum class HoldBound : u8 {
   HeldSaves,        // what saves and checkpoints held in memory keep beyond the scene
   Sounds,           // decoded sounds
   MovieData,        // the files and frames of the movies that play
-  Texts,            // texts and their laid-out surfaces
-  Backlog,          // the history backlog's lines
   MapKeys,          // the keys of each map that a script keys by any number
   ReadLines,        // the ids of the lines already read
   CheckpointFiles,  // the files of the history checkpoint folder
@@ -57,8 +58,6 @@ inline constexpr std::array<HoldLimit, kHoldBoundCount> kHoldLimits = {{
     {"the saves and checkpoints held in memory", HoldUnit::Byte, kGiB},
     {"decoded sounds", HoldUnit::Byte, 2 * kGiB},
     {"movie data", HoldUnit::Byte, kGiB},
-    {"texts and their layouts", HoldUnit::Byte, 512 * kMiB},
-    {"the history backlog", HoldUnit::Byte, 256 * kMiB},
     {"a map keyed by the script", HoldUnit::Key, 4096},
     {"the lines already read", HoldUnit::Id, u64{1} << 21},
     {"the history checkpoint folder", HoldUnit::File, 16384},

@@ -39,7 +39,7 @@ TEST(HoldBudget, ChargesAddUpToTheBoundAndAreGivenBackWhenTheyGo) {
     EXPECT_EQ(again.amount(), 100u);
     ASSERT_TRUE(again.resize(10));
     EXPECT_EQ(budget.held(HoldBound::Sounds), 10u);
-    EXPECT_EQ(budget.held(HoldBound::Texts), 0u);
+    EXPECT_EQ(budget.held(HoldBound::MovieData), 0u);
   }
   EXPECT_EQ(budget.held(HoldBound::Sounds), 0u);
   // Nothing so large that it wraps the sum passes.
@@ -110,7 +110,7 @@ TEST(HoldBudget, ChargesFromManyThreadsNeverPassTheBound) {
 
 TEST(HoldBudget, AChargeMayOutliveItsBudget) {
   std::optional<HoldBudget> budget(std::in_place);
-  Result<HoldCharge> charge = budget->try_charge(HoldBound::Backlog, 5);
+  Result<HoldCharge> charge = budget->try_charge(HoldBound::MovieData, 5);
   ASSERT_TRUE(charge);
   budget.reset();
   charge->release();
