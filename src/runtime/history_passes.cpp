@@ -67,9 +67,9 @@ bool is_icon_button(const ButtonState& state, ButtonKey key, SpriteHandle sprite
 
 }  // namespace
 
-HistorySources history_sources(const World& world) {
+HistorySources history_sources(World& world) {
   const Runtime& runtime = world.runtime;
-  return {runtime.history.backlog, runtime.text, runtime.fonts, world.strings()};
+  return {runtime.history.backlog, runtime.text, runtime.fonts, world.charged_strings()};
 }
 
 void append_history_record(World& world, const LineArgs& line) {

@@ -5,7 +5,7 @@
 
 namespace tova {
 
-HistorySources history_sources(const World& world);
+HistorySources history_sources(World& world);
 
 // Records the line that a text call is about to show.
 void append_history_record(World& world, const LineArgs& line);

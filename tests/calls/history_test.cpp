@@ -100,6 +100,32 @@ TEST_F(HistoryTest, StacksWholeEntriesFromTheBottom) {
   EXPECT_EQ(game.value(kPageCount), 3);
 }
 
+// Laying the lines out costs some tens of times their bytes, charged to the frame's work. It is
+// done again only when how they are set changes: a narrower window wraps them again while the
+// message window is not set up, and so does the message window's font once it is; a taller window
+// only stacks them again.
+TEST_F(HistoryTest, LaysTheLinesOutAgainOnlyWhenHowTheyAreSetChanges) {
+  say("A", std::string(100, 'x'));
+  const WorkBudget& work = game.world().work;
+  const auto after = [&](const char* call, const std::vector<gamekit::Argument>& arguments) {
+    const u64 spent = work.spent();
+    game.call(call, arguments);
+    const i32 height = game.value("history_get_height");
+    return std::pair{work.spent() > spent, height};
+  };
+  const i32 height = game.value("history_get_height");
+  EXPECT_GE(work.spent(), 100U * 10);
+  EXPECT_EQ(after("history_set_rect", {400, 600, 50, 100}), std::pair(false, height));
+  const auto [narrower, narrow_height] = after("history_set_rect", {400, 300, 50, 100});
+  EXPECT_TRUE(narrower);
+  EXPECT_GT(narrow_height, height);
+  const auto [larger, large_height] = after("text_init", {48, 0, 0, 400, 100, 0, 0, 0});
+  EXPECT_TRUE(larger);
+  EXPECT_NE(large_height, narrow_height);
+  state().window.layout_cache.reset();
+  EXPECT_EQ(game.value("history_get_height"), large_height) << "a layout of the font before stood";
+}
+
 TEST_F(HistoryTest, OnlyAVoicedLineLightsUpAndRedraws) {
   say("A", "silent");
   say("B", "spoken", "vo01");

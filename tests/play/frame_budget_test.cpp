@@ -59,6 +59,12 @@ TEST(FrameBudget, AFrameEndsOnceItsCallsHaveTouchedTheirShareOfBytes) {
            game.script.call("sp_set_ex", {0, 0, 0, 1, "square"});
          });
        }},
+      {"a short text drawn into a large surface", 16 * kMiB,
+       [](TestGame& game) {
+         std::string text = "<s200>";  // of twenty lines, some 1200 x 4200 pixels
+         for (int line = 0; line < 20; ++line) text += "AAAAAAAAAA\n";
+         count_within_a_frame(game.script, [&] { game.script.call("sptext", {0, 0, 0, text, 1}); });
+       }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -71,6 +77,43 @@ TEST(FrameBudget, AFrameEndsOnceItsCallsHaveTouchedTheirShareOfBytes) {
     EXPECT_GT(calls, 1U) << reports(run.log);
     EXPECT_LE(calls, WorkBudget::kBytesPerFrame / test.bytes_per_call + 1);
   }
+}
+
+// Laying the backlog's lines out again costs far more than their bytes: a script that changed the
+// history window's width in a loop, over long lines, made one frame last many seconds.
+TEST(FrameBudget, LayingTheBacklogOutAgainIsChargedToTheFrame) {
+  constexpr int kLines = 16;
+  constexpr int kMostTries = 30;
+  TestGame game({.newer_dialect = true});
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("history_init_0x_0x", {0xFF0000, 0x00FF00, 4, 2, 1, 10, 40, 0, 10});
+  const std::string body(64 << 10, 'A');  // as long as the backlog keeps
+  for (int line = 0; line < kLines; ++line) s.call("text", {0, body, "N", kEmptyString});
+  // Until the frame ends, or the tries are done: the window is as wide as the count.
+  s.mov(var(1), s.call("qel_time_ms"));
+  s.mov(var(2), 0);
+  const gamekit::Point again = s.here();
+  s.mov(var(4), var(2));
+  s.op(Opcode::Add, var(4), 600);
+  s.call("history_set_rect", {400, var(4), 50, 100});
+  s.call("history_get_height");
+  s.op(Opcode::Add, var(2), 1);
+  s.mov(var(5), var(2));
+  s.op(Opcode::Ge, var(5), kMostTries);
+  s.when_equal(var(5), 0,
+               [&] { s.when_equal(s.call("qel_time_ms"), var(1), [&] { s.jump(again); }); });
+  report(s, var(2));
+  s.idle();
+
+  std::string clicks;
+  for (int frame = 2; frame < 4 * kLines + 4; frame += 4)  // a line lasts four frames at least
+    clicks += fmt::format(" --click {}:5,5", frame);
+  const ProgramRun run = game.play(fmt::format("--frames {}{}", 4 * kLines + 12, clicks));
+  EXPECT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+  const u64 layouts = parse_integer<u64>(reports(run.log)).value_or(0);
+  EXPECT_GT(layouts, 1U) << reports(run.log);
+  EXPECT_LT(layouts, kMostTries) << "each layout costs more than its " << kLines * body.size()
+                                 << " bytes";
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ ExtcallOutcome sptext(CallContext& call, Args<5> args) {
   TextStyle style = call.runtime.fonts.style;
   style.size = visible.size.value_or(style.size);
   const TextImage image = rasterize_text_or_blank(call.runtime.fonts, style, visible.text);
+  // A short text can make a large surface, whose pixels cost far more than its bytes.
+  call.world.work.charge(image.pixels.size());
   if (!show_text_image(stage_context(call.world), slot, image, "text:" + visible.text, x, y, z)) {
     return Value{0};
   }

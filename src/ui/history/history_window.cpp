@@ -29,6 +29,14 @@ HistoryLayoutEntry lay_out_entry(const HistoryStrings& texts, const FontRegistry
   return entry;
 }
 
+// Measuring a text glyph by glyph costs some tens of times what copying it would: 128 lines of
+// 64 KiB take about a second to lay out.
+constexpr u64 kLayoutWorkPerByte = 32;
+
+u64 layout_work(const HistoryStrings& texts) {
+  return u64{texts.name.size() + texts.body.size()} * kLayoutWorkPerByte;
+}
+
 // Stacks entries up from the window's bottom edge, `end - 1` first, while they fit whole.
 VisibleHistory stack_entries(const HistoryLayoutCache& layout, size_t end) {
   VisibleHistory visible{.first = end, .end = end};
@@ -42,11 +50,19 @@ VisibleHistory stack_entries(const HistoryLayoutCache& layout, size_t end) {
   return visible;
 }
 
-HistoryLayoutCache lay_out(const HistoryWindow& window, HistorySources sources) {
-  const HistoryMetrics metrics = history_metrics(window, sources.text);
+// What depends on the rectangle's height.
+void stack_in(HistoryLayoutCache& layout, const HistoryRect& rect) {
+  layout.rect = rect;
+  layout.page_count = stack_entries(layout, layout.entries.size()).offsets.size();
+  layout.max_position = layout.entries.size() - layout.page_count;
+}
+
+HistoryLayoutCache lay_out(const HistoryWindow& window, HistorySources sources,
+                           HistoryMetrics metrics) {
   const TextStyle style{metrics.font_size, 0xFF202020, sources.fonts.style.effect_colour};
   HistoryLayoutCache layout{
       .generation = sources.backlog.generation,
+      .metrics = metrics,
       .rect = window.rect,
       .glyph_height = at_least_one(rasterize_text_or_blank(sources.fonts, style, "あ").height),
       .line_height = metrics.line_height,
@@ -58,12 +74,12 @@ HistoryLayoutCache lay_out(const HistoryWindow& window, HistorySources sources) 
   i64 height = 0;
   for (size_t index = 0; index < sources.backlog.size(); ++index) {
     const HistoryStrings texts = history_query(sources.backlog, index, sources.operands);
+    if (sources.operands.work) sources.operands.work->charge(layout_work(texts));
     layout.entries.push_back(lay_out_entry(texts, sources.fonts, metrics, layout));
     height += layout.entries.back().entry_height;
   }
   layout.content_height = saturate<u32>(i64{saturate<i32>(height)} - layout.entry_gap);
-  layout.page_count = stack_entries(layout, layout.entries.size()).offsets.size();
-  layout.max_position = layout.entries.size() - layout.page_count;
+  stack_in(layout, window.rect);
   return layout;
 }
 
@@ -85,9 +101,12 @@ HistoryMetrics history_metrics(const HistoryWindow& window, const TextLayer& tex
 
 const HistoryLayoutCache& layout_history_entries(HistoryWindow& window, HistorySources sources) {
   auto& cache = window.layout_cache;
-  if (!cache || cache->generation != sources.backlog.generation || cache->rect != window.rect) {
-    cache = lay_out(window, sources);
+  const HistoryMetrics metrics = history_metrics(window, sources.text);
+  if (!cache || cache->generation != sources.backlog.generation || cache->metrics != metrics) {
+    cache = lay_out(window, sources, metrics);
     window.content_height = cache->content_height;
+  } else if (cache->rect != window.rect) {
+    stack_in(*cache, window.rect);
   }
   return *cache;
 }

@@ -1,6 +1,6 @@
 // The history window: the backlog as a column of entries, the newest at the bottom, each a
-// speaker's name above the wrapped line. The layout is cached until the backlog or the rectangle
-// changes.
+// speaker's name above the wrapped line. The entries are laid out again only when the backlog or
+// how its lines are set changes; a new rectangle of the same width stacks them again.
 #pragma once
 
 #include <optional>
@@ -36,12 +36,22 @@ struct HistoryLayoutEntry {
   bool has_voice = false;
 };
 
+// How the lines are set: as in the message window, once that is initialised.
+struct HistoryMetrics {
+  bool operator==(const HistoryMetrics&) const = default;
+
+  u16 font_size = 0;
+  u32 line_height = 0;
+  u32 wrap_width = 0;
+};
+
 struct HistoryLayoutCache {
   // From an entry's top to its body's.
   u32 body_offset(const HistoryLayoutEntry& entry) const { return entry.name ? name_height : 0; }
 
   std::vector<HistoryLayoutEntry> entries;
   u64 generation = 0;
+  HistoryMetrics metrics;
   HistoryRect rect;
   u64 page_count = 0;  // how many of the newest entries fit whole
   u32 glyph_height = 1;
@@ -52,15 +62,6 @@ struct HistoryLayoutCache {
   u32 left_margin = 0;
   u32 content_height = 0;
   u64 max_position = 0;
-};
-
-// How the lines are set: as in the message window, once that is initialised.
-struct HistoryMetrics {
-  bool operator==(const HistoryMetrics&) const = default;
-
-  u16 font_size = 0;
-  u32 line_height = 0;
-  u32 wrap_width = 0;
 };
 
 // Everything that the window's pixels depend on. Any change of margins or colours empties the
@@ -101,7 +102,7 @@ struct HistorySources {
   const HistoryBacklog& backlog;
   const TextLayer& text;
   const FontRegistry& fonts;
-  StringOperands operands;
+  StringOperands operands;  // its work budget, when given, is charged with each layout
 };
 
 // The entries `first` up to `end` fit the window at its position.
