@@ -50,7 +50,7 @@ WmvResult<AsfVideoPlayer> open_asf_video(SharedByteSource file) {
     for (const VideoFormat& format : kFormats) {
       if (stream.fourcc != load_le<u32>(as_byte_span(format.fourcc).data())) continue;
       auto decoder = TOVA_TRY(format.open(stream.width, stream.height, stream.extradata));
-      return AsfVideoPlayer(file, header, stream, std::move(decoder));
+      return AsfVideoPlayer(std::move(file), header, stream, std::move(decoder));
     }
   }
   return unsupported("No supported WMV1/WMV2/WMV3/WVC1 video stream found");

@@ -1,5 +1,7 @@
 #include "codec/mpeg/decoder.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "codec/mpeg/slice.h"
 #include "codec/mpeg/start_code.h"
@@ -166,10 +168,10 @@ u64 Mpeg2Decoder::held_bytes() const {
   for (const auto& frame : pool_) {
     if (count < frames.size()) frames[count++] = frame.get();
   }
-  const std::span held_frames = std::span(frames).first(count);
-  std::ranges::sort(held_frames);
-  const auto unique_end = std::ranges::unique(held_frames).begin();
-  for (auto frame = held_frames.begin(); frame != unique_end; ++frame) {
+  const auto held_end = frames.begin() + static_cast<std::ptrdiff_t>(count);
+  std::sort(frames.begin(), held_end);
+  const auto unique_end = std::unique(frames.begin(), held_end);
+  for (auto frame = frames.begin(); frame != unique_end; ++frame) {
     if (*frame == nullptr) continue;
     for (const Bytes& plane : (*frame)->planes) held += plane.capacity();
   }
