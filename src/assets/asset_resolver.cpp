@@ -7,13 +7,27 @@
 #include "base/ascii.h"
 #include "base/log.h"
 #include "base/lookup.h"
+#include "base/utf8.h"
 #include "codec/image/decode_image.h"
 
 namespace tova {
+
+std::string shown_name(std::string_view name) {
+  constexpr size_t kShownBytes = 256;
+  if (name.size() <= kShownBytes) return std::string(name);
+  return std::string(cut_to_bytes(name, kShownBytes)) + "...";
+}
+
 namespace {
 
-tl::unexpected<AssetError> not_found() {
-  return tl::unexpected(AssetError{AssetError::Kind::AssetNotFound, "asset not found"});
+// What a game maker needs to find the file: the names looked for, and where.
+tl::unexpected<AssetError> not_found(const std::vector<std::string>& tried, const Path& root) {
+  std::string message = "asset not found";
+  if (!tried.empty()) {
+    message += fmt::format(": {} {} in {}", tried.size() == 1 ? "no" : "none of",
+                           fmt::join(tried, ", "), path_to_utf8(root));
+  }
+  return tl::unexpected(AssetError{AssetError::Kind::AssetNotFound, std::move(message)});
 }
 
 // An archive list names folders, each once: a few tens in a game. These are far beyond it, and
@@ -98,20 +112,22 @@ bool AssetResolver::has_asset(std::string_view name) const { return find(name) !
 
 Result<Asset, AssetError> AssetResolver::read_asset(std::string_view name, FileBound bound) const {
   const auto* file = find(name);
-  if (file == nullptr) return not_found();
-  auto bytes = read_bounded_file(game_root_ / *file, bound);
+  if (file == nullptr) return not_found({shown_name(name)}, game_root_);
+  Path path = game_root_ / *file;
+  auto bytes = read_bounded_file(path, bound);
   if (!bytes) return tl::unexpected(AssetError{AssetError::Kind::Io, bytes.error().with_causes()});
   charge_work(bytes->size());
-  return Asset{std::string(name), std::move(*bytes)};
+  return Asset{std::string(name), std::move(*bytes), std::move(path)};
 }
 
 Result<AssetSource, AssetError> AssetResolver::open_asset(std::string_view name) const {
   const auto* file = find(name);
-  if (file == nullptr) return not_found();
-  auto source = open_file_source(game_root_ / *file, kMaxFileBytes, work_);
+  if (file == nullptr) return not_found({shown_name(name)}, game_root_);
+  Path path = game_root_ / *file;
+  auto source = open_file_source(path, kMaxFileBytes, work_);
   if (!source)
     return tl::unexpected(AssetError{AssetError::Kind::Io, source.error().with_causes()});
-  return AssetSource{std::string(name), std::move(*source)};
+  return AssetSource{std::string(name), std::move(*source), std::move(path)};
 }
 
 std::vector<std::string> AssetResolver::files_ending_in(std::string_view extension) const {
@@ -151,21 +167,29 @@ bool AssetResolver::exists_on_disk(std::string_view name) const {
 
 Result<Asset, AssetError> AssetResolver::resolve_asset_name(
     std::string_view name, std::span<const std::string_view> suffixes, FileBound bound) const {
-  if (!asset_key(name)) return not_found();
+  if (!asset_key(name)) return not_found({}, game_root_);
   const std::string_view file = last_path_component(name);
   static constexpr std::string_view kUnchanged[] = {""};
   if (file.find('.') != std::string_view::npos) suffixes = kUnchanged;
+  std::vector<std::string> tried;
   for (const std::string_view stem : {name, file}) {
     for (const std::string_view suffix : suffixes) {
-      const std::string candidate = std::string(stem).append(suffix);
+      std::string candidate = std::string(stem).append(suffix);
       if (has_asset(candidate)) return read_asset(candidate, bound);
+      std::string shown = shown_name(candidate);
+      if (std::ranges::find(tried, shown) == tried.end()) tried.push_back(std::move(shown));
     }
   }
-  return not_found();
+  return not_found(tried, game_root_);
 }
 
 Result<DecodedImage> decode_image_resource(const Asset& asset, const AssetResolver& resolver) {
-  DecodedImage image = TOVA_TRY(decode_image(asset.bytes));
+  auto decoded = decode_image(asset.bytes);
+  if (!decoded) {
+    const Path& path = asset.path.empty() ? path_from_utf8(asset.name) : asset.path;
+    return fail("cannot decode {}: {}", path_to_utf8(path), decoded.error().with_causes());
+  }
+  DecodedImage image = std::move(*decoded);
   resolver.charge_work(image.pixels.size());
   return image;
 }

@@ -32,12 +32,14 @@ struct AssetError {
 struct Asset {
   std::string name;  // as found, with its extension
   Bytes bytes;
+  Path path;  // on the disk, for what is said of the file
 };
 
 // A file of the game to be read where it lies, a piece at a time.
 struct AssetSource {
   std::string name;  // as found, with its extension
   SharedByteSource file;
+  Path path;  // on the disk, for what is said of the file
 };
 
 // The most bytes that a file of some kind can hold, told from its first `kFileHeadBytes`. A larger
@@ -100,7 +102,12 @@ class AssetResolver {
   WorkBudget* work_ = nullptr;
 };
 
-// Decodes an image of the game. The resolver is where a delta image would find its base.
+// A name of the game's as a message names it: a script may give one of megabytes, and the message
+// keeps its start.
+std::string shown_name(std::string_view name);
+
+// Decodes an image of the game. The resolver is where a delta image would find its base. A failure
+// names the file and the reason.
 Result<DecodedImage> decode_image_resource(const Asset& asset, const AssetResolver& resolver);
 
 inline constexpr std::string_view kImageSuffixes[] = {"", ".vrx"};

@@ -104,6 +104,15 @@ void check_text_table(const AssetResolver& resolver, const CoreAssets& assets) {
   if (!resolver.has_asset(kTextTableName)) {
     TOVA_WARN(kLogTarget, "there is no {} in {}: every text that the script names is empty",
               kTextTableName, path_to_utf8(resolver.game_root()));
+  } else if (const size_t end = assets.text_utf16 ? 2 : 1;
+             assets.text_dat.size() >= end &&
+             std::ranges::any_of(ByteSpan(assets.text_dat).last(end),
+                                 [](u8 b) { return b != 0; })) {
+    // Every text ends in a NUL, the last one too: a table without it lost its end.
+    TOVA_WARN(kLogTarget,
+              "{} is cut short or damaged: its last text has no end, so that text, and any that "
+              "the script names past the end ({} bytes), reads shorter or empty",
+              path_to_utf8(resolver.game_root() / kTextTableName), assets.text_dat.size());
   } else if (assets.encoding == TextEncoding::Gbk && !assets.text_utf16 &&
              holds_japanese(assets.text_dat)) {
     TOVA_WARN(kLogTarget, "{} reads as Shift-JIS, not as GBK: the game needs --nls sjis",

@@ -34,12 +34,12 @@ void convert_frame(const MovieFrame& frame, RgbaImage& image) {
   convert(std::get<YuvFrame>(frame.picture), image);
 }
 
-Result<std::unique_ptr<FrameSource>> open_frame_source(MovieFile file) {
+Result<std::unique_ptr<FrameSource>> open_frame_source(MovieFile file, std::string name) {
   Bytes head;
   const ByteSpan bytes = TOVA_TRY(file->read(0, kSniffedBytes, head));
   if (mpeg::begins_with_code(bytes, mpeg::kPackCode) ||
       mpeg::begins_with_code(bytes, mpeg::kSequenceCode)) {
-    return new_mpeg_movie(std::move(file));
+    return new_mpeg_movie(std::move(file), std::move(name));
   }
   if (bytes.size() >= 8 && !begins_like_asf(bytes) && as_chars(bytes).substr(4, 4) == "ftyp") {
     return fail("mp4 playback is not supported by the verified QEL profiles");

@@ -52,10 +52,11 @@ class FrameSource {
 };
 
 // The bytes decide the container, not the name that they had.
-Result<std::unique_ptr<FrameSource>> open_frame_source(MovieFile file);
+// `name` is the file's, for the warnings of its decoding.
+Result<std::unique_ptr<FrameSource>> open_frame_source(MovieFile file, std::string name = {});
 Result<std::unique_ptr<FrameSource>> open_frame_source(Bytes file);
 
-Result<std::unique_ptr<FrameSource>> new_mpeg_movie(MovieFile file);
+Result<std::unique_ptr<FrameSource>> new_mpeg_movie(MovieFile file, std::string name);
 Result<std::unique_ptr<FrameSource>> new_asf_movie(MovieFile file);
 
 }  // namespace tova

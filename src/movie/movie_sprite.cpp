@@ -44,7 +44,7 @@ Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, Bytes f
 Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, MovieFile file,
                                                        i32 raw_volume, HoldBudget& budget,
                                                        const MovieSprite* same_file) {
-  auto source = TOVA_TRY(open_frame_source(std::move(file)));
+  auto source = TOVA_TRY(open_frame_source(std::move(file), name));
   std::optional<MovieFrame> first = TOVA_TRY(source->next_movie_frame());
   RgbaImage blank;
   if (!first) blank = TOVA_TRY(source->blank_picture());

@@ -74,8 +74,10 @@ Result<FrameDuration> find_frame_duration(const ByteSource& file) {
 
 class MpegMovie final : public FrameSource {
  public:
-  MpegMovie(MovieFile file, FrameDuration duration)
-      : file_(std::move(file)), duration_(duration), pass_(std::in_place, *file_) {}
+  MpegMovie(MovieFile file, FrameDuration duration, std::string name)
+      : file_(std::move(file)), duration_(duration), name_(std::move(name)) {
+    begin_pass();
+  }
 
   Result<std::optional<MovieFrame>> next_movie_frame() override {
     while (true) {
@@ -88,7 +90,7 @@ class MpegMovie final : public FrameSource {
   }
 
   Result<> rewind() override {
-    pass_.emplace(*file_);
+    begin_pass();
     return {};
   }
 
@@ -107,6 +109,11 @@ class MpegMovie final : public FrameSource {
   }
 
  private:
+  void begin_pass() {
+    pass_.emplace(*file_);
+    pass_->decoder.name_source(name_);
+  }
+
   // One reading of the file from its start.
   struct Pass {
     explicit Pass(const ByteSource& file) : reader(file, PsDemuxer::kChunkSize) {}
@@ -150,14 +157,15 @@ class MpegMovie final : public FrameSource {
 
   const MovieFile file_;
   const FrameDuration duration_;
+  const std::string name_;
   std::optional<Pass> pass_;  // always there: optional so that a rewind can make it anew
 };
 
 }  // namespace
 
-Result<std::unique_ptr<FrameSource>> new_mpeg_movie(MovieFile file) {
+Result<std::unique_ptr<FrameSource>> new_mpeg_movie(MovieFile file, std::string name) {
   const FrameDuration duration = TOVA_TRY(find_frame_duration(*file));
-  return std::make_unique<MpegMovie>(std::move(file), duration);
+  return std::make_unique<MpegMovie>(std::move(file), duration, std::move(name));
 }
 
 }  // namespace tova

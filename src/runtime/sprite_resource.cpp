@@ -40,9 +40,11 @@ FoundResource open_image(const World& world, const std::string& name) {
 Result<SpriteResource> find_sprite_resource(World& world, std::string_view name) {
   const bool newer_game = world.assets.newer_dialect || world.assets.script_calls_time;
   std::optional<Error> last_error;
+  std::vector<std::string> tried;
   for (const SpriteFormat& format : kFormats) {
     if (format.newer_games_only && !newer_game) continue;
     const std::string file = fmt::format("{}{}", name, format.extension);
+    tried.push_back(shown_name(file));
     auto resource =
         format.extension == kMovieExtension ? open_movie(world, file) : open_image(world, file);
     if (!resource) continue;
@@ -50,7 +52,9 @@ Result<SpriteResource> find_sprite_resource(World& world, std::string_view name)
     last_error = resource->error();
   }
   if (last_error) return tl::unexpected(*last_error);
-  return fail("sprite resource {} not found", name);
+  // Names match in any case, and the name itself, with no extension, is never a picture.
+  return fail("sprite resource {} not found: none of {} in {}", shown_name(name),
+              fmt::join(tried, ", "), path_to_utf8(world.resolver.game_root()));
 }
 
 }  // namespace tova

@@ -37,12 +37,13 @@ Rgba rgba_at(const RgbaImage& image, u32 x, u32 y) {
 
 ProgramRun run_tova(const std::string& arguments, const std::string& environment) {
   const TempFolder streams;
+  // A message box would wait for a player: the log says what it was given.
+  const std::string quiet = "QEL_MESSAGE_BOX=off " + environment;
 #ifdef _WIN32
-  const int exit_code =
-      run_windows_program(TOVA_PROGRAM, shell_words(arguments), shell_words(environment),
-                          streams / "out", streams / "log");
+  const int exit_code = run_windows_program(TOVA_PROGRAM, shell_words(arguments),
+                                            shell_words(quiet), streams / "out", streams / "log");
 #else
-  const std::string command = fmt::format("{0} '{1}' {2} >'{3}/out' 2>'{3}/log'", environment,
+  const std::string command = fmt::format("{0} '{1}' {2} >'{3}/out' 2>'{3}/log'", quiet,
                                           TOVA_PROGRAM, arguments, streams.path().string());
   const int status = std::system(command.c_str());
   const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -101,8 +101,8 @@ OwnedHandle inheritable_file(const Path& path, DWORD access, DWORD disposition) 
 }  // namespace
 
 int run_windows_program(const Path& program, const std::vector<std::string>& arguments,
-                        const std::vector<std::string>& variables, const Path& out,
-                        const Path& log) {
+                        const std::vector<std::string>& variables, const Path& out, const Path& log,
+                        bool own_console) {
   std::wstring line;
   append_argument(line, program.native());
   for (const std::string& argument : arguments) append_argument(line, wide(argument));
@@ -119,8 +119,8 @@ int run_windows_program(const Path& program, const std::vector<std::string>& arg
   startup.hStdError = errors.get();
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
-                      &process)) {
+                      CREATE_UNICODE_ENVIRONMENT | (own_console ? CREATE_NEW_CONSOLE : 0),
+                      environment.data(), nullptr, &startup, &process)) {
     throw std::runtime_error("cannot start " + path_to_utf8(program));
   }
   CloseHandle(process.hThread);

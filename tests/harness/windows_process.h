@@ -13,9 +13,10 @@ namespace tova::test {
 std::vector<std::string> shell_words(std::string_view command);
 
 // Runs `program` with these arguments and the variables "NAME=value" besides this process's own,
-// its standard output and error written to the two files, and gives its exit code.
+// its standard output and error written to the two files, and gives its exit code. With
+// `own_console` it has a console of its own, as a program started from the desktop has.
 int run_windows_program(const Path& program, const std::vector<std::string>& arguments,
-                        const std::vector<std::string>& variables, const Path& out,
-                        const Path& log);
+                        const std::vector<std::string>& variables, const Path& out, const Path& log,
+                        bool own_console = false);
 
 }  // namespace tova::test

@@ -46,6 +46,17 @@ TEST(Launch, SaysWhyAGameCannotBeLoaded) {
   expect_error(load(root.path()), "Text.dat is too large");
 }
 
+// What a player most often gets wrong in the folder to play: an empty name, which Windows would
+// take for the current folder, and a file of the game's in place of its folder.
+TEST(Launch, SaysWhatFolderIsWantedWhenGivenAnotherName) {
+  TestGame game;
+  game.write_script();
+  expect_error(run_tova("'' --headless"), "an empty name names no game folder");
+  expect_error(
+      run_tova(fmt::format("'{}' --headless", (game.folder.root() / "Script.src").string())),
+      "that is a file; give the folder that holds Script.src");
+}
+
 // Names reach the program, and come back in what it prints, in UTF-8 on every system.
 TEST(Launch, PlaysAGameInAFolderNamedBeyondAscii) {
   TestGame game;
@@ -94,6 +105,36 @@ TEST(Launch, IsAConsoleProgram) {
   ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
   ASSERT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
   EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+}
+
+// Windows' own ways: "/?" asks for the help, and a folder quoted with a backslash before its
+// closing quote, as completion writes it, takes the quote and the options after it into its name.
+TEST(Launch, AnswersAWindowsCommandLineAsItsShellMeansIt) {
+  TestGame game;
+  game.write_script();
+  const ProgramRun help = run_tova("/?");
+  EXPECT_EQ(help.exit_code, 0) << help.log;
+  EXPECT_THAT(help.out, HasSubstr("GAME_ROOT"));
+  // What the system makes of "C:\games\some game\" --headless.
+  const ProgramRun run = run_tova(fmt::format("'{}\" --headless'", game.folder.root().string()));
+  expect_error(run, "holds a quote, which no name can");
+}
+
+// Started from the desktop, the program has a console that closes as it ends: what keeps the game
+// from starting is shown in a message box as well. From a console that others share, it is not.
+TEST(Launch, ShowsWhyAGameCannotStartInAMessageBoxWhenItsConsoleIsItsOwn) {
+  const TempFolder streams;
+  for (const bool own_console : {true, false}) {
+    const int exit_code = run_windows_program(TOVA_PROGRAM, {"missing-folder", "--headless"},
+                                              {"QEL_MESSAGE_BOX=off", "QEL_LOG=info"},
+                                              streams / "out", streams / "log", own_console);
+    std::string log = std::string(as_chars(read_whole_file(streams / "log").value_or(Bytes{})));
+    EXPECT_EQ(exit_code, 1);
+    EXPECT_EQ(log.find("[message-box] Error: cannot load the game in missing-folder") !=
+                  std::string::npos,
+              own_console)
+        << log;
+  }
 }
 
 // Those Windows that do not read the manifest hand a program its narrow arguments in the system's

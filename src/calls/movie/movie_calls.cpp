@@ -41,12 +41,19 @@ ExtcallOutcome movie_play(CallContext& call, Args<2> args) {
   for (const char* extension : {".wmv", ".mpg", ".avi"}) {
     auto file = call.world.resolver.open_asset(name + extension);
     if (!file) continue;
+    const Path path = file->path;
     const auto started =
         start_full_screen_movie(call.world, std::move(*file), (flags & 0xFFFF) != 0);
-    if (!started) TOVA_WARN(kLogTarget, "movie_play {} failed: {}", name, started.error());
+    if (!started) {
+      TOVA_WARN(kLogTarget, "movie_play {} failed: {}: {}", name, path_to_utf8(path),
+                started.error().with_causes());
+    }
     return Continue{};
   }
-  TOVA_WARN(kLogTarget, "movie_play could not find a supported movie for {}", name);
+  TOVA_WARN(kLogTarget,
+            "movie_play could not find a supported movie for {0}: none of {0}.wmv, "
+            "{0}.mpg, {0}.avi in {1}",
+            name, path_to_utf8(call.world.resolver.game_root()));
   return Continue{};
 }
 

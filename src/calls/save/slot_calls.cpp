@@ -74,10 +74,17 @@ ExtcallOutcome load(CallContext& call, Args<1> args) {
   call.runtime.save.last_save_result = snapshot != nullptr;
   if (snapshot) return apply_loaded_snapshot(call, snapshot);
 
-  const bool has_file = find_slot_file(game_root(call), slot).has_value();
+  const auto file = find_slot_file(game_root(call), slot);
+  const bool has_file = file.has_value();
   if (has_file) {
-    TOVA_WARN(log::kRuntime, "[trace-save] load slot={} file present but has no resumable snapshot",
-              slot);
+    // Read again, now that it has failed, for the reason.
+    const auto read = open_save_file(*file);
+    const std::string reason =
+        read ? fmt::format("it resumes at 0x{:08X}, past the end of Script.src", read->resume_pc)
+             : read.error().with_causes();
+    TOVA_WARN(log::kRuntime,
+              "[trace-save] load slot={} file present but has no resumable snapshot: {}: {}", slot,
+              path_to_utf8(*file), reason);
   }
   TOVA_TRACE("[trace-save] load slot={} file={} snapshot=false", slot, has_file);
   return Value{0};

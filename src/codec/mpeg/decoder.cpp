@@ -89,8 +89,9 @@ Mpeg2Result<> Mpeg2Decoder::process_slice(int row, ByteSpan payload) {
   if (picture.is_field() && !covered_.empty()) clear_picture();
   if (const auto decoded = decode_slice(headers_, *current_, references, row, payload, covered_);
       !decoded) {
-    TOVA_WARN(kLogTarget, "Video slice decode error (row={} pict_type={}): {}", frame_row,
-              static_cast<int>(picture.type), decoded.error().text());
+    TOVA_WARN(kLogTarget, "Video slice decode error (row={} pict_type={}): {}{}{}", frame_row,
+              static_cast<int>(picture.type), decoded.error().text(), source_.empty() ? "" : " in ",
+              source_);
   }
   return {};
 }

@@ -4,6 +4,7 @@
 // header ends the stream, and its error is given from then on.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "codec/mpeg/headers.h"
@@ -12,6 +13,9 @@ namespace tova {
 
 class Mpeg2Decoder {
  public:
+  // The file that the stream comes from, which its warnings name.
+  void name_source(std::string name) { source_ = std::move(name); }
+
   // `pts` belongs to the first picture whose start code begins in `chunk`.
   void feed(ByteSpan chunk, std::optional<u64> pts = std::nullopt);
 
@@ -41,6 +45,7 @@ class Mpeg2Decoder {
   std::shared_ptr<Mpeg2Frame> take_free_frame();
   std::optional<u64> take_stamp();
 
+  std::string source_;
   Bytes buffer_;
   u64 dropped_ = 0;      // bytes of the stream before the buffer
   size_t read_ = 0;      // where the next unit is looked for

@@ -1,0 +1,112 @@
+// What a game maker reads at QEL_LOG=warn of a file that is damaged, cut short or missing: the file
+// that was read, or the names looked for and where, and what is wrong with it.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "gamekit/movie_writer.h"
+#include "harness/test_game.h"
+
+namespace tova::test {
+namespace {
+
+using testing::HasSubstr;
+
+Bytes truncated(Bytes bytes, size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+Bytes png_of(const RgbaImage& image) {
+  const TempFolder folder;
+  gamekit::GameFolder(folder.path()).write_png("a.png", image);
+  return read_whole_file(folder / "a.png").value();
+}
+
+TEST(DamagedFiles, AreToldOfWithTheFileAndTheReason) {
+  const RgbaImage noise = gamekit::paint_image(
+      64, 64, [](u32 x, u32 y) { return 0xFF000000 | ((x * 2654435761U) ^ (y * 40503U)); });
+  const Bytes movie = gamekit::encode_movie(3, [&](u32) { return noise; });
+  Bytes scrambled = movie;
+  for (size_t at = scrambled.size() / 2; at < scrambled.size() / 2 + 64; ++at) scrambled[at] = 0xA5;
+
+  const struct {
+    const char* what;
+    std::function<void(TestGame&)> make;
+    std::string told;  // after the game's folder
+  } cases[] = {
+      {"random bytes for a picture",
+       [](TestGame& game) {
+         game.folder.write("sky.png", std::string(100, '\x5A'));
+         game.script.call("sp_set_ex", {0, 0, 0, 1, "sky"});
+       },
+       "/sky.png: not a BMP, TGA, PNG or JPEG image (VRX, GE and VRX3 images are not supported)"},
+      {"a picture cut short",
+       [&](TestGame& game) {
+         game.folder.write("sky.png", truncated(png_of(noise), 200));
+         game.script.call("sp_set_ex", {0, 0, 0, 1, "sky"});
+       },
+       "/sky.png: PNG is damaged: the file is truncated"},
+      {"a picture not found",
+       [&](TestGame& game) {
+         game.folder.write("sky.jpeg", png_of(noise));
+         game.folder.write("sky", png_of(noise));
+         game.script.call("sp_set_ex", {0, 0, 0, 1, "sky"});
+       },
+       "sprite resource sky not found: none of sky.vrx, sky.mpg, sky.tga, sky.bmp, sky.png, "
+       "sky.jpg in "},
+      {"random bytes for a movie",
+       [](TestGame& game) {
+         game.folder.write("beam.mpg", std::string(4096, '\x5A'));
+         game.script.call("movie_play", {0, "beam"});
+       },
+       "movie_play beam failed: {root}/beam.mpg: Invalid data: "},
+      {"a movie with damaged pictures",
+       [&](TestGame& game) {
+         game.folder.write("beam.mpg", scrambled);
+         game.script.call("movie_play", {0, "beam"});
+       },
+       " in beam.mpg"},
+      {"a damaged save",
+       [](TestGame& game) {
+         game.folder.write("save/save000.dat", std::string(600, '\x5A'));
+         game.script.call("load", {0});
+       },
+       "[trace-save] load slot=0 file present but has no resumable snapshot: {root}/save/"
+       "save000.dat: "},
+      {"texts cut short",
+       [](TestGame& game) {
+         game.script.call("text", {0, "A line of the story", 0x0FFFFFFF, 0x0FFFFFFF});
+         game.script.idle();
+         game.write_script();
+         const Path texts = game.folder.root() / "Text.dat";
+         std::filesystem::resize_file(texts, std::filesystem::file_size(texts) - 3);
+       },
+       "{root}/Text.dat is cut short or damaged: its last text has no end"},
+      {"no SYSTEM.INI", [](TestGame&) {},
+       "[trace-assets] SYSTEM.INI open failed: asset not found: no SYSTEM.INI in {root}"},
+  };
+  for (const auto& [what, make, told] : cases) {
+    SCOPED_TRACE(what);
+    TestGame game({.newer_dialect = true});
+    make(game);
+    if (!std::filesystem::exists(game.folder.root() / "Script.src")) {
+      game.script.idle();
+      game.write_script();
+    }
+    const std::string root = game.folder.root().string();
+    const ProgramRun run =
+        run_tova(fmt::format("'{}' --headless --frames 30", root), "QEL_LOG=warn");
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    std::string expected = told;
+    if (const size_t at = expected.find("{root}"); at != std::string::npos) {
+      expected.replace(at, 6, root);
+    } else if (expected.starts_with('/')) {
+      expected = root + expected;
+    }
+    EXPECT_THAT(run.log, HasSubstr(expected)) << run.log;
+  }
+}
+
+}  // namespace
+}  // namespace tova::test
