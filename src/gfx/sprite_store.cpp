@@ -28,13 +28,13 @@ void for_each_surface_pixels(const SpriteStore& store, Visit visit,
 
 // What the scene's pictures hold with `image` in place of the surface `replaced`: each buffer
 // once, however many surfaces share it. The plain sum of their sizes, which costs no allocation,
-// settles it while that is within `limit`.
+// settles it while that is within the bound.
 u64 pictures_held_with(const SpriteStore& store, const RgbaImage& image,
-                       std::optional<SpriteSurfaceId> replaced, u64 limit) {
+                       std::optional<SpriteSurfaceId> replaced) {
   u64 sum = image.pixels.size();
   const auto each_surface = [&](auto visit) { for_each_surface_pixels(store, visit, replaced); };
   each_surface([&](const SharedPixels& pixels) { sum = saturating_add<u64>(sum, pixels.size()); });
-  if (sum <= limit) return sum;
+  if (sum <= store.budget->limit(HoldBound::Pictures)) return sum;
 
   std::set<const u8*> buffers;
   u64 held = 0;
@@ -43,11 +43,6 @@ u64 pictures_held_with(const SpriteStore& store, const RgbaImage& image,
   });
   if (!buffers.contains(image.pixels.data())) held += image.pixels.size();
   return held;
-}
-
-u64 pictures_held_with(const SpriteStore& store, const RgbaImage& image,
-                       std::optional<SpriteSurfaceId> replaced) {
-  return pictures_held_with(store, image, replaced, store.budget->limit(HoldBound::Pictures));
 }
 
 Result<SpriteInit> surface_sprite_init(SpriteStore& store, RgbaImage image) {
