@@ -35,6 +35,7 @@ std::string format_hold_amount(HoldUnit unit, u64 amount) {
     case HoldUnit::Key: return fmt::format("{} keys", amount);
     case HoldUnit::Id: return fmt::format("{} ids", amount);
     case HoldUnit::File: return fmt::format("{} files", amount);
+    case HoldUnit::Slot: return fmt::format("{} slots", amount);
   }
   return fmt::format("{}", amount);
 }

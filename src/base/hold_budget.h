@@ -34,10 +34,11 @@ enum class HoldBound : u8 {
   ReadLines,        // the ids of the lines already read
   CheckpointFiles,  // the files of the history checkpoint folder
   CheckpointBytes,  // and what they hold together
+  SpriteSlots,      // the records of the sprite slots that the script has filled
 };
-inline constexpr size_t kHoldBoundCount = static_cast<size_t>(HoldBound::CheckpointBytes) + 1;
+inline constexpr size_t kHoldBoundCount = static_cast<size_t>(HoldBound::SpriteSlots) + 1;
 
-enum class HoldUnit : u8 { Byte, Key, Id, File };
+enum class HoldUnit : u8 { Byte, Key, Id, File, Slot };
 
 struct HoldLimit {
   std::string_view name;  // what a warning calls it: "the pictures of a scene"
@@ -52,7 +53,9 @@ inline constexpr u64 kGiB = u64{1} << 30;
 // keep as much again. An hour of stereo sound at 48 kHz in 16 bits is 660 MiB. The map keys are the
 // number of faces, voice units or sound selectors that one map may hold: games use tens. The
 // longest games have some hundred thousand lines. A checkpoint file holds the pictures of its
-// scene, some megabytes, one for each choice of every play, as none is ever deleted.
+// scene, some megabytes, one for each choice of every play, as none is ever deleted. Games fill
+// some hundreds of sprite slots; each record is small, but a script that fills a new slot number
+// each frame would grow without end, and the passes of a frame walk them all.
 inline constexpr std::array<HoldLimit, kHoldBoundCount> kHoldLimits = {{
     {"the pictures of a scene", HoldUnit::Byte, kGiB},
     {"the saves and checkpoints held in memory", HoldUnit::Byte, kGiB},
@@ -62,6 +65,7 @@ inline constexpr std::array<HoldLimit, kHoldBoundCount> kHoldLimits = {{
     {"the lines already read", HoldUnit::Id, u64{1} << 21},
     {"the history checkpoint folder", HoldUnit::File, 16384},
     {"the history checkpoint folder", HoldUnit::Byte, 16 * kGiB},
+    {"the sprite slots", HoldUnit::Slot, 65536},
 }};
 
 constexpr const HoldLimit& hold_limit(HoldBound bound) {

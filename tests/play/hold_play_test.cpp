@@ -209,6 +209,28 @@ TEST(HoldPlay, ASpriteWhoseNewPictureDoesNotFitKeepsItsOwnWithOneWarning) {
   EXPECT_EQ(reports(run.log), "1") << "a picture that fits is taken";
 }
 
+// A slot's record is small, but a script that emptied a new slot number each call grew without end,
+// a mebibyte a second, and each frame walked every record. Emptying a slot that has no record now
+// makes none, and a new slot past the bound is refused with one warning.
+TEST(HoldPlay, TheSpriteSlotsAreBounded) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr i32 kMostSlots = 65536;
+  TestGame game;
+  game.folder.write_png("dot.png", gamekit::flat_image(1, 1, 0xFF00FF00));
+  gamekit::ScriptBuilder& s = game.script;
+  repeat(s, 3'000'000, [&] { s.call("sp_set", {0, 0, var(0), "#"}); });
+  repeat(s, kMostSlots + 100, [&] { s.call("sp_set", {0, 0, var(0), "dot"}); });
+  s.idle();
+
+  const ProgramRun run = run_bounded(game, "600000");
+  ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 3000);
+  EXPECT_THAT(run.log, Not(HasSubstr("not enough memory")));
+  EXPECT_EQ(count_of(run.log, "slots that the sprite slots may hold"), 1U)
+      << run.log.substr(0, 3000);
+  EXPECT_THAT(run.log, HasSubstr(fmt::format("sp_set slot={} is refused: {} slots would pass",
+                                             kMostSlots, kMostSlots + 1)));
+}
+
 // Saves whose files cannot be written are held in memory, and so are checkpoints, each with its own
 // copy of the script's texts. A game with a full string bank that saves again and again is held to
 // the budget of what they keep, and told which are not kept.

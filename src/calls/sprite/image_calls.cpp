@@ -216,6 +216,15 @@ bool set_slot_image(CallContext& call, i32 name_operand, i32 slot, SlotPlacement
   const auto name = sprite_resource_name(call, name_operand);
   if (!name || name->empty()) return name.has_value();
   const StageContext context = stage_context(call.world);
+  std::map<i32, SpriteSlot>& slots = context.stage.slots;
+  if (!slots.contains(slot)) {
+    // An empty slot stays without a record.
+    if (*name == "#") return true;
+    if (!call.world.budget.admits(HoldBound::SpriteSlots, slots.size() + 1,
+                                  fmt::format("sp_set slot={}", slot))) {
+      return false;
+    }
+  }
   if (*name == "#") {
     cancel_slot_transition(context.sprites, context.stage.slots[slot]);
     vacate_slot(context, slot);
