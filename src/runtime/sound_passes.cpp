@@ -31,7 +31,18 @@ void restore_music(const SoundContext& context) {
   context.audio.release_group_slots(sound_group::kBgm);  // music that was left to fade out
   state.bgv_lanes = {};
 
+  // A save may name more tracks than there are music slots: those past them would be decoded
+  // whole only to find no slot.
+  const size_t slots = context.audio.free_slot_count(sound_group::kBgm);
+  size_t tried = 0;
   for (const auto& [slot, track] : std::exchange(state.bgm_tracks, {})) {
+    if (tried++ == slots) {
+      TOVA_WARN(log::kRuntime,
+                "[trace-audio] restored bgm slot={} name={} and those after it are passed over: "
+                "the save names more tracks than the {} music slots",
+                slot, track.name, slots);
+    }
+    if (tried > slots) continue;
     const SoundLoad load{.key = {SoundCategory::Bgm, slot},
                          .group = sound_group::kBgm,
                          .name = track.name,

@@ -15,6 +15,7 @@ namespace tova::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 TEST(SavePlay, ALoadInANewProcessShowsTheSamePixelsAndPlaysOn) {
   TestGame game;
@@ -61,6 +62,30 @@ TEST(SavePlay, ALoadInANewProcessShowsTheSamePixelsAndPlaysOn) {
   game.step(3);
   EXPECT_EQ(game.runtime().history.backlog.size(), 1U);
   EXPECT_TRUE(game.runtime().sound.bgm_tracks.at(0).loop);
+}
+
+// A save may name any number of music tracks, but there are two music slots. Each track past them
+// was decoded whole only to find no slot: a crafted save of 64 long tracks made one load take two
+// minutes. They are passed over before they are decoded, with one warning.
+TEST(SavePlay, TracksBeyondTheMusicSlotsArePassedOverBeforeTheyAreDecoded) {
+  TestGame game;
+  game.folder.write("theme.wav", flat_wave(500, 0.1));
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("load", {1});
+  s.end();
+  SaveSnapshot save{.resume_pc = s.address()};
+  s.idle();
+  for (i32 channel = 0; channel < 64; ++channel) {
+    save.bgm_tracks.push_back({.channel = channel, .name = "theme", .loops = true});
+  }
+  game.folder.write("save/" + save_slot_file_name(1), write_portable_save(save, {}).value());
+
+  const ProgramRun run = game.play("--frames 8");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_THAT(run.log, HasSubstr("restored bgm slot=1 name=theme\n"));
+  EXPECT_THAT(run.log, HasSubstr("restored bgm slot=2 name=theme and those after it are passed "
+                                 "over: the save names more tracks than the 2 music slots"));
+  EXPECT_THAT(run.log, Not(HasSubstr("name=theme failed")));
 }
 
 // Each save holds the number of the next, so the chain only goes on while memory is restored.
