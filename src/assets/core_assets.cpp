@@ -63,19 +63,45 @@ std::vector<GraphicEntry> read_graphic_index(const AssetResolver& resolver) {
 // Nor is it known what marks the games that need behaviour of their own.
 GameVariant identify_game_variant(const AssetResolver&) { return GameVariant::Unidentified; }
 
-// The system DLL is only searched for two export names, never loaded.
+// A system DLL is some hundreds of kilobytes. It is read a piece at a time until both names have
+// been found, and no further than this: a folder may hold DLLs of any size, or a sparse file of
+// gigabytes, and each is read at start.
+constexpr u64 kMostDllBytesSearched = u64{16} << 20;
+constexpr size_t kDllPieceBytes = size_t{1} << 20;
+
+// Whether the DLL holds both export names. It is only searched, never loaded.
+bool names_both_exports(const AssetResolver& resolver, std::string_view key) {
+  constexpr std::string_view kNames[] = {"QelSystemPathInit", "QelGetChangeWindowModeTime"};
+  constexpr size_t kLongest = kNames[1].size();
+  const auto dll = resolver.open_asset(key);
+  if (!dll) {
+    TOVA_WARN(kLogTarget, "{}", dll.error());
+    return false;
+  }
+  std::array<bool, 2> found{};
+  std::string window;  // the end of the last piece, where a name may begin, and the next piece
+  Bytes buffer;
+  const u64 end = std::min(dll->file->size(), kMostDllBytesSearched);
+  for (u64 at = 0; at < end; at += kDllPieceBytes) {
+    const auto piece = dll->file->read(at, kDllPieceBytes, buffer);
+    if (!piece) {
+      TOVA_WARN(kLogTarget, "cannot read {}: {}", key, piece.error());
+      return false;
+    }
+    window.append(as_chars(*piece));
+    for (size_t name = 0; name < found.size(); ++name) {
+      found[name] = found[name] || window.find(kNames[name]) != std::string::npos;
+    }
+    if (found[0] && found[1]) return true;
+    window.erase(0, window.size() - std::min(window.size(), kLongest - 1));
+  }
+  return false;
+}
+
 bool probe_newer_dialect(const AssetResolver& resolver) {
   return std::ranges::any_of(resolver.files_ending_in(".dll"), [&](std::string_view key) {
     const std::string_view folder = key.substr(0, key.size() - last_path_component(key).size());
-    if (!folder.empty() && folder != "dll/") return false;
-    const auto dll = resolver.read_asset(key);
-    if (!dll) {
-      TOVA_WARN(kLogTarget, "{}", dll.error());
-      return false;
-    }
-    const std::string_view content = as_chars(dll->bytes);
-    return content.find("QelSystemPathInit") != std::string_view::npos &&
-           content.find("QelGetChangeWindowModeTime") != std::string_view::npos;
+    return (folder.empty() || folder == "dll/") && names_both_exports(resolver, key);
   });
 }
 

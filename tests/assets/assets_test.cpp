@@ -87,6 +87,21 @@ TEST_F(GameFiles, CoreAssetsNeedOnlyAScript) {
   EXPECT_THAT(error_of(load_core_assets(open())), HasSubstr("Point.dat is damaged"));
 }
 
+// The DLL is read a mebibyte at a time, until both names are found, and no further than 16 MiB.
+TEST_F(GameFiles, TheDialectIsFoundInTheFirstPiecesOfTheDll) {
+  constexpr size_t kPiece = size_t{1} << 20;
+  write("Script.src", "Sv20checkpc..");
+  const auto dll_with_names_at = [&](size_t at) {
+    std::string dll(at, '\0');
+    dll.append("QelGetChangeWindowModeTime").append(kPiece, '\0').append("QelSystemPathInit");
+    write("system.dll", dll);
+    return load_core_assets(open())->newer_dialect;
+  };
+  EXPECT_TRUE(dll_with_names_at(kPiece - 5)) << "across the end of a piece";
+  EXPECT_TRUE(dll_with_names_at(14 * kPiece));
+  EXPECT_FALSE(dll_with_names_at(16 * kPiece)) << "past what is read";
+}
+
 // Each is a warning, and the game goes on.
 TEST(CoreAssets, SayOnceWhatIsWrongWithTheScriptOrItsTexts) {
   const auto table = [](const std::string& body) { return from_hex(std::string(32, '0') + body); };

@@ -213,6 +213,24 @@ TEST(Launch, NoNameOfTheGamesLeadsOutThroughALink) {
   EXPECT_THAT(linked_fonts.play("--frames 2").log, Not(HasSubstr(kRead)));
 }
 
+// Each DLL of the folder is looked at for the dialect as the game starts. A large one, such as a
+// sparse file of 2 GiB, was read whole, and took as much memory.
+TEST(Launch, ReadsNoMoreOfADllThanTheDialectNeeds) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  TestGame game;
+  report(game.script, 7);
+  game.script.idle();
+  game.write_script();
+  game.folder.write("large.dll", "MZ");
+  std::filesystem::resize_file(game.folder.root() / "large.dll", (u64{1} << 31) - 1);
+  const ProgramRun run =
+      run_tova(fmt::format("'{}' --headless --frames 2", game.folder.root().string()),
+               "ulimit -v 800000; QEL_LOG=debug");
+  EXPECT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+  EXPECT_EQ(reports(run.log), "7");
+  EXPECT_THAT(run.log, testing::Not(testing::HasSubstr("large.dll"))) << "nothing to warn of";
+}
+
 TEST(Launch, RefusesBadOptionsAndDumpsItCannotWrite) {
   TestGame game;
   for (const std::string option :
