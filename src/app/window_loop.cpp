@@ -16,6 +16,28 @@ using std::chrono::milliseconds;
 // However long a frame is, the window answers this often.
 constexpr milliseconds kLongestSleep{50};
 
+// How often a frame that is still running looks whether the window has been closed meanwhile. A
+// signal is a flag, and is looked at after every call.
+constexpr milliseconds kCloseLookInterval{50};
+
+// Whether the game is to end, as a frame that is still running asks after each of its calls.
+class CloseWatch {
+ public:
+  explicit CloseWatch(const CloseRequests& closing) : closing_(closing) {}
+
+  bool operator()() {
+    if (closing_.requested()) return true;
+    const Clock::time_point now = Clock::now();
+    if (now < next_look_) return false;
+    next_look_ = now + kCloseLookInterval;
+    return WindowEvents::close_is_pending();
+  }
+
+ private:
+  const CloseRequests& closing_;
+  Clock::time_point next_look_ = Clock::now() + kCloseLookInterval;
+};
+
 // One side given alone keeps the game's proportions.
 PixelSize first_window_size(const EngineConfig& config, LogicalSize game) {
   const auto other_side = [](std::optional<u32> given, u32 given_in_game, u32 other_in_game) {
@@ -43,7 +65,9 @@ class WindowLoop {
         renderer_(renderer),
         options_(options),
         closing_(closing),
-        frames_(engine, options.plan, "[window-diagnostic]") {}
+        frames_(engine, options.plan, "[window-diagnostic]") {
+    engine_.end_frames_early_when(CloseWatch(closing_));
+  }
 
   Result<> run() {
     FramePacer pacer(milliseconds(options_.config.frame_interval_ms()), Clock::now());

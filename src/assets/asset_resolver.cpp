@@ -100,6 +100,8 @@ Result<void, AssetError> AssetResolver::mount_game_root(i32 /*profile*/) {
 }
 
 const Path::string_type* AssetResolver::find(std::string_view name) const {
+  // A long name is spelt out for each root, and compared there.
+  charge_work(saturating_mul<u64>(name.size(), mount_roots_.size() + 1));
   const auto key = asset_key(name);
   if (!key) return nullptr;
   for (const std::string& root : mount_roots_) {
@@ -160,6 +162,12 @@ bool AssetResolver::exists_on_disk(std::string_view name) const {
   std::string spelt(name);
   std::ranges::replace(spelt, '\\', '/');
   const Path relative = path_from_utf8(spelt);
+  // Each part is looked up, spelt out with all those before it.
+  const auto parts = static_cast<u64>(std::distance(relative.begin(), relative.end()));
+  if (work_ != nullptr) {
+    work_->charge_look_ups(parts + 1);
+    work_->charge(saturating_mul<u64>(parts, spelt.size()) / 2);
+  }
   std::error_code error;
   return !leads_out_of(game_root_, relative) &&
          std::filesystem::exists(game_root_ / relative, error);

@@ -58,6 +58,7 @@ class AssetResolver {
 
   // The frame's budget that reading and decoding the game's files is charged to, from now on.
   void charge_work_to(WorkBudget& work) { work_ = &work; }
+  WorkBudget* work() const { return work_; }
   void charge_work(u64 bytes) const {
     if (work_ != nullptr) work_->charge(bytes);
   }

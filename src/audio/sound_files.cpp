@@ -9,7 +9,8 @@ Result<DecodedSound> decode_sound_file(const AssetResolver& resolver, HoldBudget
   const auto member_bytes = [&](std::string_view member) -> Result<Bytes> {
     return TOVA_TRY(resolver.resolve_asset_name(member, kAudioExtensions)).bytes;
   };
-  DecodedSound sound = TOVA_TRY(load_sound_source(file.bytes, member_bytes, budget));
+  DecodedSound sound =
+      TOVA_TRY(load_sound_source(file.bytes, member_bytes, budget, resolver.work()));
   resolver.charge_work(sound.frame_count() * sizeof(StereoFrames::value_type));
   return sound;
 }

@@ -44,6 +44,11 @@ constexpr T saturating_sub(T a, T b) {
   return a - std::min(a, b);
 }
 
+template <std::unsigned_integral T>
+constexpr T saturating_mul(T a, T b) {
+  return b != 0 && a > std::numeric_limits<T>::max() / b ? std::numeric_limits<T>::max() : a * b;
+}
+
 // Truncates toward zero and saturates; NaN gives 0.
 template <std::integral To = i32, std::floating_point From>
 constexpr To trunc_sat(From value) {

@@ -2,6 +2,7 @@
 // shell feeds it input, calls `update`, and presents what `frame` then holds.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/engine_config.h"
@@ -35,6 +36,12 @@ class Engine {
   // For when the game ends, by its end, its window's closing or a signal: saves that could not be
   // written are tried once more, and those still lost are told of.
   void write_held_saves();
+
+  // From now on the script's share of a frame ends after any call once `asked` says that the game
+  // is to end, so that the frame in which the player closed it ends soon.
+  void end_frames_early_when(std::function<bool()> asked) {
+    world_.work.end_early_when(std::move(asked));
+  }
 
   const FrameReport& frame() const { return frame_; }
   const RuntimeStatus& status() const { return world_.runtime.main.status; }

@@ -1,5 +1,6 @@
 #include "gfx/filters.h"
 
+#include "base/arithmetic.h"
 #include "gfx/blur.h"
 #include "gfx/pixel.h"
 #include "gfx/sepia_table.h"
@@ -69,6 +70,19 @@ void apply_sprite_filter(SpriteStore& store, SpriteHandle handle, u32 code) {
   if (!kept || kept->size() != surface->size()) return;
   surface->pixels = std::move(kept->pixels);
   surface->mark_edited();
+}
+
+u64 filter_work_bytes(u32 code, PixelSize size) {
+  const u64 bytes = u64{size.width} * size.height * kBytesPerPixel;
+  const u32 level = code >> 8;
+  const bool blur = code == blur_code(level) && level >= 1 && level <= kBlurLevels;
+  // A blur of level 8 at half size takes about as long as touching each byte twice; a little more
+  // is charged, and more for the soft blur, which is at full size.
+  u64 passes = 1;
+  if (code == kSmooth) passes = 2;
+  if (code == kSoftBlur) passes = 1 + 2 * kSoftBlurLevel;
+  if (blur) passes = 1 + level / 4;
+  return saturating_mul(bytes, passes);
 }
 
 SharedPixels sprite_store_snapshot_entry(const SpriteStore& store, SpriteHandle handle) {

@@ -11,6 +11,10 @@ u32 filter_code(i32 value);
 
 void apply_sprite_filter(SpriteStore& store, SpriteHandle handle, u32 code);
 
+// What filtering pixels of this size costs, as the bytes that would take as long to touch once: a
+// blur reads many neighbours of each pixel.
+u64 filter_work_bytes(u32 code, PixelSize size);
+
 // The unfiltered pixels for a save; empty when there are none of the surface's size.
 SharedPixels sprite_store_snapshot_entry(const SpriteStore& store, SpriteHandle handle);
 

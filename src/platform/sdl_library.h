@@ -35,7 +35,9 @@
   X(SDL_InitSubSystem)              \
   X(SDL_OpenAudioDevice)            \
   X(SDL_PauseAudioDevice)           \
+  X(SDL_PeepEvents)                 \
   X(SDL_PollEvent)                  \
+  X(SDL_PumpEvents)                 \
   X(SDL_QuitSubSystem)              \
   X(SDL_SetHint)                    \
   X(SDL_SetWindowFullscreen)        \
@@ -91,7 +93,9 @@ const SdlFunctions& sdl_functions();
 #define SDL_InitSubSystem (::tova::sdl_functions().SDL_InitSubSystem)
 #define SDL_OpenAudioDevice (::tova::sdl_functions().SDL_OpenAudioDevice)
 #define SDL_PauseAudioDevice (::tova::sdl_functions().SDL_PauseAudioDevice)
+#define SDL_PeepEvents (::tova::sdl_functions().SDL_PeepEvents)
 #define SDL_PollEvent (::tova::sdl_functions().SDL_PollEvent)
+#define SDL_PumpEvents (::tova::sdl_functions().SDL_PumpEvents)
 #define SDL_QuitSubSystem (::tova::sdl_functions().SDL_QuitSubSystem)
 #define SDL_SetHint (::tova::sdl_functions().SDL_SetHint)
 #define SDL_SetWindowFullscreen (::tova::sdl_functions().SDL_SetWindowFullscreen)

@@ -55,6 +55,11 @@ WindowNews WindowEvents::poll(const Viewport& cursor_viewport) {
   return news;
 }
 
+bool WindowEvents::close_is_pending() {
+  SDL_PumpEvents();
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}
+
 void WindowEvents::translate(const SDL_Event& event, WindowNews& news) {
   switch (event.type) {
     case SDL_QUIT: news.closed = true; break;

@@ -24,6 +24,10 @@ class WindowEvents {
   // All that has happened since the last call. The first call reports the size.
   WindowNews poll(const Viewport& cursor_viewport);
 
+  // Whether the window has been closed since the last poll, which finds it still: a look in the
+  // middle of a frame, which takes no event.
+  static bool close_is_pending();
+
  private:
   void translate(const SDL_Event& event, WindowNews& news);
   void translate_key(const SDL_Event& event, WindowNews& news);

@@ -84,6 +84,9 @@ void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 messa
   const NativeSaveHeader header = slot_file_header(world, slot, snapshot, message_pc);
   const auto path = write_slot_file(world.resolver.game_root(), slot, header, snapshot);
   if (path) {
+    std::error_code error;
+    const u64 written = std::filesystem::file_size(*path, error);
+    if (!error) world.work.charge_written(written);
     state.memory_slots.erase(slot);
     state.held_message_pcs.erase(slot);
     state.save_notice.succeeded();

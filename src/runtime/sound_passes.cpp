@@ -107,7 +107,7 @@ void text_voice_play(World& world, u32 voice_value, bool loop) {
     return TOVA_TRACE("[trace-audio] text_voice skip value=0x{:08X} enabled={}", voice_value,
                       enabled);
   }
-  const auto name = world.strings().resolve_resource_name(voice_value);
+  const auto name = world.charged_strings().resolve_resource_name(voice_value);
   if (!name) return TOVA_TRACE("[trace-audio] text_voice unresolved value=0x{:08X}", voice_value);
   if (!names_a_voice(*name)) return TOVA_TRACE("[trace-audio] text_voice skip name={}", *name);
 

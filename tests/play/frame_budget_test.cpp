@@ -7,6 +7,7 @@
 #include "base/work_budget.h"
 #include "harness/script_reports.h"
 #include "harness/test_game.h"
+#include "support/sound_files.h"
 
 namespace tova::test {
 namespace {
@@ -33,13 +34,33 @@ void count_within_a_frame(gamekit::ScriptBuilder& s, const gamekit::ScriptBuilde
   report(s, var(2));
 }
 
-// Each of these calls costs little in instructions and much in bytes. Without a bound on those,
+// A voice list of `members` records, each naming `member`.
+Bytes voice_list(int members, std::string_view member) {
+  std::string records;
+  for (int i = 0; i < members; ++i) records += std::string(member).append(32 - member.size(), '\0');
+  return Bytes(records.begin(), records.end());
+}
+
+// A name of `parts` parts, such as "a/a/a".
+std::string deep_name(int parts) {
+  std::string name = "a";
+  for (int part = 1; part < parts; ++part) name += "/a";
+  return name;
+}
+
+// Each of these calls costs little in instructions and much in bytes: touched, or what takes as
+// long, as pixels filtered, bytes written and parts of paths looked up. Without a bound on those,
 // the instructions of one frame made it last seconds, and a window ignore its closing for minutes.
 TEST(FrameBudget, AFrameEndsOnceItsCallsHaveTouchedTheirShareOfBytes) {
   struct Case {
     const char* name;
     u64 bytes_per_call;  // at least
     std::function<void(TestGame&)> write;
+    std::string options = "--frames 3";
+  };
+  const auto big_picture = [](TestGame& game, u32 side) {
+    game.folder.write_png("big.png", gamekit::flat_image(side, side, 0xFF0000FF));
+    game.script.call("sp_set_ex", {0, 0, 0, 1, "big"});  // into slot 1
   };
   const Case cases[] = {
       {"a text of the string bank", kMiB,
@@ -65,13 +86,54 @@ TEST(FrameBudget, AFrameEndsOnceItsCallsHaveTouchedTheirShareOfBytes) {
          for (int line = 0; line < 20; ++line) text += "AAAAAAAAAA\n";
          count_within_a_frame(game.script, [&] { game.script.call("sptext", {0, 0, 0, text, 1}); });
        }},
+      {"a picture painted all over", 64 * kMiB,
+       [&](TestGame& game) {
+         big_picture(game, 4096);
+         count_within_a_frame(game.script, [&] {
+           game.script.call("sp_paint", {0, 0, 0, 0, "#FF00FF00", 1});
+         });
+       }},
+      {"a picture blurred", 16 * kMiB,
+       [&](TestGame& game) {
+         big_picture(game, 2048);
+         count_within_a_frame(game.script, [&] { game.script.call("set_filter", {12, 1}); });
+       }},
+      {"an empty scene saved", kMiB,
+       [](TestGame& game) {
+         game.script.call("savepoint", {0});
+         count_within_a_frame(game.script, [&] { game.script.call("save", {0, 0}); });
+       }},
+      {"a voice name of 1 MiB played again", kMiB,
+       [](TestGame& game) {
+         game.script.call("text_init", {8, 520, 152, 0, 970, 580, 152, 28});
+         game.script.call("text", {1, "hi", kEmptyString, std::string(kMiB, 'v')});
+         count_within_a_frame(game.script, [&] { game.script.call("text_voice_play", {0}); });
+       },
+       "--frames 12 --click 6:10,10"},
+      {"a name of 2048 parts looked up", 2048 * WorkBudget::kBytesPerLookUp,
+       [](TestGame& game) {
+         const std::string name = deep_name(2048);
+         count_within_a_frame(game.script, [&] { game.script.call("file_exist", {name}); });
+       }},
+      {"every slot looked at for a save", 1000 * WorkBudget::kBytesPerLookUp,
+       [](TestGame& game) {
+         count_within_a_frame(game.script, [&] { game.script.call("is_save", {-1}); });
+       }},
+      {"a voice list of 992 members decoded", 992 * 8820 * sizeof(StereoFrame),
+       [](TestGame& game) {
+         game.folder.write("v.wav", flat_wave(200, 0.1));
+         game.folder.write("m.mix", voice_list(992, "v.wav"));
+         count_within_a_frame(game.script, [&] {
+           game.script.call("bgm_play", {0, 0, 0, 0, 1, "m.mix", 0});
+         });
+       }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     TestGame game({.newer_dialect = true});
     test.write(game);
     game.script.idle();
-    const ProgramRun run = game.play("--frames 3");
+    const ProgramRun run = game.play(test.options);
     EXPECT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
     const u64 calls = parse_integer<u64>(reports(run.log)).value_or(0);
     EXPECT_GT(calls, 1U) << reports(run.log);

@@ -14,6 +14,10 @@ namespace {
 
 const Path& game_root(const CallContext& call) { return call.world.resolver.game_root(); }
 
+// What looking for a slot's file takes: seven places where it may be, each two or three parts deep,
+// and each part looked at.
+constexpr u64 kLookUpsPerSlot = 20;
+
 ExtcallOutcome save(CallContext& call, Args<2> args) {
   SaveState& state = call.runtime.save;
   const auto [slot, keep_as_new] = args;
@@ -94,6 +98,7 @@ ExtcallOutcome load(CallContext& call, Args<1> args) {
 ExtcallOutcome is_save(CallContext& call, Args<1> args) {
   SaveState& state = call.runtime.save;
   const auto is_taken = [&](i32 slot) {
+    call.world.work.charge_look_ups(kLookUpsPerSlot);
     return state.memory_slots.contains(slot) || slot_has_file(game_root(call), slot);
   };
   const auto [slot] = args;

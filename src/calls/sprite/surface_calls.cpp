@@ -146,9 +146,11 @@ ExtcallOutcome set_filter(CallContext& call, Args<2> args) {
   if (!is_checked_slot(wanted)) return Value{0};
   for (const auto& [slot, record] : call.runtime.stage.slots) {
     const bool chosen = wanted == kAllSlots ? slot < kFirstSlotLeftOut : slot == wanted;
-    if (chosen && record.sprite) {
-      apply_sprite_filter(call.world.sprites, *record.sprite, filter_code(filter));
+    if (!chosen || !record.sprite) continue;
+    if (const SpriteSurface* surface = find_sprite_surface(call.world.sprites, *record.sprite)) {
+      call.world.work.charge(filter_work_bytes(filter_code(filter), surface->size()));
     }
+    apply_sprite_filter(call.world.sprites, *record.sprite, filter_code(filter));
   }
   return Value{1};
 }
@@ -162,6 +164,13 @@ ExtcallOutcome sp_paint(CallContext& call, Args<6> args) {
   const PixelRect rect{left, top, right, bottom};
   const bool whole = rect == PixelRect{};
   if (whole) call.runtime.save.screen.clear(call.world.sprites, slot);
+  if (const SpriteSurface* surface = find_sprite_surface(call.world.sprites, *handle)) {
+    const PixelRect all = PixelRect::whole(surface->size());
+    const PixelRect painted = whole ? all : rect.within(all);
+    if (!painted.empty()) {
+      call.world.work.charge(static_cast<u64>(painted.width() * painted.height()) * kBytesPerPixel);
+    }
+  }
   paint_sprite_rect(call.world.sprites, *handle, color, whole ? std::nullopt : std::optional(rect));
   return Value{1};
 }

@@ -92,7 +92,8 @@ Result<> add_member(GrowingSound& mix, u32 rate, const DecodedSound& sound) {
 // One load. All its members, at whatever depth, draw on one allowance of frames and of files.
 class SourceLoad {
  public:
-  SourceLoad(const MemberLoader& loader, HoldBudget& budget) : loader_(loader), budget_(budget) {}
+  SourceLoad(const MemberLoader& loader, HoldBudget& budget, WorkBudget* work)
+      : loader_(loader), budget_(budget), work_(work) {}
 
   Result<DecodedSound> load(ByteSpan bytes, u8 depth) {
     const auto names = depth > 0 ? parse_mix_list(bytes) : std::nullopt;
@@ -102,6 +103,8 @@ class SourceLoad {
     for (const std::string& name : *names) {
       if (auto member = load_member(name, depth - 1)) {
         frames_ += member->frame_count();
+        // Its frames are made once and added into the mix once.
+        if (work_ != nullptr) work_->charge(2 * member->frame_count() * sizeof(StereoFrame));
         members.push_back(std::move(*member));
       }
       if (++files_ > kMaxFiles || frames_ > kMaxSoundFrames) {
@@ -131,6 +134,7 @@ class SourceLoad {
 
   const MemberLoader& loader_;
   HoldBudget& budget_;
+  WorkBudget* work_;
   u64 frames_ = 0;
   size_t files_ = 0;
 };
@@ -153,8 +157,8 @@ Result<DecodedSound> mix_sound_data(std::span<const DecodedSound> sounds, HoldBu
 }
 
 Result<DecodedSound> load_sound_source(ByteSpan bytes, const MemberLoader& loader,
-                                       HoldBudget& budget, u8 depth) {
-  return SourceLoad(loader, budget).load(bytes, depth);
+                                       HoldBudget& budget, WorkBudget* work, u8 depth) {
+  return SourceLoad(loader, budget, work).load(bytes, depth);
 }
 
 }  // namespace tova

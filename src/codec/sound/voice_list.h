@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "base/work_budget.h"
 #include "codec/sound/decoded_sound.h"
 
 namespace tova {
@@ -19,8 +20,10 @@ Result<DecodedSound> mix_sound_data(std::span<const DecodedSound> sounds, HoldBu
 using MemberLoader = std::function<Result<Bytes>(std::string_view name)>;
 
 // A sound file, or a voice list mixed into one sound. `depth` says how many levels of lists there
-// may be. A member that fails is left out with a warning. What it decodes is held against `budget`.
+// may be. A member that fails is left out with a warning. What it decodes is held against `budget`,
+// and each member decoded and mixed is charged to `work`, when given.
 Result<DecodedSound> load_sound_source(ByteSpan bytes, const MemberLoader& loader,
-                                       HoldBudget& budget, u8 depth = 2);
+                                       HoldBudget& budget, WorkBudget* work = nullptr,
+                                       u8 depth = 2);
 
 }  // namespace tova
