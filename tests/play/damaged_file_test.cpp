@@ -104,6 +104,9 @@ TEST(DamagedFiles, AreToldOfWithTheFileAndTheReason) {
     } else if (expected.starts_with('/')) {
       expected = root + expected;
     }
+#ifdef _WIN32
+    std::ranges::replace(expected, '/', '\\');  // the folders of the paths that it names
+#endif
     EXPECT_THAT(run.log, HasSubstr(expected)) << run.log;
   }
 }
