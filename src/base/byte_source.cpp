@@ -20,7 +20,7 @@ class MemorySource final : public ByteSource {
     return bytes_.subspan(offset, std::min<u64>(length, bytes_.size() - offset));
   }
 
-  ByteSpan bytes() const { return bytes_; }
+  std::optional<ByteSpan> in_memory() const override { return bytes_; }
 
  private:
   Bytes owned_;
@@ -70,9 +70,9 @@ bool ByteSource::same_as(const ByteSource& other) const {
   if (this == &other) return true;
   if (size() != other.size()) return false;
   if (path() || other.path()) return path() && other.path() && *path() == *other.path();
-  const auto* mine = dynamic_cast<const MemorySource*>(this);
-  const auto* theirs = dynamic_cast<const MemorySource*>(&other);
-  return mine && theirs && std::ranges::equal(mine->bytes(), theirs->bytes());
+  const auto mine = in_memory();
+  const auto theirs = other.in_memory();
+  return mine && theirs && std::ranges::equal(*mine, *theirs);
 }
 
 SharedByteSource source_of(Bytes bytes) {

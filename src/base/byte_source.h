@@ -27,6 +27,9 @@ class ByteSource {
   // The file, for a source read from one.
   virtual const Path* path() const { return nullptr; }
 
+  // The bytes, for a source that holds them in memory.
+  virtual std::optional<ByteSpan> in_memory() const { return std::nullopt; }
+
   // Whether the two read the same bytes: one file, or equal bytes in memory.
   bool same_as(const ByteSource& other) const;
 

@@ -3,6 +3,7 @@
 // the file. There is no seeking: a movie that starts over is rewound and decoded again.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -49,6 +50,16 @@ class FrameSource {
   // What the source keeps in memory now: what it has read of the file and not yet decoded, and
   // its decoder's pictures.
   virtual u64 held_bytes() const = 0;
+
+  // A source that waits for the end of a unit may read on far for it: past this many bytes held,
+  // the next frame fails instead.
+  void hold_at_most(u64 bytes) { most_held_ = bytes; }
+
+ protected:
+  u64 most_held() const { return most_held_; }
+
+ private:
+  u64 most_held_ = std::numeric_limits<u64>::max();
 };
 
 // The bytes decide the container, not the name that they had.

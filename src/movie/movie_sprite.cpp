@@ -70,15 +70,16 @@ u64 MovieSprite::holdings(const FrameSource& source, u64 picture_bytes) {
 }
 
 // A movie that grows past the bound finishes on the picture that it shows.
-void MovieSprite::keep_within_budget() {
+bool MovieSprite::keep_within_budget() {
   u64 holds = holdings(*source_, picture().pixels.size());
   if (pending_frame_) holds += frame_bytes(*pending_frame_);
   if (holds <= held_.amount()) {
     std::ignore = held_.resize(holds);  // shrinking cannot fail
-    return;
+    return true;
   }
-  if (budget_->resize(held_, holds, kWhatIsHeld)) return;
+  if (budget_->resize(held_, holds, kWhatIsHeld)) return true;
   finish();
+  return false;
 }
 
 void MovieSprite::play(i32 loop_mode) {
@@ -98,6 +99,8 @@ void MovieSprite::finish() {
 
 bool MovieSprite::advance(u32 elapsed_ms) {
   if (state_ != MovieState::Playing || elapsed_ms == 0) return false;
+  const HoldBound bound = HoldBound::MovieData;
+  source_->hold_at_most(budget_->limit(bound) - budget_->held(bound) + held_.amount());
   u32 target_ms = saturating_add(clock_ms_, elapsed_ms);
   const bool at_end_point = end_point_ms_ && target_ms >= *end_point_ms_;
   std::optional<MovieFrame> newest;
@@ -131,6 +134,7 @@ void MovieSprite::take_due_frames(u32 target_ms, std::optional<MovieFrame>& newe
   while (!end_of_stream_) {
     if (!pending_frame_) {
       auto next = source_->next_movie_frame();
+      if (!next && !keep_within_budget()) return;
       if (!next) {
         TOVA_WARN(kLogTarget, "[trace-msprite] decode {} failed: {}", name_, next.error());
         return finish();

@@ -62,7 +62,7 @@ class MovieSprite {
 
   // What the movie holds now, with room for its pictures in turn at the size of the last.
   static u64 holdings(const FrameSource& source, u64 picture_bytes);
-  void keep_within_budget();
+  bool keep_within_budget();
 
   void run_to(u32& target_ms, std::optional<MovieFrame>& newest);
   void take_due_frames(u32 target_ms, std::optional<MovieFrame>& newest);

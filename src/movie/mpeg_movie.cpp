@@ -86,6 +86,7 @@ class MpegMovie final : public FrameSource {
       if (*frame) return MovieFrame{*frame, time_next_frame((*frame)->pts)};
       if (pass_->fed_all) return std::nullopt;
       TOVA_TRY(mpeg_feed());
+      if (held_bytes() > most_held()) return fail("the movie holds {} bytes", held_bytes());
     }
   }
 
