@@ -14,9 +14,9 @@ Result<MSpriteHandle> open_movie_sprite(MovieSpriteStore& store, const AudioBack
   const auto same = std::ranges::find_if(
       store.movies, [&](const auto& entry) { return entry.second->file()->same_as(*file); });
   const MovieSprite* const same_file = same == store.movies.end() ? nullptr : same->second.get();
-  MovieFile shared = same_file ? same_file->file() : std::move(file);
+  if (same_file) file = same_file->file();
   auto movie =
-      TOVA_TRY(MovieSprite::open(std::move(name), std::move(shared), volume, budget, same_file));
+      TOVA_TRY(MovieSprite::open(std::move(name), std::move(file), volume, budget, same_file));
   work.charge(movie->held_bytes() + movie->soundtrack.decoded_bytes());
   const MSpriteHandle handle{store.next_handle++};
   store.movies.emplace(handle, std::move(movie));
