@@ -57,6 +57,7 @@ struct SystemState {
   std::optional<u32> injected_jump_point;  // the next slice starts there
   std::vector<OpenFile> open_files;        // handle 1 is the first
   std::set<std::string> access_set;
+  bool profile_entry_refused = false;  // warned of, until an entry fits again
   bool work_process_active = false;
   i32 debug_window_state = 0;
 };

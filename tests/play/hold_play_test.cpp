@@ -231,6 +231,24 @@ TEST(HoldPlay, TheSpriteSlotsAreBounded) {
                                              kMostSlots, kMostSlots + 1)));
 }
 
+// A script that writes an oversized profile entry in a loop is warned of once, and again only after
+// an entry has fitted, not on every call.
+TEST(HoldPlay, AnOversizedProfileEntryIsWarnedOfOnceUntilOneFits) {
+  TestGame game;
+  gamekit::ScriptBuilder& s = game.script;
+  const auto write = [&](const std::string& value) {
+    s.call("writeprivateprofilestring", {"SYSTEM.INI", value, "key", "section"});
+  };
+  const std::string large(9000, 'x');
+  repeat(s, 1000, [&] { write(large); });
+  write("fits");
+  repeat(s, 1000, [&] { write(large); });
+  s.idle();
+  const ProgramRun run = run_fast(game, "");
+  EXPECT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+  EXPECT_EQ(count_of(run.log, "profile limit reached"), 2U);
+}
+
 // Saves whose files cannot be written are held in memory, and so are checkpoints, each with its own
 // copy of the script's texts. A game with a full string bank that saves again and again is held to
 // the budget of what they keep, and told which are not kept.

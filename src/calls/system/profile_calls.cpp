@@ -61,10 +61,15 @@ ExtcallOutcome getprivateprofileint(CallContext& call, Args<4> args) {
 void write_entry(CallContext& call, const ProfileEntry& entry, IniValue value) {
   constexpr size_t kMaxEntryBytes = 8192;
   IniDocument& ini = call.runtime.system_ini;
+  // A script that writes one in a loop must not fill the log: the warning comes once, and again
+  // only after an entry has fitted.
+  bool& refused = call.runtime.system.profile_entry_refused;
   if (entry.section.size() + entry.key.size() + ini_value_as_text(value).size() > kMaxEntryBytes) {
-    TOVA_WARN(log::kRuntime, "profile limit reached; ignoring write");
+    if (!std::exchange(refused, true))
+      TOVA_WARN(log::kRuntime, "profile limit reached; ignoring write");
     return;
   }
+  refused = false;
   if (ini.find(entry.section, entry.key) == nullptr) {
     size_t entries = 0;
     for (const auto& [name, section] : ini.sections) entries += section.size();
