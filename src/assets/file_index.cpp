@@ -83,12 +83,18 @@ Result<FileIndex> index_files(const Path& root, TextEncoding encoding) {
 }
 
 bool leads_out_of(const Path& root, const Path& relative) {
+  return first_link_out(root, relative).has_value();
+}
+
+std::optional<Path> first_link_out(const Path& root, const Path& relative) {
   Path path = root;
+  Path on_the_way;
   for (const Path& part : relative) {
     path /= part;
-    if (files::links_out_of(path, root)) return true;
+    on_the_way /= part;
+    if (files::links_out_of(path, root)) return on_the_way;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace tova

@@ -1,6 +1,7 @@
 // Every file under a folder by its `asset_key`, listed once.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -22,5 +23,9 @@ Result<FileIndex> index_files(const Path& root, TextEncoding encoding);
 // its last component included, leads out of the root. For a name that the index does not hold,
 // such as a file written since it was built.
 bool leads_out_of(const Path& root, const Path& relative);
+
+// The first link of those on the way that leads out, as a path below `root`: the one to name when
+// the rule refuses a name.
+std::optional<Path> first_link_out(const Path& root, const Path& relative);
 
 }  // namespace tova

@@ -35,8 +35,9 @@ enum class HoldBound : u8 {
   CheckpointFiles,  // the files of the history checkpoint folder
   CheckpointBytes,  // and what they hold together
   SpriteSlots,      // the records of the sprite slots that the script has filled
+  SaveFolderBytes,  // the slot files of the save folder together
 };
-inline constexpr size_t kHoldBoundCount = static_cast<size_t>(HoldBound::SpriteSlots) + 1;
+inline constexpr size_t kHoldBoundCount = static_cast<size_t>(HoldBound::SaveFolderBytes) + 1;
 
 enum class HoldUnit : u8 { Byte, Key, Id, File, Slot };
 
@@ -56,6 +57,8 @@ inline constexpr u64 kGiB = u64{1} << 30;
 // scene, some megabytes, one for each choice of every play, as none is ever deleted. Games fill
 // some hundreds of sprite slots; each record is small, but a script that fills a new slot number
 // each frame would grow without end, and the passes of a frame walk them all.
+// A slot file holds the pictures of its scene too, and the save folder has room for a thousand of
+// 32 MiB, the pictures of a scene of four full screens of 1920 x 1080.
 inline constexpr std::array<HoldLimit, kHoldBoundCount> kHoldLimits = {{
     {"the pictures of a scene", HoldUnit::Byte, kGiB},
     {"the saves and checkpoints held in memory", HoldUnit::Byte, kGiB},
@@ -66,6 +69,7 @@ inline constexpr std::array<HoldLimit, kHoldBoundCount> kHoldLimits = {{
     {"the history checkpoint folder", HoldUnit::File, 16384},
     {"the history checkpoint folder", HoldUnit::Byte, 16 * kGiB},
     {"the sprite slots", HoldUnit::Slot, 65536},
+    {"the save folder", HoldUnit::Byte, 32 * kGiB},
 }};
 
 constexpr const HoldLimit& hold_limit(HoldBound bound) {

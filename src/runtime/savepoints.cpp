@@ -82,7 +82,8 @@ void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 messa
   snapshot.thumbnail = state.thumbnail;
 
   const NativeSaveHeader header = slot_file_header(world, slot, snapshot, message_pc);
-  const auto path = write_slot_file(world.resolver.game_root(), slot, header, snapshot);
+  const auto path = write_slot_file(world.resolver.game_root(), slot, header, snapshot,
+                                    state.folder, world.budget);
   if (path) {
     std::error_code error;
     const u64 written = std::filesystem::file_size(*path, error);
@@ -120,9 +121,9 @@ void write_held_saves(World& world) {
   for (auto held = state.memory_slots.begin(); held != state.memory_slots.end();) {
     const auto [slot, snapshot] = *held;
     const u32 message_pc = value_in(state.held_message_pcs, slot).value_or(0);
-    const auto path =
-        write_slot_file(world.resolver.game_root(), slot,
-                        slot_file_header(world, slot, *snapshot, message_pc), *snapshot);
+    const auto path = write_slot_file(world.resolver.game_root(), slot,
+                                      slot_file_header(world, slot, *snapshot, message_pc),
+                                      *snapshot, state.folder, world.budget);
     if (path) {
       TOVA_WARN(log::kRuntime, "the save of slot {}, held until now, is written to {}", slot,
                 path_to_utf8(*path));

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/lookup.h"
 #include "save/portable_save.h"
+#include "save/save_folder.h"
 #include "save/slot_file.h"
 
 namespace tova {
@@ -77,12 +78,16 @@ HeldSnapshots HistoryCheckpoints::unwritten(std::optional<i32> but) const {
 }
 
 bool HistoryCheckpoints::exists(const Path& game_root, i32 id) const {
-  return snapshots_.contains(id) || files::is_regular_file(checkpoint_path(game_root, id));
+  const Path path = checkpoint_path(game_root, id);
+  return snapshots_.contains(id) ||
+         (files::is_regular_file(path) && check_stays_in(game_root, path, "read"));
 }
 
 SharedSnapshot HistoryCheckpoints::find(const Path& game_root, i32 id) const {
   if (const auto held = value_in(snapshots_, id)) return *held;
-  auto read = open_save_file(checkpoint_path(game_root, id));
+  const Path path = checkpoint_path(game_root, id);
+  if (!check_stays_in(game_root, path, "read")) return nullptr;
+  auto read = open_save_file(path);
   return read ? share(std::move(*read)) : nullptr;
 }
 
@@ -109,7 +114,9 @@ void HistoryCheckpoints::write_pending(const Path& game_root, const History& his
 }
 
 void HistoryCheckpoints::scan_folder(const Path& game_root) {
-  files::visit_folder(history_checkpoint_dir(game_root), [&](const files::FolderEntry& entry) {
+  const Path folder = history_checkpoint_dir(game_root);
+  if (!check_stays_in(game_root, folder, "read")) return;
+  files::visit_folder(folder, [&](const files::FolderEntry& entry) {
     const auto id = id_in_file_name(path_to_utf8(entry.path.filename()));
     if (!id) return true;
     reserve_id(static_cast<i32>(*id));
@@ -132,6 +139,12 @@ Result<> HistoryCheckpoints::write_files(const Path& game_root, HoldBudget& budg
       // The game's files are never deleted, so a folder that is full stays so: the checkpoint
       // is then held only while the backlog names it.
       const Path path = checkpoint_path(game_root, id);
+      if (auto inside = check_stays_in(game_root, path, "write"); !inside) {
+        // As a full folder is: held only while the backlog names it.
+        unfiled_.insert(id);
+        pending_writes_.erase(id);
+        return inside;
+      }
       const auto replaced = files::file_size(path);
       const FolderUse after{
           folder_.files + (replaced ? 0 : 1),

@@ -6,6 +6,7 @@
 
 #include "gfx/sprite_store.h"
 #include "save/history_checkpoints.h"
+#include "save/save_folder.h"
 #include "save/save_snapshot.h"
 #include "save/write_failure_notice.h"
 
@@ -62,6 +63,7 @@ struct SaveState {
   std::map<i32, SharedSnapshot> memory_slots;  // saves whose files could not be written
   std::map<i32, u32> held_message_pcs;  // of those, for their files' headers when written at last
   WriteFailureNotice save_notice;
+  SaveFolder folder;
   WriteFailureNotice system_data_notice;
 
   SaveScreen screen;

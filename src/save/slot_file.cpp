@@ -91,7 +91,7 @@ namespace {
 // A slot file that the engine may read or write: a plain file, reached through no link that
 // leaves the game's folder.
 bool is_usable_slot_file(const Path& game_root, const Path& path) {
-  return files::is_regular_file(path) && !files::links_out_of(path, game_root);
+  return files::is_regular_file(path) && check_stays_in(game_root, path, "read").has_value();
 }
 
 }  // namespace
@@ -111,15 +111,19 @@ bool slot_has_file(const Path& game_root, i32 slot) {
 }
 
 Result<Path> write_slot_file(const Path& game_root, i32 slot, const NativeSaveHeader& header,
-                             SaveSnapshot snapshot) {
+                             SaveSnapshot snapshot, SaveFolder& folder, HoldBudget& budget) {
   Path path = save_slot_path(game_root, slot);
+  TOVA_TRY(check_stays_in(game_root, path, "write"));
   const auto file = write_portable_save(std::move(snapshot), build_native_save_header(header));
   if (!file) return fail_because(file.error(), "cannot write {}", path_to_utf8(path));
   if (file->size() > kMaxSlotFileBytes) {
     return fail("cannot write {}: the save takes {} bytes, more than a slot file may hold",
                 path_to_utf8(path), file->size());
   }
+  if (const auto admitted = folder.admit(game_root, slot, file->size(), budget); !admitted)
+    return fail("cannot write {}: {}", path_to_utf8(path), admitted.error());
   TOVA_TRY(replace_file(path, *file));
+  folder.wrote(slot, file->size());
   return path;
 }
 
@@ -164,8 +168,23 @@ Result<> write_slot_lock(const Path& path, u32 lock) {
                                 ByteWriter().write<u32>(lock).bytes());
 }
 
-Result<> copy_slot_file(const Path& game_root, const Path& source, i32 dest_slot) {
-  return replace_file_with_copy(save_slot_path(game_root, dest_slot), source, kMaxSlotFileBytes);
+Result<> copy_slot_file(const Path& game_root, const Path& source, i32 dest_slot,
+                        SaveFolder& folder, HoldBudget& budget) {
+  const Path path = save_slot_path(game_root, dest_slot);
+  TOVA_TRY(check_stays_in(game_root, path, "write"));
+  const u64 bytes = TOVA_TRY(files::file_size(source));
+  if (const auto admitted = folder.admit(game_root, dest_slot, bytes, budget); !admitted)
+    return fail("cannot write {}: {}", path_to_utf8(path), admitted.error());
+  TOVA_TRY(replace_file_with_copy(path, source, kMaxSlotFileBytes));
+  folder.wrote(dest_slot, bytes);
+  return {};
+}
+
+bool delete_slot_file(const Path& game_root, const Path& path, i32 slot, SaveFolder& folder) {
+  std::error_code error;
+  if (!std::filesystem::remove(path, error)) return false;
+  if (path == save_slot_path(game_root, slot)) folder.removed(slot);
+  return true;
 }
 
 }  // namespace tova

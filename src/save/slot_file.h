@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/hold_budget.h"
 #include "base/text_encoding.h"
+#include "save/save_folder.h"
 #include "save/save_snapshot.h"
 
 namespace tova {
@@ -52,15 +53,16 @@ Path save_slot_path(const Path& game_root, i32 slot);
 Path tova_data_dir(const Path& game_root);
 
 // The slot's file, in the first folder that has it of those in which games keep their saves. A
-// link that leads out of the game's folder is passed over.
+// file reached through a link that leads out of the game's folder is passed over.
 std::optional<Path> find_slot_file(const Path& game_root, i32 slot);
 
 // Also counts a copy in the data folder.
 bool slot_has_file(const Path& game_root, i32 slot);
 
-// Gives the path written. After a failure the slot's old file is as it was.
+// Gives the path written. After a failure the slot's old file is as it was. The folder's bound is
+// charged in `budget`.
 Result<Path> write_slot_file(const Path& game_root, i32 slot, const NativeSaveHeader& header,
-                             SaveSnapshot snapshot);
+                             SaveSnapshot snapshot, SaveFolder& folder, HoldBudget& budget);
 
 // Of a slot file, or of a bare portable save.
 Result<SaveSnapshot> open_save_file(const Path& path);
@@ -76,6 +78,10 @@ Result<u32> read_slot_lock(const Path& path);
 Result<> write_slot_lock(const Path& path, u32 lock);
 
 // Copies the slot file at `source` to the one of `dest_slot`.
-Result<> copy_slot_file(const Path& game_root, const Path& source, i32 dest_slot);
+Result<> copy_slot_file(const Path& game_root, const Path& source, i32 dest_slot,
+                        SaveFolder& folder, HoldBudget& budget);
+
+// Deletes `path`, the file of `slot` that `find_slot_file` gave, and whether it could.
+bool delete_slot_file(const Path& game_root, const Path& path, i32 slot, SaveFolder& folder);
 
 }  // namespace tova

@@ -6,6 +6,7 @@
 #include "base/byte_io.h"
 #include "base/log.h"
 #include "base/utf8.h"
+#include "save/save_folder.h"
 #include "save/slot_file.h"
 
 namespace tova {
@@ -65,8 +66,9 @@ void apply_setting(SystemData data, std::string_view key, i32 number) {
 
 // `apply(words, count)`, given the first `most` words of the `count` that the file holds, gives
 // the count for the log.
-void load_word_file(const WordFile& file, const Path& folder, size_t most, auto apply) {
-  const Path path = folder / file.name;
+void load_word_file(const WordFile& file, const Path& game_root, size_t most, auto apply) {
+  const Path path = tova_data_dir(game_root) / file.name;
+  if (!check_stays_in(game_root, path, "read")) return;
   const auto size = files::file_size(path);
   if (!size) return;
   const auto bytes =
@@ -83,20 +85,40 @@ void load_word_file(const WordFile& file, const Path& folder, size_t most, auto 
              file.unit);
 }
 
-Result<> write_word_file(const WordFile& file, const Path& folder, const auto& words,
+// Each file of the data folder is written by the rule of the save folder.
+Result<> write_data_file(const Path& game_root, const Path& path, ByteSpan bytes) {
+  TOVA_TRY(check_stays_in(game_root, path, "write"));
+  return replace_file(path, bytes);
+}
+
+Result<> write_word_file(const WordFile& file, const Path& game_root, const auto& words,
                          size_t logged) {
   ByteWriter out;
   out.append(file.magic).write<u32>(kWordFileVersion);
   out.write<u32>(static_cast<u32>(words.size()));
   for (const u32 word : words) out.write<u32>(word);
-  const Path path = folder / file.name;
-  if (auto written = replace_file(path, out.bytes()); !written) {
+  const Path path = tova_data_dir(game_root) / file.name;
+  if (auto written = write_data_file(game_root, path, out.bytes()); !written) {
     TOVA_WARN(log::kRuntime, "[trace-save] savesystemdata {}: {}", file.failure, written.error());
     return written;
   }
   TOVA_TRACE("[trace-save] wrote portable {} {} ({} {})", file.what, path_to_utf8(path), logged,
              file.unit);
   return {};
+}
+
+// Passed over, as an unreadable file is, when it is reached through a link that leads out.
+void load_settings(SystemData data, const Path& game_root) {
+  const Path path = tova_data_dir(game_root) / kSettingsFile;
+  if (!check_stays_in(game_root, path, "read")) return;
+  if (const u64 size = files::file_size(path).value_or(0); size > kMaxSettingsBytes) {
+    TOVA_WARN(log::kRuntime,
+              "[trace-save] ignoring portable system data {}: {} bytes, where it holds at most {}",
+              path_to_utf8(path), size, kMaxSettingsBytes);
+  } else if (const auto bytes = read_whole_file(path); bytes && is_valid_utf8(as_chars(*bytes))) {
+    parse_settings(data, as_chars(*bytes));
+    TOVA_TRACE("[trace-save] loaded portable system data {}", path_to_utf8(path));
+  }
 }
 
 }  // namespace
@@ -137,23 +159,14 @@ Result<Words> parse_word_file(std::string_view magic, ByteSpan head, u64 file_by
 }
 
 void load_portable_system_data(SystemData data, const Path& game_root) {
-  const Path folder = tova_data_dir(game_root);
-  const Path path = folder / kSettingsFile;
-  if (const u64 size = files::file_size(path).value_or(0); size > kMaxSettingsBytes) {
-    TOVA_WARN(log::kRuntime,
-              "[trace-save] ignoring portable system data {}: {} bytes, where it holds at most {}",
-              path_to_utf8(path), size, kMaxSettingsBytes);
-  } else if (const auto bytes = read_whole_file(path); bytes && is_valid_utf8(as_chars(*bytes))) {
-    parse_settings(data, as_chars(*bytes));
-    TOVA_TRACE("[trace-save] loaded portable system data {}", path_to_utf8(path));
-  }
-  load_word_file(kSystemMem, folder, kBankWords, [&](const Words& words, u32 /*count*/) {
+  load_settings(data, game_root);
+  load_word_file(kSystemMem, game_root, kBankWords, [&](const Words& words, u32 /*count*/) {
     data.system_mem = words;
     data.system_mem.resize(kBankWords);
     return words.size();
   });
   const auto most_lines = static_cast<size_t>(data.budget.limit(HoldBound::ReadLines));
-  load_word_file(kReadLines, folder, most_lines, [&](const Words& ids, u32 count) {
+  load_word_file(kReadLines, game_root, most_lines, [&](const Words& ids, u32 count) {
     data.budget.admits(HoldBound::ReadLines, count, "read_lines.bin");  // warns of the rest
     data.text.read_lines = {ids.begin(), ids.end()};
     return data.text.read_lines.size();
@@ -161,9 +174,9 @@ void load_portable_system_data(SystemData data, const Path& game_root) {
 }
 
 Result<> write_portable_system_data(SystemData data, const Path& game_root) {
-  const Path folder = tova_data_dir(game_root);
-  const Path path = folder / kSettingsFile;
-  if (auto written = replace_file(path, as_byte_span(format_settings(data))); !written) {
+  const Path path = tova_data_dir(game_root) / kSettingsFile;
+  if (auto written = write_data_file(game_root, path, as_byte_span(format_settings(data)));
+      !written) {
     TOVA_WARN(log::kRuntime, "[trace-save] savesystemdata failed: {}", written.error());
     return written;
   }
@@ -171,8 +184,8 @@ Result<> write_portable_system_data(SystemData data, const Path& game_root) {
 
   std::span<const u32> used = data.system_mem;
   while (!used.empty() && used.back() == 0) used = used.first(used.size() - 1);
-  TOVA_TRY(write_word_file(kSystemMem, folder, used, data.system_mem.size()));
-  return write_word_file(kReadLines, folder, data.text.read_lines, data.text.read_lines.size());
+  TOVA_TRY(write_word_file(kSystemMem, game_root, used, data.system_mem.size()));
+  return write_word_file(kReadLines, game_root, data.text.read_lines, data.text.read_lines.size());
 }
 
 }  // namespace tova

@@ -129,8 +129,7 @@ ExtcallOutcome delete_file(CallContext& call, Args<1> args) {
   SaveState& state = call.runtime.save;
   const auto [slot] = args;
   const auto path = find_slot_file(game_root(call), slot);
-  std::error_code error;
-  const bool deleted = path && std::filesystem::remove(*path, error);
+  const bool deleted = path && delete_slot_file(game_root(call), *path, slot, state.folder);
   if (deleted) state.memory_slots.erase(slot);
   if (slot == state.new_save_slot) state.new_save_slot = -1;
   TOVA_TRACE("[trace-save] delete_file slot={} path={} deleted={}", slot,
@@ -152,7 +151,8 @@ ExtcallOutcome copy_file(CallContext& call, Args<2> args) {
     state.held_message_pcs[dest_slot] = value_in(state.held_message_pcs, src_slot).value_or(0);
     copied = true;
   } else if (const auto source = find_slot_file(game_root(call), src_slot)) {
-    const auto written = copy_slot_file(game_root(call), *source, dest_slot);
+    const auto written =
+        copy_slot_file(game_root(call), *source, dest_slot, state.folder, call.world.budget);
     if (!written) {
       TOVA_WARN(log::kRuntime, "[trace-save] copy_file dest={} src={} failed: {}", dest_slot,
                 src_slot, written.error());
