@@ -40,11 +40,9 @@ Result<> check_stays_in(const Path& game_root, const Path& path, std::string_vie
 Result<> SaveFolder::admit(const Path& game_root, i32 slot, u64 bytes, HoldBudget& budget) {
   if (!std::exchange(scanned_, true)) scan(game_root);
   const u64 after = saturating_add(bytes_ - value_in(slot_bytes_, slot).value_or(0), bytes);
-  if (!budget.admits(HoldBound::SaveFolderBytes, after, "a save file")) {
-    return tl::unexpected(HoldBudget::refusal(HoldBound::SaveFolderBytes, after,
-                                              budget.limit(HoldBound::SaveFolderBytes)));
-  }
-  return {};
+  auto admitted = budget.try_admit(HoldBound::SaveFolderBytes, after);
+  if (!admitted) budget.warn_refused(HoldBound::SaveFolderBytes, "a save file", admitted.error());
+  return admitted;
 }
 
 void SaveFolder::wrote(i32 slot, u64 bytes) {
