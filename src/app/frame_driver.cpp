@@ -27,7 +27,10 @@ std::string in_words(const RuntimeStatus& status) {
       return at("stopped", fmt::format(" on instruction {}{}, which Tova does not support",
                                        status.opcode, named));
     case RuntimeStatus::UnsupportedExtcall:
-      return at("stopped", fmt::format(" on system call {}{}, which Tova does not support",
+      // A call stops the script when it cannot be carried out, most often for want of the values
+      // it takes; a call that Tova lacks is passed over and does not stop it.
+      return at("stopped", fmt::format(" on system call {}{}, which cannot be carried out as the "
+                                       "script called it (too few values, or ones it cannot take)",
                                        status.call, named));
     case RuntimeStatus::Faulted: return at("stopped", " on a fault: " + status.text);
   }
