@@ -1,5 +1,7 @@
 #include "script/string_bank.h"
 
+#include <utility>
+
 #include "base/log.h"
 
 namespace tova {
@@ -26,10 +28,15 @@ bool StringBank::set_string_slot(u32 handle, std::string text) {
   const size_t replaced = slot < texts_.size() ? texts_[slot].size() : 0;
   const size_t total = total_bytes_ - replaced + text.size();
   if (slot >= kMaxStrings || text.size() > kMaxStringBytes || total > kMaxTotalBytes) {
-    TOVA_WARN(log::kRuntime, "string bank limit reached; dropping {} bytes for slot {}",
-              text.size(), slot);
+    // A script that does this in a loop must not fill the log: the warning comes once, and again
+    // only after a text has fitted.
+    if (!std::exchange(refusal_told_, true)) {
+      TOVA_WARN(log::kRuntime, "string bank limit reached; dropping {} bytes for slot {}",
+                text.size(), slot);
+    }
     return false;
   }
+  refusal_told_ = false;
   if (slot >= texts_.size()) texts_.resize(slot + 1);
   // Swapped, not assigned: a short text would otherwise keep the long one's storage, uncounted.
   texts_[slot].swap(text);

@@ -29,7 +29,7 @@ class StringBank {
   const std::string* find(u32 handle) const;
 
   // Stores the text when `handle` is a bank handle, growing the bank to reach its slot. Gives false
-  // when the text was dropped; past a limit, that comes with a warning.
+  // when the text was dropped; past a limit, that comes with a warning, once until a text fits.
   bool set_string_slot(u32 handle, std::string text);
 
   // Stores the text in a new last slot and gives its handle.
@@ -49,6 +49,7 @@ class StringBank {
   std::vector<std::string> texts_;
   size_t total_bytes_ = 0;
   u32 string_alloc_cursor_ = 0;
+  bool refusal_told_ = false;
 };
 
 }  // namespace tova

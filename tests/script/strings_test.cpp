@@ -3,6 +3,7 @@
 
 #include "base/byte_io.h"
 #include "script/text_format.h"
+#include "support/log_capture.h"
 
 namespace tova::test {
 namespace {
@@ -26,6 +27,22 @@ TEST_F(Strings, TheBankBitIsTestedBeforeTheSign) {
   EXPECT_EQ(in().resolve_resource_name(0x0FFFFFFF), "");
   EXPECT_EQ(in().resolve_string(0x10000001), std::nullopt);
   EXPECT_EQ(in().resolve_string(0x80000000), std::nullopt);
+}
+
+// A script that overfills the bank in a loop is told once, and again only after a text has fitted.
+TEST_F(Strings, TheBanksLimitIsWarnedOfOnceUntilATextFits) {
+  const LogCapture log("warn");
+  const u32 past_the_last_slot = kBankHandleBit | StringBank::kMaxStrings;
+  const std::string too_long(StringBank::kMaxStringBytes + 1, 'x');
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_FALSE(bank.set_string_slot(past_the_last_slot, "a"));
+    EXPECT_FALSE(bank.set_string_slot(kBankHandleBit, too_long));
+  }
+  EXPECT_EQ(log.count("string bank limit reached"), 1);
+  EXPECT_TRUE(bank.set_string_slot(kBankHandleBit, "fits"));
+  EXPECT_FALSE(bank.set_string_slot(past_the_last_slot, "a"));
+  EXPECT_EQ(log.count("string bank limit reached"), 2);
+  EXPECT_EQ(*bank.find(kBankHandleBit), "fits");
 }
 
 TEST_F(Strings, OnlyAWideTableHasLanguageVariants) {
