@@ -107,8 +107,11 @@ void Menus::open_message_window() {
   }
 }
 
-// A subroutine that covers the story until `body` ends.
+// A subroutine that covers the story until `body` ends. A second button of the bar, clicked in the
+// frame that hands the first one's subroutine to the script, runs while that screen waits: it opens
+// nothing, as another screen would take the first one's buttons and leave it with no way back.
 void Menus::screen(const char* heading, const ScriptBuilder::Body& body) {
+  s_.when(kInScreen, [&] { s_.ret(); });
   s_.mov(kInScreen, 1);
   s_.call("skip_set", {0});
   s_.call("text_hide", {0});

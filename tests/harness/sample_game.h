@@ -8,7 +8,8 @@ namespace tova::test {
 
 struct SampleGame : TestGame {
   static constexpr Vec2i kStart{640, 495}, kContinue{640, 560}, kQuit{640, 628}, kBack{640, 670};
-  static constexpr Vec2i kAuto{740, 545}, kSkip{830, 545}, kSave{1010, 545}, kLoad{1100, 545};
+  static constexpr Vec2i kAuto{740, 545}, kSkip{830, 545}, kLog{920, 545}, kSave{1010, 545};
+  static constexpr Vec2i kLoad{1100, 545};
   static constexpr Vec2i kFirstSlot{300, 200};
 
   // Outside the choice, a click on either only turns the page.

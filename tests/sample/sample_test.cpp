@@ -131,6 +131,21 @@ TEST(Sample, TheLoadScreenSaysWhenASaveCannotBeRead) {
   EXPECT_THAT(run.out, Not(HasSubstr("the script has ended")));
 }
 
+// A second button of the bar, clicked in the frame that hands the first one's subroutine to the
+// script, runs inside that screen. Were it to open the backlog there, leaving the backlog would
+// take the save screen's Back and its keys with it, and hold the player in what is left for good.
+TEST(Sample, ABarButtonClickedRightAfterAnotherOpensNoScreenOverItsScreen) {
+  SampleGame game;
+  const ProgramRun run = game.play("--frames 1200" + press(1, SampleGame::kStart) +
+                                   keep_clicking(200, 260, SampleGame::kClimbTheTower) +
+                                   click(660, SampleGame::kSave) + click(661, SampleGame::kLog) +
+                                   " --wheel 760:-1" + click(860, SampleGame::kBack) +
+                                   keep_clicking(900, 1000, SampleGame::kClimbTheTower));
+  expect_clean(run);
+  EXPECT_TRUE(told(run, "I came to see the light")) << "the story went on after Back";
+  EXPECT_THAT(run.out, HasSubstr("the script waits for a click"));
+}
+
 // The story reads on while Ctrl is held, from the line after the one that waits when it goes down,
 // and only then: once it is let go, the next line waits.
 TEST(Sample, ReadsOnToTheChoiceWhileCtrlIsHeld) {
