@@ -263,9 +263,8 @@ TEST(Launch, EndsWithTheScriptAndSaysWhereItStood) {
        "512, which Tova does not support"},
       {[](auto& script) { script.call("random"); }, 1,
        "[headless] After 1 frame the script stopped at 0x0000000C in Script.src on system call "
-       "ext_0014_0000 (random), which cannot be carried out as the script called it (too few "
-       "values, "
-       "or ones it cannot take)"},
+       "ext_0014_0000 (random), which cannot be carried out as the script called it "
+       "(too few values, or ones it cannot take)"},
       {[](auto& script) { script.word(0xDEADBEEF); }, 1,
        "[headless] After 1 frame the script stopped at 0x00000010 in Script.src on a fault: "},
   };
