@@ -28,7 +28,8 @@ Result<> play(const LaunchOptions& options) {
   const std::unique_ptr<Engine> engine = std::move(*loaded);
   Result<> ran = options.headless ? run_headless(*engine, options, closing)
                                   : run_window(*engine, options, closing);
-  engine->write_held_saves();
+  // A run that lost saves has failed, whatever else it did.
+  const Result<> kept = engine->write_held_saves();
   const std::vector<std::string> notices = engine->take_player_notices();
   if (!options.headless) show_message_boxes(options.config.title, notices);
 
@@ -37,7 +38,7 @@ Result<> play(const LaunchOptions& options) {
   if (status.is_terminal() && status.kind != RuntimeStatus::Halted) {
     return fail("the script stopped: {}", status);
   }
-  return ran;
+  return ran ? kept : ran;
 }
 
 Result<> launch(int argc, const char* const* argv) {

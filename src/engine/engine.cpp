@@ -101,7 +101,7 @@ void Engine::update() {
 
 void Engine::finish_frame() { tova::finish_frame(world_.input); }
 
-void Engine::write_held_saves() { tova::write_held_saves(world_); }
+Result<> Engine::write_held_saves() { return tova::write_held_saves(world_); }
 
 WindowRequests Engine::take_window_requests() {
   return std::exchange(world_.runtime.system.window.requests, {});

@@ -34,8 +34,8 @@ class Engine {
   std::vector<std::string> take_player_notices() { return world_.notices.take(); }
 
   // For when the game ends, by its end, its window's closing or a signal: saves that could not be
-  // written are tried once more, and those still lost are told of.
-  void write_held_saves();
+  // written are tried once more, and those still lost are told of: the run then fails.
+  [[nodiscard]] Result<> write_held_saves();
 
   // From now on the script's share of a frame ends after any call once `asked` says that the game
   // is to end, so that the frame in which the player closed it ends soon.

@@ -114,7 +114,7 @@ void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 messa
       world.notices);
 }
 
-void write_held_saves(World& world) {
+Result<> write_held_saves(World& world) {
   SaveState& state = world.runtime.save;
   std::vector<std::string> lost;
   std::optional<Error> reason;
@@ -134,11 +134,13 @@ void write_held_saves(World& world) {
       ++held;
     }
   }
-  if (lost.empty()) return;
+  if (lost.empty()) return {};
   world.notices.tell(fmt::format("{} {} could not be written into {}: {}; {} lost: {}", lost.size(),
                                  lost.size() == 1 ? "save" : "saves", save_folder(world, 0),
                                  reason->root_cause(), lost.size() == 1 ? "it is" : "they are",
                                  fmt::join(lost, ", ")));
+  return fail("{} lost",
+              lost.size() == 1 ? "a save was" : fmt::format("{} saves were", lost.size()));
 }
 
 SystemData system_data(World& world) {

@@ -26,8 +26,8 @@ NativeSaveHeader slot_file_header(const World& world, i32 slot, const SaveSnapsh
 void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 message_pc);
 
 // For when the game ends: tries once more to write each save that is held in memory, and tells
-// the player which are lost.
-void write_held_saves(World& world);
+// the player which are lost. Fails when any is.
+[[nodiscard]] Result<> write_held_saves(World& world);
 
 // The speaker and the line on show, without markup; empty when neither is a text.
 std::string current_line_title(const World& world);

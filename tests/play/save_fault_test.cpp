@@ -91,7 +91,8 @@ TEST(SaveFaults, ASaveThatCannotBeWrittenIsToldOfOnceAndKeptForTheRun) {
 
     const ProgramRun run = run_tova(
         fmt::format("'{}' --headless --frames 60", game.folder.root().string()), fault.shell);
-    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_EQ(run.exit_code, 1) << run.log;
+    EXPECT_THAT(run.log, HasSubstr("Error: 2 saves were lost\n"));
     EXPECT_THAT(run.out, HasSubstr("the script has ended")) << "the save is held in memory";
     const std::string folder = (game.folder.root() / "save").string();
     EXPECT_EQ(

@@ -55,7 +55,8 @@ TEST(Notices, SavesThatCannotBeWrittenAreToldOfOnceAndThoseLostWhenTheGameEnds) 
       << window.output().log;
   ASSERT_TRUE(window.lets_frames_pass(60));
   const ProgramRun run = window.close();
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.log, HasSubstr("Error: a save was lost\n"));
   EXPECT_THAT(run.log, HasSubstr("; the saves are kept until the game ends"));
   EXPECT_THAT(run.log,
               HasSubstr(fmt::format("{}1 save could not be written into {}: ", kBox, folder)));
