@@ -29,7 +29,7 @@ void count_copies(benchmark::State& state, size_t allocations_before, const Save
       benchmark::Counter(static_cast<double>(copies), benchmark::Counter::kAvgIterations);
   size_t shared = 0;
   for (const SavedSprite& sprite : saved.sprites) {
-    const SpriteHandle handle = *world.runtime.stage.slots.at(sprite.slot).sprite;
+    const SpriteHandle handle = *world.runtime.stage.slots.find(sprite.slot)->sprite;
     shared += sprite.texture.pixels.shares_with(find_sprite_surface(world.sprites, handle)->pixels);
   }
   state.counters["shared_pictures"] = static_cast<double>(shared);

@@ -34,7 +34,7 @@ enum class HoldBound : u8 {
   ReadLines,        // the ids of the lines already read
   CheckpointFiles,  // the files of the history checkpoint folder
   CheckpointBytes,  // and what they hold together
-  SpriteSlots,      // the records of the sprite slots that the script has filled
+  SpriteSlots,      // the records of the sprite slots for which the script keeps something
   SaveFolderBytes,  // the slot files of the save folder together
 };
 inline constexpr size_t kHoldBoundCount = static_cast<size_t>(HoldBound::SaveFolderBytes) + 1;

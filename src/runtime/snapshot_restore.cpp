@@ -171,10 +171,16 @@ Sprite* create_saved_sprite(SpriteStore& store, const SavedLook& look, std::stri
   return find_sprite(store, insert_sprite(store, std::move(*init)));
 }
 
-void restore_sprite(Stage& stage, SpriteStore& store, const SavedSprite& saved) {
+void restore_sprite(Stage& stage, SpriteStore& store, HoldBudget& budget,
+                    const SavedSprite& saved) {
   Sprite* const sprite =
       create_saved_sprite(store, saved, fmt::format("save-sprite:{}", saved.slot));
   if (!sprite) return;
+  SpriteSlot* const slot = stage.slots.make(saved.slot, budget, "a loaded sprite");
+  if (!slot) {
+    remove_sprite(store, sprite->handle);
+    return;
+  }
   sprite->offset = saved.offset;
   sprite->scale = saved.scale;
   sprite->second_scale = saved.second_scale;
@@ -183,8 +189,7 @@ void restore_sprite(Stage& stage, SpriteStore& store, const SavedSprite& saved) 
   sprite->center_scale = saved.center_scale;
   restore_sprite_surface(store, sprite->handle, saved.filter_id, saved.filter_base_rgba);
 
-  SpriteSlot& slot = stage.slots[saved.slot];
-  auto& place = saved.other_slot_space ? slot.retiring : slot.sprite;
+  auto& place = saved.other_slot_space ? slot->retiring : slot->sprite;
   if (const auto earlier = std::exchange(place, sprite->handle)) remove_sprite(store, *earlier);
 }
 
@@ -233,9 +238,12 @@ void restore_actions(World& world, const ActionSnapshot& saved) {
   action_commit_step(action_context(world));
 }
 
-void restore_links(Stage& stage, SpriteStore& store, const SavedSpriteLinks& saved) {
+void restore_links(Stage& stage, SpriteStore& store, HoldBudget& budget,
+                   const SavedSpriteLinks& saved) {
   stage.links = saved.lanes;
-  for (const auto& [slot, link] : saved.link_records) stage.slots[slot].link = link;
+  for (const auto& [slot, link] : saved.link_records) {
+    if (SpriteSlot* record = stage.slots.make(slot, budget, "a loaded link")) record->link = link;
+  }
   store.target_list.clear();
   for (const std::optional<i32> slot : saved.handle_slots) {
     store.target_list.push_back(
@@ -269,10 +277,10 @@ void restore_saved_sprites(World& world, const SaveSnapshot& snapshot) {
   Runtime& runtime = world.runtime;
   clear_scene(world);
   for (const SavedSprite& sprite : snapshot.sprites)
-    restore_sprite(runtime.stage, world.sprites, sprite);
+    restore_sprite(runtime.stage, world.sprites, world.budget, sprite);
   restore_buttons(runtime.buttons, world.sprites, snapshot);
   restore_actions(world, snapshot.action_snapshot);
-  restore_links(runtime.stage, world.sprites, snapshot.sprite_links);
+  restore_links(runtime.stage, world.sprites, world.budget, snapshot.sprite_links);
   restore_text_speed_state(runtime, snapshot.button_attachments);
   runtime.text.invalidate_layout();
 }

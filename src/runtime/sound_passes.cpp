@@ -11,7 +11,7 @@ namespace tova {
 namespace {
 
 std::optional<float> speaker_x(const World& world, i32 slot) {
-  const SpriteSlot* record = find_in(world.runtime.stage.slots, slot);
+  const SpriteSlot* record = world.runtime.stage.slots.find(slot);
   if (!record) return std::nullopt;
   const auto centre = [](float x, u32 width) {
     const i64 pixel = i64{trunc_sat(x)} + width / 2;

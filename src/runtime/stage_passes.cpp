@@ -30,8 +30,8 @@ StageContext stage_context(World& world) {
   if (window.aspect_mode == kFittedAspectMode && window.aspect_position != 0) {
     content = PixelRect::whole(screen);
   }
-  return {runtime.stage, world.sprites,    world.tasks, runtime.movies.store,
-          screen,        runtime.clock_ms, content};
+  return {runtime.stage, world.sprites, world.tasks,      runtime.movies.store,
+          world.budget,  screen,        runtime.clock_ms, content};
 }
 
 ActionContext action_context(World& world) {

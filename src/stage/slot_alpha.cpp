@@ -51,9 +51,9 @@ u8 effective_slot_alpha(const SpriteSlot& record, u8 fallback, u32 now_ms) {
 
 void sprite_action_helper(const StageContext& context, i32 slot) {
   const Sprite* sprite = context.slot_sprite(slot);
-  if (!sprite) return;
-  const AlphaTerms terms =
-      alpha_terms(context.stage.slots[slot].alpha, kOpaque, sprite->handle, context.now_ms);
+  const SpriteSlot* record = context.stage.slots.find(slot);
+  if (!sprite || !record) return;
+  const AlphaTerms terms = alpha_terms(record->alpha, kOpaque, sprite->handle, context.now_ms);
   const u8 old_alpha = sprite->alpha();
   set_sprite_alpha(context.sprites, sprite->handle, terms.sum());
   if (old_alpha == terms.sum() && !is_story_picture(sprite->source_name)) return;
@@ -65,7 +65,7 @@ void sprite_action_helper(const StageContext& context, i32 slot) {
 }
 
 void action_alpha_delta(const StageContext& context, i32 slot) {
-  SpriteSlot* record = find_in(context.stage.slots, slot);
+  SpriteSlot* record = context.stage.slots.find(slot);
   if (!record || !record->sprite) return;
   SlotAlpha& alpha = record->alpha;
   for (const TimedDelta<i32>& delta : std::exchange(alpha.pending_deltas, {})) {

@@ -25,37 +25,41 @@ bool has_finished_transition(const SpriteStore& sprites, const SpriteSlot& recor
 }  // namespace
 
 void release_slot_sprite(const StageContext& context, i32 slot) {
-  SpriteSlot& record = context.stage.slots[slot];
-  finish_slot_animation(context.tasks, record);
-  release_slot_movie(context.movies, record);
-  remove_held_sprite(context.sprites, record.sprite);
+  SpriteSlot* record = context.stage.slots.find(slot);
+  if (!record) return;
+  finish_slot_animation(context.tasks, *record);
+  release_slot_movie(context.movies, *record);
+  remove_held_sprite(context.sprites, record->sprite);
 }
 
 void release_placed_sprite(const StageContext& context, i32 slot) {
   release_slot_sprite(context, slot);
-  SpriteSlot& record = context.stage.slots[slot];
-  record.placement.reset();
-  record.raw_scale.reset();
-  record.native.reset();
-  record.link.reset();
-  record.active_position_deltas.clear();
+  SpriteSlot* record = context.stage.slots.find(slot);
+  if (!record) return;
+  record->placement.reset();
+  record->raw_scale.reset();
+  record->native.reset();
+  record->link.reset();
+  record->active_position_deltas.clear();
 }
 
 void vacate_slot(const StageContext& context, i32 slot) {
   release_placed_sprite(context, slot);
-  SpriteSlot& record = context.stage.slots[slot];
-  clear_slot_actions(record);
-  record.queued_named_animation.reset();
+  if (SpriteSlot* record = context.stage.slots.find(slot)) {
+    clear_slot_actions(*record);
+    record->queued_named_animation.reset();
+  }
   extract_sprite_entries(context.stage.links, slot);
 }
 
 void clear_slot(const StageContext& context, i32 slot) {
   vacate_slot(context, slot);
-  SpriteSlot& record = context.stage.slots[slot];
-  cancel_slot_transition(context.sprites, record);
-  remove_retiring_sprite(context.sprites, record);
-  drain_sprite_event_queue(context.sprites, record);
-  context.stage.slots.erase(slot);
+  if (SpriteSlot* record = context.stage.slots.find(slot)) {
+    cancel_slot_transition(context.sprites, *record);
+    remove_retiring_sprite(context.sprites, *record);
+    drain_sprite_event_queue(context.sprites, *record);
+    context.stage.slots.erase(slot);
+  }
   std::erase_if(context.stage.links.target_render_lanes, [slot](const auto& lane) {
     return lane.first.parent_slot == slot || lane.second.slot == slot;
   });

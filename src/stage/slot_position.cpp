@@ -30,7 +30,7 @@ PixelSize sprite_space(const SpriteSlot& record, PixelSize screen) {
 }
 
 void sprite_native_commit(const StageContext& context, i32 slot) {
-  const SpriteSlot* record = find_in(context.stage.slots, slot);
+  const SpriteSlot* record = context.stage.slots.find(slot);
   if (!record || !record->native || !record->sprite) return;
   const SlotNative& native = *record->native;
   const SpriteHandle handle = *record->sprite;
@@ -57,15 +57,16 @@ void sprite_native_commit(const StageContext& context, i32 slot) {
 void adopt_sprite_position(const StageContext& context, i32 slot) {
   const Sprite* sprite = context.slot_sprite(slot);
   if (!sprite) return;
-  SpriteSlot& record = context.stage.slots[slot];
-  if (!record.native) return;
-  record.native->pos = rescale(sprite->pos, sprite_space(record, context.screen), kNativeSpace);
+  SpriteSlot* record = context.stage.slots.find(slot);
+  if (!record || !record->native) return;
+  record->native->pos = rescale(sprite->pos, sprite_space(*record, context.screen), kNativeSpace);
 }
 
 void sprite_aspect_convert_pos(const StageContext& context, i32 slot) {
   const Sprite* sprite = context.slot_sprite(slot);
   if (!sprite) return;
-  const u32 type = context.stage.slots[slot].aspect_type;
+  const SpriteSlot* record = context.stage.slots.find(slot);
+  const u32 type = record ? record->aspect_type : 0;
   set_pos(context.sprites, sprite->handle, fit_to_aspect(context, sprite->pos, type));
 }
 

@@ -74,16 +74,16 @@ void update_sprite_links(const StageContext& context) {
     if (static_cast<u32>(key.parent_slot) >= kParentSlotLimit) continue;
     const Sprite* parent = context.slot_sprite(key.parent_slot);
     Sprite* child = context.slot_sprite(child_slot);
-    if (!parent || !child) continue;
-    follow_parent(context.sprites, *parent, *child,
-                  context.stage.slots[child_slot].link.value_or(ChildLink{}));
+    const SpriteSlot* record = context.stage.slots.find(child_slot);
+    if (!parent || !child || !record) continue;
+    follow_parent(context.sprites, *parent, *child, record->link.value_or(ChildLink{}));
   }
 }
 
 void refresh_target_render_lanes(const StageContext& context, i32 parent_slot) {
   for (const auto& [key, lane] : context.stage.links.target_render_lanes) {
     const bool is_source = (lane.flags & 0xFFFF) == (RenderLane::kInUse | RenderLane::kSource);
-    SpriteSlot* record = find_in(context.stage.slots, lane.slot);
+    SpriteSlot* record = context.stage.slots.find(lane.slot);
     if (key.parent_slot != parent_slot || !is_source || !record) continue;
     settle_slot_transition(context.sprites, *record);
     sprite_native_commit(context, lane.slot);

@@ -1,14 +1,17 @@
 // Scripts name sprites by slot numbers. A slot's record says which sprite it shows and how the
-// script placed it. These are the records; the operations on them are in slot_alpha.h,
-// slot_position.h, slot_clearing.h and sprite_links.h.
+// script placed it. These are the records, and the one door through which they are made; the
+// operations on them are in slot_alpha.h, slot_position.h, slot_clearing.h and sprite_links.h.
 #pragma once
 
 #include <array>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "assets/asset_resolver.h"
+#include "base/hold_budget.h"
+#include "base/lookup.h"
 #include "gfx/sprite.h"
 #include "movie/movie_handle.h"
 #include "stage/task_pool.h"
@@ -117,6 +120,34 @@ struct SpriteSlot {
   std::vector<RetiredSprite> retired_sprites;
   std::optional<Asset> queued_named_animation;  // for the slot's next sprite
   std::optional<ChildLink> link;
+};
+
+// The records of the slots that the script has used, in slot order. Only `make` adds one, within
+// the bound of the sprite slots, so that no call can fill slots past it by forgetting to ask; a
+// call that only reads a slot finds its record and makes none.
+class SpriteSlots {
+ public:
+  using Records = std::map<i32, SpriteSlot>;
+
+  // The record of `slot`, made when there is none and the bound has room for one more; null when it
+  // has not, which is warned of once, as "{maker} slot={slot} is refused: ...", until the bound
+  // next grants one. `maker` names the call that keeps something for the slot.
+  SpriteSlot* make(i32 slot, HoldBudget& budget, std::string_view maker);
+
+  SpriteSlot* find(i32 slot) { return find_in(records_, slot); }
+  const SpriteSlot* find(i32 slot) const { return find_in(records_, slot); }
+  bool contains(i32 slot) const { return records_.contains(slot); }
+  size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  void erase(i32 slot) { records_.erase(slot); }
+
+  Records::iterator begin() { return records_.begin(); }
+  Records::iterator end() { return records_.end(); }
+  Records::const_iterator begin() const { return records_.begin(); }
+  Records::const_iterator end() const { return records_.end(); }
+
+ private:
+  Records records_;
 };
 
 struct LaneKey {

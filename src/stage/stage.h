@@ -33,7 +33,7 @@ struct RunStack {
 
 struct Stage {
   std::optional<SpriteHandle> slot_sprite(i32 slot) const {
-    const SpriteSlot* record = find_in(slots, slot);
+    const SpriteSlot* record = slots.find(slot);
     return record ? record->sprite : std::nullopt;
   }
 
@@ -41,7 +41,7 @@ struct Stage {
   i32 priority_base(i32 slot) const { return saturating_sub(slot, priority_depth()); }
   i32 priority_depth() const { return saturating_add(priority_cursor, 4999); }
 
-  std::map<i32, SpriteSlot> slots;
+  SpriteSlots slots;
   SpriteLinks links;
   i32 priority_cursor = 0;
   std::map<i32, FaceEntry> faces;

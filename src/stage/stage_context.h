@@ -16,10 +16,16 @@ struct StageContext {
     return handle ? find_sprite(sprites, *handle) : nullptr;
   }
 
+  // The slot's record, made through the one door when it has none; null when the bound refuses.
+  SpriteSlot* make_slot(i32 slot, std::string_view maker) const {
+    return stage.slots.make(slot, budget, maker);
+  }
+
   Stage& stage;
   SpriteStore& sprites;
   TaskPool& tasks;
   MovieSpriteStore& movies;
+  HoldBudget& budget;           // the sprite slots' bound
   PixelSize screen{1280, 720};  // the logical size; neither side is 0
   u32 now_ms = 0;
 

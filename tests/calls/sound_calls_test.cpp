@@ -255,7 +255,7 @@ TEST(Voices, AListsMembersGetTheirOwnVolumesAndPans) {
 TEST(Voices, FollowTheirSpeakersSprite) {
   SoundGame game;
   game.call("sp_set", {0, 0, 1, "bk_white"});
-  Sprite& speaker = *find_sprite(game.world().sprites, *game.runtime().stage.slots.at(1).sprite);
+  Sprite& speaker = *find_sprite(game.world().sprites, *game.runtime().stage.slots.find(1)->sprite);
   const float half_width = static_cast<float>(speaker.cell_size.width / 2);
   game.call({kVoice, 2}, {100});
   game.call({kText, 62}, {20});

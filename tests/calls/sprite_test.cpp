@@ -162,7 +162,7 @@ TEST_F(SpriteCalls, WhateverDropsASpriteDropsItsMovieAndItsAnimation) {
     put(1, "fire");
     sprite(1).cell_size.width = 16;
     call("spsetanime", {0, "none", 1});
-    const TaskHandle task = stage().slots.at(1).animation.value();
+    const TaskHandle task = stage().slots.find(1)->animation.value();
     ASSERT_EQ(runtime().movies.store.movies.size(), 1);
     call(callee, arguments);
     step();

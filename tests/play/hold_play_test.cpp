@@ -231,6 +231,41 @@ TEST(HoldPlay, TheSpriteSlotsAreBounded) {
                                              kMostSlots, kMostSlots + 1)));
 }
 
+// Every call that keeps something for a slot makes its record through the same door as sp_set, so
+// a loop over new slot numbers stops at the bound with one warning, where the record of each such
+// call grew without end; a call that only empties a slot that has nothing makes none.
+TEST(HoldPlay, EveryCallThatKeepsSomethingForASlotIsWithinTheSpriteSlotsBound) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  constexpr i32 kMostSlots = 65536;
+  struct Case {
+    const char* call;
+    std::vector<gamekit::Argument> args;  // var(0) is the new slot number
+    bool keeps = true;
+  };
+  const Case cases[] = {
+      {"sp_set_scale", {150, var(0)}},
+      {"set_aspect_position_type", {1, var(0)}},
+      {"sp_transition", {100, 1, var(0)}},
+      {"face_set", {0, 0, var(0), "none"}},  // the face of each number is in the slot of its number
+      {"face_cls", {var(0)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    TestGame game;
+    repeat(game.script, 3'000'000, [&] { game.script.call(c.call, c.args); });
+    game.script.idle();
+    const ProgramRun run = run_bounded(game, "600000");
+    ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 3000);
+    EXPECT_THAT(run.log, Not(HasSubstr("not enough memory")));
+    EXPECT_EQ(count_of(run.log, "slots that the sprite slots may hold"), c.keeps ? 1U : 0U)
+        << run.log.substr(0, 3000);
+    if (c.keeps) {
+      EXPECT_THAT(run.log, HasSubstr(fmt::format("{} slot={} is refused: {} slots would pass",
+                                                 c.call, kMostSlots, kMostSlots + 1)));
+    }
+  }
+}
+
 // A script that writes an oversized profile entry in a loop is warned of once, and again only after
 // an entry has fitted, not on every call.
 TEST(HoldPlay, AnOversizedProfileEntryIsWarnedOfOnceUntilOneFits) {

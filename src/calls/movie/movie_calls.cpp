@@ -13,7 +13,7 @@ constexpr i32 kMovieSlots = 128;
 bool is_movie_slot_number(i32 slot) { return slot >= 0 && slot < kMovieSlots; }
 
 MovieSlotRecord* slot_record(CallContext& call, i32 slot) {
-  SpriteSlot* const record = find_in(call.runtime.stage.slots, slot);
+  SpriteSlot* const record = call.runtime.stage.slots.find(slot);
   return record && record->movie ? &*record->movie : nullptr;
 }
 

@@ -30,13 +30,13 @@ ExtcallOutcome sp_set_anim(CallContext& call, Args<3> args) {
   const std::string name = sprite_resource_name(call, operand).value_or(fmt::to_string(operand));
   const std::string subject = fmt::format("[trace-sprite] sp_set_anim slot={} name={}", slot, name);
   const Sprite* sprite = slot_sprite(call, slot);
-  if (!sprite) {
+  SpriteSlot* record = call.runtime.stage.slots.find(slot);
+  if (!sprite || !record) {
     TOVA_TRACE("{} missing sprite", subject);
     return Value{1};
   }
 
-  SpriteSlot& record = call.runtime.stage.slots[slot];
-  finish_slot_animation(world.tasks, record);
+  finish_slot_animation(world.tasks, *record);
   if (start_named_animation(world, subject, sprite->handle, name, flag)) return Value{1};
   const auto axis = sheet_axis(*sprite);
   if (!axis) {
@@ -49,7 +49,7 @@ ExtcallOutcome sp_set_anim(CallContext& call, Args<3> args) {
     TOVA_WARN(log::kRuntime, "{} failed: {}", subject, task.error());
     return Value{0};
   }
-  record.animation = *task;
+  record->animation = *task;
   TOVA_TRACE("{} entry_flag={} flags=0x{:02X} handle=0x{:08X}", subject, flag,
              static_cast<u8>(*axis), task->value);
   return Value{1};

@@ -15,7 +15,9 @@ namespace {
 // A slot that has a sprite keeps it, with its alpha, colour and scale.
 bool show_text_image(const StageContext& context, i32 slot, const RgbaImage& image,
                      std::string name, i32 x, i32 y, i32 z) {
-  release_slot_movie(context.movies, context.stage.slots[slot]);
+  SpriteSlot* record = context.make_slot(slot, "sptext");
+  if (!record) return false;
+  release_slot_movie(context.movies, *record);
   const i32 priority = context.stage.priority_base(slot);
   if (const Sprite* sprite = context.slot_sprite(slot)) {
     if (!replace_sprite_surface(context.sprites, sprite->handle, image, std::move(name)))
@@ -27,7 +29,7 @@ bool show_text_image(const StageContext& context, i32 slot, const RgbaImage& ima
     const auto made = create_rgba_sprite_with_placement(context.sprites, image, to_vec3f(x, y, z),
                                                         priority, std::move(name));
     if (!made) return false;
-    context.stage.slots[slot].sprite = made;
+    record->sprite = made;
   }
   action_alpha_delta(context, slot);
   return true;
@@ -62,13 +64,15 @@ ExtcallOutcome sp_create(CallContext& call, Args<1> args) {
   const auto [slot] = args;
   const StageContext context = stage_context(call.world);
   release_placed_sprite(context, slot);
+  SpriteSlot* record = context.make_slot(slot, "sp_create");
+  if (!record) return Value{0};
   const std::string subject = fmt::format("sp_create slot={}", slot);
   auto init = prepare_image_sprite(call, subject, DecodedImage(*RgbaImage::transparent(1, 1)),
                                    fmt::format("sp_create:{}", slot));
   if (!init) return Value{0};
   init->priority_base = context.stage.priority_base(slot);
   init->visible = false;
-  context.stage.slots[slot].sprite = insert_sprite(context.sprites, std::move(*init));
+  record->sprite = insert_sprite(context.sprites, std::move(*init));
   action_alpha_delta(context, slot);
   TOVA_TRACE("[trace-sprite] {}", subject);
   return Value{1};

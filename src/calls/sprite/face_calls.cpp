@@ -24,8 +24,8 @@ Vec2f face_corner(const FaceEntry& face, const DecodedImage& image) {
           kScriptToNative * anchor.y - static_cast<float>(image.visible_height)};
 }
 
-const Sprite& place_face(const StageContext& context, const FaceEntry& face, SpriteInit init,
-                         const DecodedImage& image, Vec2i offset) {
+const Sprite& place_face(const StageContext& context, SpriteSlot& record, const FaceEntry& face,
+                         SpriteInit init, const DecodedImage& image, Vec2i offset) {
   const i32 slot = face.sprite_slot;
   const i32 lane_depth = saturating_mul(face.priority_lane, kPriorityLaneStep);
   const i32 depth =
@@ -35,7 +35,6 @@ const Sprite& place_face(const StageContext& context, const FaceEntry& face, Spr
 
   // A sprite is drawn at its base plus its depth, which makes this -depth in all.
   init.priority_base = saturating_mul(depth, -2);
-  SpriteSlot& record = context.stage.slots[slot];
   record.sprite = insert_sprite(context.sprites, std::move(init));
   record.raw_scale = 100;
   record.alpha.base = 255;
@@ -72,10 +71,13 @@ ExtcallOutcome face_set(CallContext& call, Args<4> args) {
   if (!name || name->empty()) return Value{name.has_value()};
 
   const std::string subject = fmt::format("face_set face_id={} slot={}", face_id, face.sprite_slot);
+  SpriteSlot* record = context.make_slot(face.sprite_slot, "face_set");
+  if (!record) return Value{0};
   const auto found = load_call_image(call, subject, *name);
   auto init = found ? prepare_image_sprite(call, subject, found->image, *name) : std::nullopt;
   if (!init) return Value{0};
-  const Vec3f native = place_face(context, face, std::move(*init), found->image, {dx, dy}).pos;
+  const Vec3f native =
+      place_face(context, *record, face, std::move(*init), found->image, {dx, dy}).pos;
   const Vec3f logical = rescale(native, kNativeSpace, context.screen);
   TOVA_TRACE("[trace-sprite] {} name={} asset={} dxdy=({},{}) native=({},{},{}) logical=({},{},{})",
              subject, *name, found->name, dx, dy, native.x, native.y, native.z, logical.x,

@@ -38,8 +38,9 @@ ExtcallOutcome sp_set_pos_move(CallContext& call, Args<4> args) {
 
   const StageContext context = stage_context(call.world);
   const Sprite* sprite = context.slot_sprite(slot);
-  if (!sprite) return Value{1};
-  std::optional<SlotNative>& native = context.stage.slots[slot].native;
+  SpriteSlot* record = context.stage.slots.find(slot);
+  if (!sprite || !record) return Value{1};
+  std::optional<SlotNative>& native = record->native;
   if (native) {
     native->pos = native->pos + (native->project_native_draw
                                      ? to_vec3f(dx, dy, dz)
@@ -74,8 +75,11 @@ ExtcallOutcome set_aspect_position_type(CallContext& call, Args<2> args) {
   constexpr u32 kLastType = 3;
   const auto [slot, index] = args;
   const u32 type = static_cast<u32>(index) <= kLastType ? static_cast<u32>(index) : 0;
-  call.runtime.stage.slots[slot].aspect_type = type;
-  sprite_aspect_convert_pos(stage_context(call.world), slot);
+  const StageContext context = stage_context(call.world);
+  SpriteSlot* record = context.make_slot(slot, "set_aspect_position_type");
+  if (!record) return Value{1};
+  record->aspect_type = type;
+  sprite_aspect_convert_pos(context, slot);
   TOVA_TRACE(
       "[trace-sprite] set_aspect_position_type pc=0x{:08X} slot={} type_index={} aspect_type={}",
       call.script.pc, slot, index, type);
@@ -126,7 +130,10 @@ ExtcallOutcome sp_get_rotate(CallContext& call, Args<2> args) {
 
 ExtcallOutcome sp_set_scale(CallContext& call, Args<2> args) {
   const auto [slot, percent] = args;
-  SpriteSlot& record = call.runtime.stage.slots[slot];
+  const StageContext context = stage_context(call.world);
+  SpriteSlot* const found = context.make_slot(slot, "sp_set_scale");
+  if (!found) return Value{1};
+  SpriteSlot& record = *found;
   record.raw_scale = percent;
   if (record.native) record.native->raw_scale = percent;
   if (!record.sprite) return Value{1};
@@ -137,7 +144,7 @@ ExtcallOutcome sp_set_scale(CallContext& call, Args<2> args) {
   }
   const float scale = scale_from_percent(percent);
   if (record.native) {
-    sprite_native_commit(stage_context(call.world), slot);
+    sprite_native_commit(context, slot);
   } else {
     set_sprite_scale(call.world.sprites, *record.sprite, scale);
   }
@@ -147,7 +154,7 @@ ExtcallOutcome sp_set_scale(CallContext& call, Args<2> args) {
 
 ExtcallOutcome sp_get_scale(CallContext& call, Args<1> args) {
   const auto [slot] = args;
-  const SpriteSlot* record = find_in(call.runtime.stage.slots, slot);
+  const SpriteSlot* record = call.runtime.stage.slots.find(slot);
   if (!record || !record->sprite) return Value{100};
   if (record->raw_scale) return Value{*record->raw_scale};
   const Sprite* sprite = find_sprite(call.world.sprites, *record->sprite);

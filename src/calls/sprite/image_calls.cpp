@@ -19,9 +19,8 @@ namespace {
 constexpr i32 kMostSlotsCleared = 1000;
 
 // Makes the sprite the slot's own, at full alpha and its own size.
-const Sprite& fill_slot(const StageContext& context, i32 slot, SpriteInit init,
+const Sprite& fill_slot(const StageContext& context, SpriteSlot& record, i32 slot, SpriteInit init,
                         const SlotPlacement& placement, Vec3f native_pos) {
-  SpriteSlot& record = context.stage.slots[slot];
   record.sprite = insert_sprite(context.sprites, std::move(init));
   record.raw_scale = 100;
   record.alpha.base = 255;
@@ -31,10 +30,11 @@ const Sprite& fill_slot(const StageContext& context, i32 slot, SpriteInit init,
   return *context.slot_sprite(slot);
 }
 
-void apply_queued_named_animation(const StageContext& context, i32 slot, SpriteHandle handle) {
-  const auto asset = std::exchange(context.stage.slots[slot].queued_named_animation, std::nullopt);
+void apply_queued_named_animation(SpriteStore& sprites, SpriteSlot& record, i32 slot,
+                                  SpriteHandle handle) {
+  const auto asset = std::exchange(record.queued_named_animation, std::nullopt);
   if (!asset) return;
-  if (apply_named_animation_property(context.sprites, handle, asset->bytes)) {
+  if (apply_named_animation_property(sprites, handle, asset->bytes)) {
     TOVA_TRACE("[trace-sprite] sp_set slot={} asset={} applied queued named animation", slot,
                asset->name);
   } else {
@@ -77,8 +77,8 @@ Vec3f solid_position(const SlotPlacement& placement, PixelSize screen) {
   return to_vec3f(corner.x, corner.y, placement.z);
 }
 
-bool create_solid_sprite(CallContext& call, i32 slot, SlotPlacement placement, u32 color,
-                         const std::string& name) {
+bool create_solid_sprite(CallContext& call, SpriteSlot& record, i32 slot, SlotPlacement placement,
+                         u32 color, const std::string& name) {
   const StageContext context = stage_context(call.world);
   const PixelSize size{solid_extent(context.screen.width, placement.x),
                        solid_extent(context.screen.height, placement.y)};
@@ -91,8 +91,8 @@ bool create_solid_sprite(CallContext& call, i32 slot, SlotPlacement placement, u
   init->priority_base = context.stage.priority_base(slot);
   if (is_backdrop_name(name)) init->source_kind = SpriteSource::Background;
   const Vec3f native_pos = rescale(init->pos, context.screen, kNativeSpace);
-  const Sprite& sprite = fill_slot(context, slot, std::move(*init), placement, native_pos);
-  apply_queued_named_animation(context, slot, sprite.handle);
+  const Sprite& sprite = fill_slot(context, record, slot, std::move(*init), placement, native_pos);
+  apply_queued_named_animation(context.sprites, record, slot, sprite.handle);
   action_alpha_delta(context, slot);
   TOVA_TRACE(
       "[trace-sprite] sp_set slot={} handle={} name={} solid=rgb({},{},{}) size={}x{} "
@@ -103,7 +103,7 @@ bool create_solid_sprite(CallContext& call, i32 slot, SlotPlacement placement, u
   return true;
 }
 
-bool create_image_sprite(CallContext& call, i32 slot, SlotPlacement placement,
+bool create_image_sprite(CallContext& call, SpriteSlot& record, i32 slot, SlotPlacement placement,
                          const SpriteResource& found, const std::string& name,
                          const GraphicEntry* entry) {
   const StageContext context = stage_context(call.world);
@@ -116,7 +116,7 @@ bool create_image_sprite(CallContext& call, i32 slot, SlotPlacement placement,
   if (found.movie) {
     init->source_kind = SpriteSource::Movie;
     init->source_arg = found.movie->value;
-    context.stage.slots[slot].movie = MovieSlotRecord{*found.movie};
+    record.movie = MovieSlotRecord{*found.movie};
   }
 
   placement.size = {image.width, image.height};
@@ -125,10 +125,10 @@ bool create_image_sprite(CallContext& call, i32 slot, SlotPlacement placement,
   init->pos = rescale(native_pos, kNativeSpace, context.screen);
   init->priority_base = context.stage.priority_base(slot);
   if (entry) apply_sprite_style_override(*init, *entry);
-  const Sprite& sprite = fill_slot(context, slot, std::move(*init), placement, native_pos);
+  const Sprite& sprite = fill_slot(context, record, slot, std::move(*init), placement, native_pos);
   if (entry)
     apply_indexed_animation(call.world, slot, sprite.handle, indexed_animation_name(*entry));
-  apply_queued_named_animation(context, slot, sprite.handle);
+  apply_queued_named_animation(context.sprites, record, slot, sprite.handle);
   action_alpha_delta(context, slot);
   TOVA_TRACE(
       "[trace-sprite] sp_set slot={} handle={} name={} asset={} size={}x{} raw=({}, {}, {}) "
@@ -138,8 +138,8 @@ bool create_image_sprite(CallContext& call, i32 slot, SlotPlacement placement,
   return true;
 }
 
-bool replace_slot_image(CallContext& call, i32 slot, const SlotPlacement& placement,
-                        const std::string& name) {
+bool replace_slot_image(CallContext& call, SpriteSlot& record, i32 slot,
+                        const SlotPlacement& placement, const std::string& name) {
   const GraphicEntry* entry = find_graphic_entry(call.world.assets.graphics, name);
   const std::string image_name = indexed_image_name(entry, name);
   if (entry) {
@@ -150,12 +150,12 @@ bool replace_slot_image(CallContext& call, i32 slot, const SlotPlacement& placem
         entry->scale_percent, entry->tint);
   }
   release_slot_sprite(stage_context(call.world), slot);
-  clear_slot_actions(call.runtime.stage.slots[slot]);
+  clear_slot_actions(record);
 
   const auto found = find_sprite_resource(call.world, image_name);
-  if (found) return create_image_sprite(call, slot, placement, *found, image_name, entry);
+  if (found) return create_image_sprite(call, record, slot, placement, *found, image_name, entry);
   if (const auto color = parse_solid_color_name(image_name)) {
-    return create_solid_sprite(call, slot, placement, *color, image_name);
+    return create_solid_sprite(call, record, slot, placement, *color, image_name);
   }
   TOVA_WARN(log::kRuntime, "[trace-sprite] sp_set slot={} name={} open failed: {}", slot,
             image_name, found.error());
@@ -216,27 +216,22 @@ bool set_slot_image(CallContext& call, i32 name_operand, i32 slot, SlotPlacement
   const auto name = sprite_resource_name(call, name_operand);
   if (!name || name->empty()) return name.has_value();
   const StageContext context = stage_context(call.world);
-  std::map<i32, SpriteSlot>& slots = context.stage.slots;
-  if (!slots.contains(slot)) {
-    // An empty slot stays without a record.
-    if (*name == "#") return true;
-    if (!call.world.budget.admits(HoldBound::SpriteSlots, slots.size() + 1,
-                                  fmt::format("sp_set slot={}", slot))) {
-      return false;
-    }
-  }
   if (*name == "#") {
-    cancel_slot_transition(context.sprites, context.stage.slots[slot]);
-    vacate_slot(context, slot);
+    // An empty slot stays without a record.
+    if (SpriteSlot* record = context.stage.slots.find(slot)) {
+      cancel_slot_transition(context.sprites, *record);
+      vacate_slot(context, slot);
+    }
     TOVA_TRACE("[trace-sprite] sp_set slot={} sentinel=# action=clear", slot);
     return true;
   }
+  SpriteSlot* record = context.make_slot(slot, "sp_set");
+  if (!record) return false;
   if (has_ani_extension(*name)) {
-    finish_slot_animation(context.tasks, context.stage.slots[slot]);
-    return animate_slot(call, fmt::format("sp_set slot={}", slot), slot, *name,
-                        "to existing sprite");
+    finish_slot_animation(context.tasks, *record);
+    return animate_slot(call, "sp_set", slot, *name, "to existing sprite");
   }
-  return replace_slot_image(call, slot, placement, *name);
+  return replace_slot_image(call, *record, slot, placement, *name);
 }
 
 void clear_slots(CallContext& call, i32 slot) {

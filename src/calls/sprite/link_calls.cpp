@@ -32,8 +32,10 @@ ExtcallOutcome sp_set_child(CallContext& call, Args<5> args) {
     stage.links.target_render_lanes.erase(key);
   } else {
     const Sprite* child = slot_sprite(call, child_slot);
-    if (!child || !has_room(stage.links.target_render_sources, key)) return Continue{};
-    stage.slots[child_slot].link = measure_child_link(*parent, *child, {x, y});
+    SpriteSlot* child_record = stage.slots.find(child_slot);
+    if (!child || !child_record || !has_room(stage.links.target_render_sources, key))
+      return Continue{};
+    child_record->link = measure_child_link(*parent, *child, {x, y});
     stage.links.target_render_sources[key] = child_slot;
     if (RenderLane* record = find_in(stage.links.target_render_lanes, key)) {
       *record = {record->flags | RenderLane::kInUse, child_slot};

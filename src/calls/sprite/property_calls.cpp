@@ -11,19 +11,19 @@ namespace {
 constexpr u32 kRgbMask = 0xFFFFFF;
 
 void set_slot_alpha(CallContext& call, i32 slot, u8 alpha) {
-  if (!call.runtime.stage.slot_sprite(slot)) {
+  SpriteSlot* record = call.runtime.stage.slots.find(slot);
+  if (!record || !record->sprite) {
     TOVA_TRACE(
         "[trace-sprite] sp_set_alpha missing slot={} target_slot={} alpha={} no_queue_native", slot,
         slot, alpha);
     return;
   }
-  SpriteSlot& record = call.runtime.stage.slots[slot];
-  record.alpha.base = alpha;
-  record.alpha.active_deltas.clear();
+  record->alpha.base = alpha;
+  record->alpha.active_deltas.clear();
   sprite_action_helper(stage_context(call.world), slot);
   TOVA_TRACE(
       "[trace-sprite] sp_set_alpha slot={} target_slot={} layer=0 base_alpha={} submitted_alpha={}",
-      slot, slot, alpha, slot_alpha(record, call.now()));
+      slot, slot, alpha, slot_alpha(*record, call.now()));
 }
 
 // Unlike other sprite references this one names no group: the button is in group 0 or else 1.

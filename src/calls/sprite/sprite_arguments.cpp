@@ -50,15 +50,18 @@ std::optional<SpriteInit> prepare_image_sprite(CallContext& call, std::string_vi
   return std::move(*init);
 }
 
-bool animate_slot(CallContext& call, std::string_view subject, i32 slot, std::string_view name,
+bool animate_slot(CallContext& call, std::string_view maker, i32 slot, std::string_view name,
                   std::string_view applied) {
+  const std::string subject = fmt::format("{} slot={}", maker, slot);
   auto asset = find_named_animation(call.world.resolver, name);
   if (!asset) {
     TOVA_WARN(log::kRuntime, "[trace-sprite] {} name={} animation open failed: {}", subject, name,
               asset.error());
     return false;
   }
-  SpriteSlot& record = call.runtime.stage.slots[slot];
+  SpriteSlot* const found = stage_context(call.world).make_slot(slot, maker);
+  if (!found) return false;
+  SpriteSlot& record = *found;
   if (!record.sprite) {
     TOVA_TRACE("[trace-sprite] {} name={} queued named animation asset={}", subject, name,
                asset->name);

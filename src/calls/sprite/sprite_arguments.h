@@ -27,9 +27,10 @@ std::optional<ImageAsset> load_call_image(
 std::optional<SpriteInit> prepare_image_sprite(CallContext& call, std::string_view subject,
                                                const DecodedImage& image, std::string name);
 
-// Starts a named animation on the slot's sprite, or queues it for the slot's next one. `applied`
-// ends the trace line of the first case.
-bool animate_slot(CallContext& call, std::string_view subject, i32 slot, std::string_view name,
+// Starts a named animation on the slot's sprite, or queues it for the slot's next one, which makes
+// the slot's record in the name of the call `maker`. `applied` ends the trace line of the first
+// case.
+bool animate_slot(CallContext& call, std::string_view maker, i32 slot, std::string_view name,
                   std::string_view applied);
 
 }  // namespace tova

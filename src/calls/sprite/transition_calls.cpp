@@ -18,9 +18,8 @@ struct TransitionArgs {
   i32 duration_ms;
 };
 
-void begin_slot_transition(const StageContext& context, TransitionArgs args,
+void begin_slot_transition(const StageContext& context, SpriteSlot& record, TransitionArgs args,
                            std::optional<SpriteHandle> outgoing) {
-  SpriteSlot& record = context.stage.slots[args.slot];
   if (!record.transition) record.transition = alloc_sprite_transition_handle(context.sprites);
   if (!record.sprite) return;
   begin_sprite_transition(context.sprites, *record.transition,
@@ -29,14 +28,14 @@ void begin_slot_transition(const StageContext& context, TransitionArgs args,
 }
 
 // Keeps the centre where it was when the new picture has another size.
-void keep_center(const StageContext& context, i32 slot, const Sprite& old, SpriteInit& init) {
+void keep_center(const StageContext& context, const SpriteSlot& record, i32 slot, const Sprite& old,
+                 SpriteInit& init) {
   const auto extent = [](i64 length) { return std::max(saturate<i32>(length), 1); };
   const Vec2i from{extent(old.src_rect.width()), extent(old.src_rect.height())};
   const Vec2i to{extent(init.cell_size.width), extent(init.cell_size.height)};
   const Vec3f growth = to_vec3f((to.x - from.x) >> 1, (to.y - from.y) >> 1, 0);
   if (growth == Vec3f{}) return;
 
-  const SpriteSlot& record = context.stage.slots[slot];
   if (record.native) init.pos = init.pos + Vec3f{-growth.x, -growth.y, 0};
   const Vec3f delta = rescale(growth, sprite_space(record, context.screen), kNativeSpace);
   TOVA_TRACE(
@@ -47,9 +46,9 @@ void keep_center(const StageContext& context, i32 slot, const Sprite& old, Sprit
 }
 
 // Gives the new sprite the old one's place and look.
-void inherit_look(CallContext& call, i32 slot, const Sprite& old, SpriteInit& init) {
+void inherit_look(CallContext& call, const SpriteSlot& record, i32 slot, const Sprite& old,
+                  SpriteInit& init) {
   constexpr float kSuspiciousScale = 8;
-  const SpriteSlot& record = call.runtime.stage.slots[slot];
   init.offset = old.offset;
   init.center = old.center;
   init.pos = old.pos;
@@ -60,7 +59,7 @@ void inherit_look(CallContext& call, i32 slot, const Sprite& old, SpriteInit& in
   init.priority_base = old.priority_base;
   init.color = old.color;
   init.set_alpha(effective_slot_alpha(record, old.alpha(), call.now()));
-  keep_center(stage_context(call.world), slot, old, init);
+  keep_center(stage_context(call.world), record, slot, old, init);
   if (starts_with_ignoring_case(init.source_name, "ST") || old.scale > kSuspiciousScale) {
     TOVA_WARN(log::kRuntime,
               "[trace-sprite-scale] sp_set_transition scale-inherit pc=0x{:08X} slot={} asset={} "
@@ -86,9 +85,9 @@ void hand_over_deltas(const StageContext& context, SpriteSlot& record, SpriteHan
 }
 
 // Puts a new sprite in the slot in place of `old`, which stays in the store.
-void succeed_sprite(CallContext& call, i32 slot, SpriteHandle old, SpriteInit init, Vec2i origin) {
+void succeed_sprite(CallContext& call, SpriteSlot& record, i32 slot, SpriteHandle old,
+                    SpriteInit init, Vec2i origin) {
   const StageContext context = stage_context(call.world);
-  SpriteSlot& record = context.stage.slots[slot];
   record.raw_scale = record.raw_scale.value_or(100);
   SlotPlacement placement = record.placement.value_or(SlotPlacement{});
   placement.size = init.tex_size;
@@ -104,7 +103,7 @@ void succeed_sprite(CallContext& call, i32 slot, SpriteHandle old, SpriteInit in
   init.pos = rescale(native.pos, kNativeSpace, sprite_space(record, context.screen));
   init.priority_base = context.stage.priority_base(slot);
   if (const Sprite* sprite = find_sprite(context.sprites, old)) {
-    inherit_look(call, slot, *sprite, init);
+    inherit_look(call, record, slot, *sprite, init);
     record.alpha.base = record.alpha.base.value_or(sprite->alpha());
   }
 
@@ -125,7 +124,8 @@ bool transition_to_image(CallContext& call, TransitionArgs args, std::string_vie
   const auto found = load_call_image(call, subject, name);
   if (!found) return false;
   const auto old = context.stage.slot_sprite(args.slot);
-  if (!old) {
+  SpriteSlot* const found_record = context.stage.slots.find(args.slot);
+  if (!old || !found_record) {
     TOVA_WARN(log::kRuntime, "[trace-sprite] {} name={} asset={} no current image", subject, name,
               found->name);
     return false;
@@ -133,11 +133,11 @@ bool transition_to_image(CallContext& call, TransitionArgs args, std::string_vie
   auto init = prepare_image_sprite(call, subject, found->image, found->name);
   if (!init) return false;
 
-  SpriteSlot& record = context.stage.slots[args.slot];
+  SpriteSlot& record = *found_record;
   remove_retiring_sprite(context.sprites, record);
-  succeed_sprite(call, args.slot, *old, std::move(*init),
+  succeed_sprite(call, record, args.slot, *old, std::move(*init),
                  {found->image.origin_x, found->image.origin_y});
-  begin_slot_transition(context, args, old);
+  begin_slot_transition(context, record, args, old);
   TOVA_TRACE(
       "[trace-sprite] sp_set_transition pc=0x{:08X} slot={} name={} asset={} from={} to={} "
       "transition_id={} duration={} live=to retire_from_at={}",
@@ -154,20 +154,23 @@ ExtcallOutcome sp_set_transition(CallContext& call, Args<4> popped) {
 
   const std::string subject = fmt::format("sp_set_transition slot={}", slot);
   const std::string timing = fmt::format("transition_id={} duration={}", args.id, args.duration_ms);
-  if (has_ani_extension(*name)) return Value{animate_slot(call, subject, slot, *name, timing)};
+  if (has_ani_extension(*name)) {
+    return Value{animate_slot(call, "sp_set_transition", slot, *name, timing)};
+  }
   if (*name != "#") return Value{transition_to_image(call, args, subject, *name)};
 
   vacate_slot(stage_context(call.world), slot);
-  SpriteSlot& record = call.runtime.stage.slots[slot];
-  remove_retiring_sprite(call.world.sprites, record);
-  drain_sprite_event_queue(call.world.sprites, record);
+  if (SpriteSlot* record = call.runtime.stage.slots.find(slot)) {
+    remove_retiring_sprite(call.world.sprites, *record);
+    drain_sprite_event_queue(call.world.sprites, *record);
+  }
   TOVA_TRACE("[trace-sprite] {} sentinel=# action=clear {}", subject, timing);
   return Value{1};
 }
 
 ExtcallOutcome sp_copy_image(CallContext& call, Args<1> args) {
   const auto [slot] = args;
-  if (SpriteSlot* record = find_in(call.runtime.stage.slots, slot)) {
+  if (SpriteSlot* record = call.runtime.stage.slots.find(slot)) {
     if (record->transition) end_sprite_transition(call.world.sprites, *record->transition);
     remove_retiring_sprite(call.world.sprites, *record);
     record->retiring = std::exchange(record->sprite, std::nullopt);
@@ -180,7 +183,10 @@ ExtcallOutcome sp_transition(CallContext& call, Args<3> popped) {
   const auto [slot, id, duration_ms] = popped;
   const TransitionArgs args{slot, id,
                             anything_skips(call.world.skip_word()) ? 1 : std::max(duration_ms, 1)};
-  begin_slot_transition(stage_context(call.world), args, call.runtime.stage.slots[slot].retiring);
+  const StageContext context = stage_context(call.world);
+  if (SpriteSlot* record = context.make_slot(slot, "sp_transition")) {
+    begin_slot_transition(context, *record, args, record->retiring);
+  }
   TOVA_TRACE("[trace-sprite] sp_transition slot={} id={} duration={}", slot, id, args.duration_ms);
   return Value{1};
 }
