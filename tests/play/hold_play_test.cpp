@@ -61,9 +61,10 @@ void fill_string_bank(gamekit::ScriptBuilder& s, i32 count = 63) {
 constexpr std::string_view kFullMap =
     "is refused: 4097 keys would pass the 4096 keys that a map keyed by the script may hold";
 
-// Faces, voice units, the values of slots and autopan entries are kept under whatever number the
-// script gives. Each map takes its keys up to its bound, and then refuses a new one with one
-// warning; the settings written from them stay small, and a later run reads them.
+// Faces, voice units, the values of slots, autopan entries, key bindings and button groups are
+// kept under whatever number the script gives. Each map takes its keys up to its bound, and then
+// refuses a new one with one warning; the settings written from them stay small, and a later run
+// reads them.
 TEST(HoldPlay, MapsKeyedByTheScriptTakeNewKeysUpToTheirBound) {
   if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
   constexpr i32 kKeys = 2'000'000;
@@ -79,6 +80,14 @@ TEST(HoldPlay, MapsKeyedByTheScriptTakeNewKeysUpToTheirBound) {
     s.call("set_voice_ex_volume", {0, 30, var(0)});
     s.call("voice_enable", {0, 1, var(0)});
     s.call("set_voice_autopan_size_over", {0, "a", 5, var(0)});
+    s.call("system_btn_set", {0, 0, var(0)});
+    s.mov(var(3), var(0));
+    s.op(Opcode::Add, var(3), 1 << 28);
+    s.call("system_btn_enable", {1, var(3)});  // a slot never set
+    s.call("btn_init", {0, 0, var(0)});
+    s.call("btn_slider_begin", {0, var(0)});
+    s.call("btn_slide_end", {0, var(0)});
+    s.call("error_btn_expansion", {2, 0, var(0)});
   });
   s.call("savesystemdata");
   s.idle();
@@ -86,7 +95,8 @@ TEST(HoldPlay, MapsKeyedByTheScriptTakeNewKeysUpToTheirBound) {
   const ProgramRun run = run_bounded(game, "600000");
   ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
   for (const char* map : {"face_init", "the value of a slot", "set_voice_ex_volume", "voice_enable",
-                          "set_voice_autopan_size_over"})
+                          "set_voice_autopan_size_over", "system_btn_set", "system_btn_enable",
+                          "btn_init", "btn_slider_begin", "btn_slide_end", "error_btn_expansion"})
     EXPECT_EQ(count_of(run.log, fmt::format("{} {}", map, kFullMap)), 1U) << map;
 
   const Path settings = tova_data_dir(game.folder.root()) / "system.ini";

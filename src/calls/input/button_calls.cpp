@@ -11,20 +11,26 @@
 namespace tova {
 namespace {
 
-void create_group(ButtonState& state, i32 group, i32 normal_image, i32 hover_image) {
-  const auto [entry, created] = state.button_groups.try_emplace(group);
-  if (!created) return;
-  entry->second.normal_image = normal_image;
-  entry->second.hover_image = hover_image;
+// Whether the group is new.
+bool create_group(ButtonState& state, HoldBudget& budget, i32 group, i32 normal_image,
+                  i32 hover_image) {
+  if (state.button_groups.contains(group)) return false;
+  ButtonGroup* const record = budget.entry(state.button_groups, group, "btn_init");
+  if (!record) return false;
+  record->normal_image = normal_image;
+  record->hover_image = hover_image;
   if (group == 0) state.base_bar_open = false;
   TOVA_TRACE("[trace-button] btn_init group={} normal_image={} hover_image={}", group, normal_image,
              hover_image);
+  return true;
 }
 
 ExtcallOutcome btn_init(CallContext& call, Args<3> args) {
   const auto [group, normal_image, hover_image] = args;
-  create_group(call.runtime.buttons, group, normal_image, hover_image);
-  update_button_sounds(call.world);  // now, while the operands still name the sounds
+  // A new group's sounds are loaded now, while the operands still name them; the groups that were
+  // there have theirs, and looking at them all again on each call would cost as much as there are.
+  if (create_group(call.runtime.buttons, call.world.budget, group, normal_image, hover_image))
+    update_button_sounds(call.world);
   return Continue{};
 }
 

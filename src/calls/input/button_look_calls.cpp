@@ -98,8 +98,11 @@ ExtcallOutcome btn_expansion(CallContext& call, Args<3> args) {
   const FontRegistry& fonts = call.runtime.fonts;
   const ButtonKey key{group, index};
   if (role == kWindowButton) {
-    state.button_groups[group].expansion_index = index;
-    call.runtime.text.dirty = true;
+    if (ButtonGroup* const record =
+            call.world.budget.entry(state.button_groups, group, "error_btn_expansion")) {
+      record->expansion_index = index;
+      call.runtime.text.dirty = true;
+    }
   } else if (role == kSunken && fonts.native_enabled && !fonts.fonts.empty()) {
     for_each_matching(state, key, [&](ButtonKey, const Button& button) {
       set_sprite_priority_base(call.world.sprites, button.handle, kSunkenPriority);

@@ -49,12 +49,16 @@ ExtcallOutcome btn_slider_set(CallContext& call, Args<5> args) {
 }
 
 ExtcallOutcome btn_slider_begin(CallContext& call, Args<2> args) {
-  begin_slide(call.runtime.buttons, args.front(), masked_view(call.world));
+  begin_slide(call.runtime.buttons, call.world.budget, args.front(), masked_view(call.world));
   return Continue{};
 }
 
 ExtcallOutcome btn_slide_end(CallContext& call, Args<2> args) {
-  ButtonGroup& group = call.runtime.buttons.button_groups[args.front()];
+  // A group that the map cannot take answers as a new one would, and keeps nothing.
+  ButtonGroup unkept;
+  ButtonGroup* const record =
+      call.world.budget.entry(call.runtime.buttons.button_groups, args.front(), "btn_slide_end");
+  ButtonGroup& group = record ? *record : unkept;
   if (masked_view(call.world).pulled(key_bit::kMouseLeft)) group.slide_ended = true;
   if (group.slide_ended) return Value{-1};
   // These games poll without a wait of their own.

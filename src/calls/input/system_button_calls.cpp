@@ -9,7 +9,10 @@ constexpr i32 kAllSlots = 0xFFFF;
 
 ExtcallOutcome system_btn_set(CallContext& call, Args<3> args) {
   const auto [slot, point, mode] = args;
-  call.runtime.buttons.system_buttons[slot] = {point, static_cast<u32>(mode), true};
+  if (SystemButton* const binding =
+          call.world.budget.entry(call.runtime.buttons.system_buttons, slot, "system_btn_set")) {
+    *binding = {point, static_cast<u32>(mode), true};
+  }
   TOVA_TRACE("[trace-system-button] set slot={} image={} state={}", slot, point, mode);
   return Value{1};
 }
@@ -28,8 +31,9 @@ ExtcallOutcome system_btn_enable(CallContext& call, Args<2> args) {
   auto& bindings = call.runtime.buttons.system_buttons;
   if (slot == kAllSlots) {
     for (auto& [number, binding] : bindings) binding.enabled = enabled != 0;
-  } else {
-    bindings[slot].enabled = enabled != 0;
+  } else if (SystemButton* const binding =
+                 call.world.budget.entry(bindings, slot, "system_btn_enable")) {
+    binding->enabled = enabled != 0;
   }
   TOVA_TRACE("[trace-system-button] enable slot={} enabled={} affected={}", slot, enabled != 0,
              slot == kAllSlots ? bindings.size() : 1);

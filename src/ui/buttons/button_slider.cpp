@@ -55,9 +55,11 @@ i32 snapped(i32 offset, i32 travel) {
 
 }  // namespace
 
-void begin_slide(ButtonState& state, i32 group, const InputState& input) {
+void begin_slide(ButtonState& state, HoldBudget& budget, i32 group, const InputState& input) {
+  ButtonGroup* const record = budget.entry(state.button_groups, group, "btn_slider_begin");
+  if (!record) return;
   const bool held = input.is_on(key_bit::kMouseLeft) && !input.pulled(key_bit::kMouseLeft);
-  state.button_groups[group].slide_ended = !held;
+  record->slide_ended = !held;
   if (held) state.sliding_groups.insert(group);
 }
 

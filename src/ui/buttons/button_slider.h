@@ -2,6 +2,7 @@
 // them, which measure its offset from different places.
 #pragma once
 
+#include "base/hold_budget.h"
 #include "gfx/sprite_store.h"
 #include "ui/buttons/button_state.h"
 #include "ui/input/input_state.h"
@@ -14,8 +15,9 @@ struct Slider {
   bool vertical = false;
 };
 
-// A slide that is begun while the left button is not held has ended already.
-void begin_slide(ButtonState& state, i32 group, const InputState& input);
+// A slide that is begun while the left button is not held has ended already. The group's record
+// is a key of a map that the script names, held within the budget's bound.
+void begin_slide(ButtonState& state, HoldBudget& budget, i32 group, const InputState& input);
 
 // For every frame: a script that waits between its polls would miss the frame of the release, and
 // the knob would stick to the cursor.
