@@ -39,9 +39,9 @@ void Director::scene(const char* background, Transition kind, int ms) {
 
 void Director::say(const std::string& name, const std::string& line) {
   s_.call("savepoint", {0});
-  // Unlike `text`, this leaves the savepoint before the line, so a load shows the line again.
+  // A save made while the line waits holds that wait, so a load shows the line waiting to be read.
   gamekit::read_on_while_ctrl_held(s_, kCtrlReadOn, [&] {
-    s_.call("text_w", {0, line, name.empty() ? kEmptyString : s_.text(name), kEmptyString});
+    s_.call("text", {0, line, name.empty() ? kEmptyString : s_.text(name), kEmptyString});
   });
 }
 

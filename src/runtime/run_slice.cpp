@@ -52,7 +52,8 @@ Result<SliceResult, VmFault> run_main_script(World& world, ScriptHost& host, u64
     if (step.kind == StepResult::Stop) break;
     if (step.kind == StepResult::Wait) {
       const bool after_line = std::exchange(vm.text_call_seen, false);
-      if (after_line && step.request.kind == WaitKind::Click) take_pending_snapshot(world);
+      if (after_line && step.request.kind == WaitKind::Click)
+        take_pending_snapshot(world, step.request);
       slice.wait = step.request;
     } else if (parked) {
       slice.wait = check_modal_repark(world);

@@ -9,6 +9,7 @@
 #include "font/markup.h"
 #include "runtime/snapshot_capture.h"
 #include "runtime/snapshot_restore.h"
+#include "runtime/waits.h"
 #include "runtime/world.h"
 #include "save/memory_saves.h"
 #include "ui/message/display_text.h"
@@ -44,8 +45,14 @@ SaveSnapshot capture_with_title(const World& world) {
   return snapshot;
 }
 
-SaveSnapshot capture_savepoint(const World& world) {
+// A game loads back into the click waits that the script stood in, so that the line the player
+// saved on waits to be read again.
+SaveSnapshot capture_savepoint(const World& world, std::optional<WaitRequest> starting = {}) {
   SaveSnapshot snapshot = capture_with_title(world);
+  snapshot.script_waits = saved_click_waits(world.runtime, starting);
+  snapshot.resume_with_click_wait =
+      !snapshot.script_waits.empty() &&
+      snapshot.script_waits.back().depth == snapshot.return_stack.size();
   if (std::string title = current_line_title(world); !title.empty())
     snapshot.title = std::move(title);
   snapshot.tips = build_savepoint_tips(world, line_text(world, world.runtime.text.args.text_id));
@@ -194,22 +201,23 @@ void arm_savepoint(World& world) {
   save.save_title = save.armed_savepoint->title;
 }
 
-void take_pending_snapshot(World& world) {
+void take_pending_snapshot(World& world, WaitRequest wait) {
   SaveState& save = world.runtime.save;
-  if (save.armed_savepoint) save.pending_snapshot = share(capture_savepoint(world));
+  if (save.armed_savepoint) save.pending_snapshot = share(capture_savepoint(world, wait));
 }
 
 bool resumes_in_script(const World& world, const SaveSnapshot& snapshot) {
   return snapshot.resume_pc <= world.assets.script.size();
 }
 
-void restore_snapshot(World& world, const SaveSnapshot& snapshot) {
+std::optional<WaitRequest> restore_snapshot(World& world, const SaveSnapshot& snapshot) {
   SaveState& save = world.runtime.save;
   drop_pending_wait(world);
   save.screen.clear(world.sprites, kAllSlots);
   apply_snapshot_to_runtime(world, snapshot);
   restore_saved_sprites(world, snapshot);
   save.checkpoints.reserve_id(world.runtime.history.current_checkpoint_id);
+  return restore_click_waits(world.runtime, snapshot);
 }
 
 void record_history_checkpoint(World& world) {

@@ -38,15 +38,17 @@ void capture_save_thumbnail(World& world);
 // From now on a save stores this moment.
 void arm_savepoint(World& world);
 
-// For a line that begins to wait for its click. Does nothing without an armed savepoint.
-void take_pending_snapshot(World& world);
+// For a line that begins to `wait` for its click. Does nothing without an armed savepoint.
+void take_pending_snapshot(World& world, WaitRequest wait);
 
 // Whether the script can go on from it. Resuming outside the script could only fault, and would
 // take the running game with it, so a file that says so is as good as damaged.
 bool resumes_in_script(const World& world, const SaveSnapshot& snapshot);
 
-// Replaces the running game. The script goes on from the snapshot with no wait pending.
-void restore_snapshot(World& world, const SaveSnapshot& snapshot);
+// Replaces the running game. The script goes on from the snapshot with no wait pending, and gives
+// the click wait that it is to begin where it resumes, if the snapshot was taken in one; the waits
+// that it was parked in beneath are taken up as it comes back to them.
+std::optional<WaitRequest> restore_snapshot(World& world, const SaveSnapshot& snapshot);
 
 // Only under the newer dialect, while the backlog offers a way back.
 void record_history_checkpoint(World& world);

@@ -121,17 +121,57 @@ std::optional<WaitRequest> check_modal_repark(World& world) {
   runtime.text.visible = parked.text_visible;
   runtime.text.wait_icon_shown = parked.wait_icon_shown;
   runtime.text.dirty = true;
-  // The menu that ran may have switched auto mode on, or off: a line that the player has stopped
-  // must not turn by itself.
-  const bool on_auto = runtime.skip.text_auto_enabled;
-  if (request.kind == WaitKind::Click && on_auto) {
-    request = WaitRequest::AutoClickOrTime(std::max(runtime.text.auto_wait_ms, 1U));
-  } else if (request.kind == WaitKind::AutoClickOrTime && !on_auto) {
-    request = WaitRequest::Click();
-  }
+  // The menu that ran may have switched auto mode on, or off.
+  request = as_auto_mode_has_it(runtime, request);
   main.status = RuntimeStatus::waiting(request, main.pc);
   TOVA_TRACE("[trace-wait] modal repark pc=0x{:08X} request={}", main.pc, request);
   return request;
+}
+
+WaitRequest as_auto_mode_has_it(const Runtime& runtime, WaitRequest request) {
+  const bool on_auto = runtime.skip.text_auto_enabled;
+  if (request.kind == WaitKind::Click && on_auto) {
+    return WaitRequest::AutoClickOrTime(std::max(runtime.text.auto_wait_ms, 1U));
+  }
+  if (request.kind == WaitKind::AutoClickOrTime && !on_auto) return WaitRequest::Click();
+  return request;
+}
+
+std::vector<SavedWait> saved_click_waits(const Runtime& runtime,
+                                         std::optional<WaitRequest> starting) {
+  const ScriptContext& main = runtime.main;
+  const Words& returns = main.return_stack;
+  std::vector<SavedWait> saved;
+  for (const ScriptWait& wait : runtime.waits.script) {
+    const auto* parked = std::get_if<ScriptWait::Parked>(&wait.state);
+    // One that the script has left by a jump is not looked for again.
+    if (!parked || parked->return_depth >= returns.size() ||
+        returns[parked->return_depth] != parked->pc)
+      continue;
+    saved.push_back({static_cast<u32>(parked->return_depth), wait.request, parked->text_visible,
+                     parked->wait_icon_shown});
+  }
+  if (starting && starting->waits_for_click())
+    saved.push_back({static_cast<u32>(returns.size()), *starting});
+  return saved;
+}
+
+std::optional<WaitRequest> restore_click_waits(Runtime& runtime, const SaveSnapshot& snapshot) {
+  const Words& returns = runtime.main.return_stack;
+  std::optional<WaitRequest> here;
+  for (const SavedWait& wait : snapshot.script_waits) {
+    if (wait.depth == returns.size()) {
+      here = wait.request;
+    } else if (wait.depth < returns.size()) {
+      runtime.waits.script.push_back(
+          {wait.request, ScriptWait::Parked{wait.depth, returns[wait.depth], wait.text_visible,
+                                            wait.wait_icon_shown}});
+    }
+  }
+  // An older file, or the older engine's save, says only that the script resumes at a click wait.
+  if (!here && snapshot.resume_with_click_wait) here = WaitRequest::Click();
+  if (here) return as_auto_mode_has_it(runtime, *here);
+  return std::nullopt;
 }
 
 }  // namespace tova

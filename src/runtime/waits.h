@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "runtime/missed_input.h"
+#include "save/save_snapshot.h"
 #include "script/outcome.h"
 #include "stage/task_pool.h"
 
 namespace tova {
 
+struct Runtime;
 struct World;
 
 struct ScriptWait {
@@ -82,5 +84,18 @@ void suspend_wait_for_modal(World& world);
 // After each instruction while a wait is parked: the wait to take up again, when the script has
 // come back to it.
 std::optional<WaitRequest> check_modal_repark(World& world);
+
+// A click wait as auto mode now has it: a line that the player has stopped must not turn by itself.
+WaitRequest as_auto_mode_has_it(const Runtime& runtime, WaitRequest request);
+
+// The click waits of the main script, for a snapshot: those parked beneath the place where it
+// stands, then `starting`, a wait that it begins there in this slice. Neither callbacks nor the
+// thread run while it waits on a task.
+std::vector<SavedWait> saved_click_waits(const Runtime& runtime,
+                                         std::optional<WaitRequest> starting = std::nullopt);
+
+// Parks the saved waits beneath the place where the loaded script resumes, to be taken up when it
+// comes back to them. Gives the wait where it resumes, if it resumes in one.
+std::optional<WaitRequest> restore_click_waits(Runtime& runtime, const SaveSnapshot& snapshot);
 
 }  // namespace tova

@@ -1,6 +1,7 @@
 #include "save/portable_save.h"
 
 #include "base/utf8.h"
+#include "save/resume_checkpoint.h"
 #include "save/save_sections.h"
 
 namespace tova {
@@ -108,12 +109,14 @@ Result<SaveSnapshot> read_portable_save(ByteSpan bytes) {
   SaveStream io = SaveStream::reader(bytes);
   transfer_snapshot(io, snapshot);
   TOVA_TRY(io.result());
+  TOVA_TRY(take_waits_from_checkpoint(snapshot));
   return snapshot;
 }
 
 Result<Bytes> write_portable_save(SaveSnapshot snapshot, ByteSpan prefix, u32 version) {
   snapshot.version = version;
   fit_to_format(snapshot);
+  put_waits_in_checkpoint(snapshot);
   ByteWriter out;
   out.reserve(prefix.size() + likely_size(snapshot));
   out.append(prefix);

@@ -141,7 +141,21 @@ struct SavedStringBank {
   u32 counter = 0;
 };
 
-// Never made or used here, only carried from a loaded file into the next.
+// A click wait of the main script: where it stands at `depth` of the return stack (the depth of
+// the place where the script resumes, or the return there of a callback that was let in while the
+// wait was parked).
+struct SavedWait {
+  bool operator==(const SavedWait&) const = default;
+
+  u32 depth = 0;
+  WaitRequest request;
+  // The message window as the script finds it when it comes back to a parked wait.
+  bool text_visible = false;
+  bool wait_icon_shown = false;
+};
+
+// Carried from a loaded file into the next, unless it is the one in which this program keeps the
+// waits of the main script (save/resume_checkpoint.h).
 struct HostCheckpoint {
   bool operator==(const HostCheckpoint&) const = default;
 
@@ -178,6 +192,10 @@ struct SaveSnapshot {
   Words memdat;
   std::optional<SavedStringBank> string_bank;
   std::optional<HostCheckpoint> host_checkpoint;
+  // The click waits, the outermost first. A file holds them in the host checkpoint, and says in
+  // `resume_with_click_wait` too whether the script resumes in one, for the readers that know only
+  // that.
+  std::vector<SavedWait> script_waits;
 
   // The message window and the backlog.
   LineArgs last_text_args;

@@ -315,6 +315,156 @@ TEST(WaitingSave, TheScriptsShareTheStopwatchOfASyncRelease) {
   EXPECT_LT(seen[0], 1000U) << "the main script's own 5000 ms were not taken";
 }
 
+// How the main script waits for a click. `wait_click` waits only while a line is shown, so a line
+// that a click passes comes first.
+struct ClickWait {
+  std::string_view name;
+  std::function<void(ScriptBuilder&)> wait;
+  bool after_a_line = false;
+  bool timed = false;
+};
+
+void show_line(ScriptBuilder& s, const char* call, u32 line_id) {
+  s.call(call, {0, s.text("AA", line_id), kEmptyString, kEmptyString});
+}
+
+const ClickWait kClickWaits[] = {
+    {"a line", [](ScriptBuilder& s) { show_line(s, "text", 7); }},
+    {"wait(-5, 1)",
+     [](ScriptBuilder& s) {
+       s.call("wait", {1, -5});
+     }},
+    {"wait_click", [](ScriptBuilder& s) { s.call("wait_click"); }, true},
+    {"wait(800, 1)",
+     [](ScriptBuilder& s) {
+       s.call("wait", {1, 800});
+     },
+     false, true},
+};
+
+// Where the script stands in the wait: a routine's is two returns from the top, and a callback's
+// routine, entered by F2 while the main script waits for a click of its own, three.
+enum class Place { Top, Routine, RoutineOfACallback };
+
+// Who saves, from F1's callback, which parks the wait: the callback, storing the snapshot that the
+// line took, as the main script armed the savepoint before it, or arming the savepoint itself; or
+// the thread, while the callback stands in a sync wait of a second.
+enum class ClickSaver { LineSnapshot, Callback, Thread };
+
+struct ClickWaitCase {
+  const ClickWait& kind;
+  Place place;
+  ClickSaver saver;
+};
+
+std::string describe(const ClickWaitCase& c) {
+  constexpr std::string_view kPlaces[] = {"at the top", "in a routine", "in a callback's routine"};
+  constexpr std::string_view kSavers[] = {"the line's snapshot", "a callback", "the thread"};
+  return fmt::format("{} {}, saved by {}", c.kind.name, kPlaces[static_cast<size_t>(c.place)],
+                     kSavers[static_cast<size_t>(c.saver)]);
+}
+
+// F1 comes at frame 30, 480 ms into a wait of 800 that began at once.
+void write_click_wait_game(TestGame& game, const ClickWaitCase& c) {
+  ScriptBuilder& s = game.script;
+  const Point callback_of_f1 = s.point();
+  const Point thread = s.point();
+  const Point routine = s.point();
+  s.when(s.call("is_save", {3}), [&] { s.call("load", {3}); });
+  s.call("system_btn_set", {0, callback_of_f1, 4});
+  if (c.saver == ClickSaver::Thread) {
+    s.call("create_thread", {thread});
+    s.call(gamekit::kNextFrame);  // the thread's first turn comes with the main script's next
+  }
+  if (c.saver == ClickSaver::LineSnapshot) s.call("savepoint", {0});
+  if (c.place == Place::Top) {
+    s.jump(routine);
+  } else if (c.place == Place::Routine) {
+    s.gosub(routine);
+    s.idle();
+  } else {
+    const Point callback = s.point();
+    s.call("system_btn_set", {0, callback, 5});
+    s.call("wait", {1, -5});
+    report(s, 1);
+    s.idle();
+    s.place(callback);
+    s.gosub(routine);
+    s.ret();
+  }
+
+  s.place(routine);
+  if (c.kind.after_a_line) show_line(s, "text_a", 8);
+  c.kind.wait(s);
+  report(s, s.call("wait_sync_get_time"));
+  if (c.place == Place::Top) s.idle();
+  s.ret();
+
+  s.place(callback_of_f1);
+  if (c.saver == ClickSaver::Thread) {
+    a_bank_for_a_second(game);
+    s.call("action_sync_wait", {0});
+  } else {
+    if (c.saver == ClickSaver::Callback) s.call("savepoint", {0});
+    s.call("save", {1, 3});
+  }
+  s.ret();
+
+  s.place(thread);
+  // The thread runs only in the frames in which the main script does, here F1's callback.
+  s.call("wait", {450});
+  s.call("savepoint", {0});
+  s.call("save", {1, 3});
+  s.idle();
+}
+
+std::vector<ClickWaitCase> click_wait_cases() {
+  std::vector<ClickWaitCase> cases;
+  for (const ClickWait& kind : kClickWaits) {
+    for (const Place place : {Place::Top, Place::Routine, Place::RoutineOfACallback}) {
+      for (const ClickSaver saver :
+           {ClickSaver::LineSnapshot, ClickSaver::Callback, ClickSaver::Thread}) {
+        if (saver == ClickSaver::LineSnapshot && kind.name != "a line") continue;
+        cases.push_back({kind, place, saver});
+      }
+    }
+  }
+  return cases;
+}
+
+// Loaded with no input until frame 120, the game waits there for its click: after the rest of the
+// sync wait, when the thread saved. A wait of 800 that was parked at 480 ms waits all of it again
+// once the callback has returned, as it does when it is not saved.
+TEST(WaitingSave, ASaveMadeInAClickWaitLoadsBackIntoThatWait) {
+  for (const ClickWaitCase& c : click_wait_cases()) {
+    SCOPED_TRACE(describe(c));
+    TestGame game;
+    write_click_wait_game(game, c);
+    std::string input = c.place == Place::RoutineOfACallback ? "--key 8:F2 " : "";
+    if (c.kind.after_a_line) input += "--click 16:5,5 ";
+    input += "--key 30:F1 ";
+    const ProgramRun first = game.play("--frames 40 " + input);
+    EXPECT_THAT(first.log, HasSubstr("[trace-save] save slot=3")) << first.log;
+
+    const ProgramRun loaded =
+        game.play(c.kind.timed ? "--frames 150" : "--frames 150 --click 120:5,5");
+    EXPECT_THAT(loaded.log, HasSubstr("[trace-save] load slot=3"));
+    EXPECT_EQ(loaded.exit_code, 0) << loaded.out;
+    const std::vector<u32> seen = numbers_reported(loaded.log);
+    // The main script's own wait, beneath the callback, waits for a click of its own.
+    if (seen.size() != 1) {
+      ADD_FAILURE() << "reported: " << reports(loaded.log) << "\n" << loaded.log;
+      continue;
+    }
+    if (c.kind.timed) {
+      // After the thread's save, first what was left of the sync wait, most of its second.
+      EXPECT_GE(seen[0], c.saver == ClickSaver::Thread ? 1500U : 800U);
+    } else {
+      EXPECT_GE(seen[0], 120U * 16) << "the wait ended before the click";
+    }
+  }
+}
+
 // A save of the older engine made while a line was shown resumes the main script at a click wait,
 // though the thread loaded it: the thread goes on, and the main script waits.
 TEST(WaitingSave, AnOlderSaveThatTheThreadLoadsHasTheMainScriptWaitForAClick) {

@@ -14,7 +14,7 @@ namespace tova::test {
 namespace {
 
 // The log's record of each line that the story begins, with the length of its reveal.
-constexpr std::string_view kLineBegins = "[trace-text] text_wait ";
+constexpr std::string_view kLineBegins = "[trace-text] text args=";
 constexpr std::string_view kRevealMs = "reveal_ms=";
 constexpr u64 kFrameMs = 16;  // as long as the program makes a frame unless told otherwise
 

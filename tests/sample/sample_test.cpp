@@ -197,7 +197,8 @@ TEST_P(SampleShown, APressDuringARevealCompletesTheLineAndTheNextOneTurnsThePage
   EXPECT_TRUE(same(236, 300)) << "the second line, whole and waiting";
   EXPECT_FALSE(same(146, 236));
   size_t lines = 0;
-  for (size_t at = 0; (at = run.log.find("text_wait index=15", at)) != std::string::npos; ++at) {
+  for (size_t at = 0; (at = run.log.find("[trace-text] text args=", at)) != std::string::npos;
+       ++at) {
     ++lines;
   }
   EXPECT_EQ(lines, 2U);

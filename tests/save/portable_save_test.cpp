@@ -1,6 +1,7 @@
 #include "save/portable_save.h"
 
 #include <cmath>
+#include <functional>
 
 #include "save/sample_save.h"
 #include "support/results.h"
@@ -92,6 +93,40 @@ TEST(PortableSave, NothingIsWrittenThatCouldNotBeRead) {
   EXPECT_EQ(read->title.size(), 255U);
   EXPECT_EQ(read->button_attachments->icons.voice_icon_name.size(), 255U);
   EXPECT_EQ(read->action_snapshot.target_records[0].state.source_name.size(), 3072U);
+}
+
+// The waits travel in a host checkpoint of their own, which a file that already holds another
+// checkpoint keeps as it came; one of ours that the script could not come back to is damage.
+TEST(PortableSave, TheClickWaitsComeBackAndAnotherCheckpointIsCarried) {
+  SaveSnapshot save;
+  save.return_stack = {40, 80};
+  save.script_waits = {{0, WaitRequest::ClickOrTime(800), true, false},
+                       {2, WaitRequest::Click(), false, true}};
+  const auto read = read_portable_save(write_portable_save(save).value());
+  ASSERT_OK(read);
+  EXPECT_EQ(read->script_waits, save.script_waits);
+  EXPECT_FALSE(read->host_checkpoint);
+
+  const SaveSnapshot sample = SampleSave(kSaveVersion).save;
+  SaveSnapshot carried = sample;
+  carried.script_waits = save.script_waits;
+  const auto kept = read_portable_save(write_portable_save(carried).value());
+  ASSERT_OK(kept);
+  EXPECT_EQ(kept->host_checkpoint, sample.host_checkpoint);
+  EXPECT_TRUE(kept->script_waits.empty());
+
+  const std::function<void(SaveSnapshot&)> damage[] = {
+      [](SaveSnapshot& bad) { bad.script_waits[1].depth = 3; },
+      [](SaveSnapshot& bad) { bad.script_waits[1].depth = 0; },
+      [](SaveSnapshot& bad) { bad.script_waits[0].request = WaitRequest::Time(5); },
+  };
+  for (const auto& fault : damage) {
+    SaveSnapshot bad = save;
+    fault(bad);
+    EXPECT_EQ(error_of(read_portable_save(write_portable_save(bad).value())),
+              "invalid host checkpoint")
+        << &fault - damage;
+  }
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ ExtcallOutcome history_load(CallContext& call, Args<1> args) {
 
   // The script has armed the skip that leads from the checkpoint to the chosen line.
   const auto skip = std::pair(call.vm.history_skip_armed, call.vm.history_skip_target);
-  restore_snapshot(call.world, *snapshot);
+  // A checkpoint is taken on a line, to be shown again from the backlog: it holds no wait.
+  static_cast<void>(restore_snapshot(call.world, *snapshot));
   std::tie(call.vm.history_skip_armed, call.vm.history_skip_target) = skip;
   call.runtime.history.window.open = false;
   call.runtime.buttons.input_lock.arm(call.now(), InputLock::kAfterClickMs);

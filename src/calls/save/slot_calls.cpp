@@ -57,18 +57,23 @@ SharedSnapshot load_slot_snapshot(CallContext& call, i32 slot) {
 ExtcallOutcome apply_loaded_snapshot(CallContext& call, const SharedSnapshot& snapshot) {
   World& world = call.world;
   SaveState& state = world.runtime.save;
-  restore_snapshot(world, *snapshot);
+  const std::optional<WaitRequest> wait = restore_snapshot(world, *snapshot);
   state.armed_savepoint = snapshot;
   state.pending_snapshot.reset();
   // Saving again at once must not show the scene that was left.
   if (!snapshot->thumbnail.empty()) state.thumbnail = Thumbnail::of(snapshot->thumbnail.image());
-  if (!snapshot->resume_with_click_wait) return Value{1};
   // The place that the load has set is the main script's, and so is the wait, whichever script
   // loaded: the thread goes on.
   ScriptContext& main = world.runtime.main;
-  if (&call.script == &main) return Wait{1, WaitRequest::Click()};
-  main.status = RuntimeStatus::waiting(WaitRequest::Click(), main.pc);
-  begin_wait(world, WaitRequest::Click());
+  const bool by_main = &call.script == &main;
+  if (!wait) {
+    // From here the script is looked at after each instruction for the waits parked beneath it.
+    if (by_main && world.runtime.waits.has_parked()) return Yield{1};
+    return Value{1};
+  }
+  if (by_main) return Wait{1, *wait};
+  main.status = RuntimeStatus::waiting(*wait, main.pc);
+  begin_wait(world, *wait);
   return Value{1};
 }
 
