@@ -89,12 +89,8 @@ void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 messa
   snapshot.thumbnail = state.thumbnail;
 
   const NativeSaveHeader header = slot_file_header(world, slot, snapshot, message_pc);
-  const auto path = write_slot_file(world.resolver.game_root(), slot, header, snapshot,
-                                    state.folder, world.budget);
+  const auto path = slot_files(world).write(slot, header, snapshot);
   if (path) {
-    std::error_code error;
-    const u64 written = std::filesystem::file_size(*path, error);
-    if (!error) world.work.charge_written(written);
     state.memory_slots.erase(slot);
     state.held_message_pcs.erase(slot);
     state.save_notice.succeeded();
@@ -128,9 +124,8 @@ Result<> write_held_saves(World& world) {
   for (auto held = state.memory_slots.begin(); held != state.memory_slots.end();) {
     const auto [slot, snapshot] = *held;
     const u32 message_pc = value_in(state.held_message_pcs, slot).value_or(0);
-    const auto path = write_slot_file(world.resolver.game_root(), slot,
-                                      slot_file_header(world, slot, *snapshot, message_pc),
-                                      *snapshot, state.folder, world.budget);
+    const auto path = slot_files(world).write(
+        slot, slot_file_header(world, slot, *snapshot, message_pc), *snapshot);
     if (path) {
       TOVA_WARN(log::kRuntime, "the save of slot {}, held until now, is written to {}", slot,
                 path_to_utf8(*path));
@@ -148,6 +143,10 @@ Result<> write_held_saves(World& world) {
                                  fmt::join(lost, ", ")));
   return fail("{} lost",
               lost.size() == 1 ? "a save was" : fmt::format("{} saves were", lost.size()));
+}
+
+SlotFiles slot_files(World& world) {
+  return {world.resolver.game_root(), world.runtime.save, world.budget, world.work};
 }
 
 SystemData system_data(World& world) {

@@ -13,6 +13,9 @@ struct World;
 
 SystemData system_data(World& world);
 
+// The game's slot files, through the one door to them.
+SlotFiles slot_files(World& world);
+
 // Writes the settings, the system memory and the lines read; a failure is told to the player when
 // the trouble begins. Gives whether they were written.
 bool write_system_data(World& world);

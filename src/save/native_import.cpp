@@ -222,7 +222,7 @@ bool import_native_save(SaveSnapshot& save, const NativeSaveHeader& header, Byte
   return true;
 }
 
-void import_resume_point(SaveSnapshot& save, u32 resume_pc, const Path& path) {
+void import_resume_point(SaveSnapshot& save, u32 resume_pc, SlotFiles& slots, i32 slot) {
   constexpr u64 kShownLineAt = 76348;
   save.resume_pc = resume_pc;
   save.resume_with_click_wait = true;
@@ -230,7 +230,7 @@ void import_resume_point(SaveSnapshot& save, u32 resume_pc, const Path& path) {
   save.return_stack.clear();
   save.value_stack.clear();
 
-  const Bytes field = read_file_range(path, kShownLineAt, sizeof(u32)).value_or(Bytes{});
+  const Bytes field = slots.read_part(slot, kShownLineAt, sizeof(u32)).value_or(Bytes{});
   if (const u32 line = read_le<u32>(field, 0).value_or(0)) {
     save.last_text_args = {0, line, kEmptyString, kEmptyString};
     save.text_visible = save.text_wait_icon_shown = true;
@@ -240,28 +240,26 @@ void import_resume_point(SaveSnapshot& save, u32 resume_pc, const Path& path) {
 
 }  // namespace
 
-std::optional<SaveSnapshot> load_slot_native(i32 slot, SaveSnapshot running,
+std::optional<SaveSnapshot> load_slot_native(SlotFiles& slots, i32 slot, SaveSnapshot running,
                                              const AssetResolver& resolver,
                                              StringOperands strings) {
-  const auto path = find_slot_file(resolver.game_root(), slot);
-  const auto header = read_slot_header(resolver.game_root(), slot);
-  if (!path || !header) return std::nullopt;
+  const auto header = slots.read_header(slot);
+  if (!header) return std::nullopt;
   // One of our own files that is damaged or cut short must not pass for the older engine's.
-  const auto start = read_file_range(*path, header->payload_offset(), kPortableSaveMagic.size());
+  const auto start = slots.read_part(slot, header->payload_offset(), kPortableSaveMagic.size());
   if (!start || resembles_portable_save(*start)) return std::nullopt;
   forget_what_no_image_holds(running);
 
   if (strings.assets.variant == GameVariant::Brisane) {
-    const auto file = read_whole_file(*path, kMaxNativeSaveBytes);
-    if (!file || file->size() < header->payload_offset()) return std::nullopt;
-    const ByteSpan body = ByteSpan(*file).subspan(header->payload_offset());
-    if (import_native_save(running, *header, body, resolver, strings)) return running;
+    const auto body = slots.read_rest(slot, header->payload_offset(), kMaxNativeSaveBytes);
+    if (!body) return std::nullopt;
+    if (import_native_save(running, *header, *body, resolver, strings)) return running;
     TOVA_WARN(kNativeLog,
               "native Brisane save slot {} failed bounded record validation or resource "
               "reconstruction",
               slot);
   } else if (const auto resume_pc = resume_address(*header, strings.assets)) {
-    import_resume_point(running, *resume_pc, *path);
+    import_resume_point(running, *resume_pc, slots, slot);
     return running;
   } else {
     TOVA_TRACE("[trace-save] import slot={} rejected resume pc=0x{:08X}", slot, header->message_pc);

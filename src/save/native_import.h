@@ -4,12 +4,13 @@
 
 #include "assets/asset_resolver.h"
 #include "save/save_snapshot.h"
+#include "save/slot_file.h"
 #include "script/string_operands.h"
 
 namespace tova {
 
 // `running` is a snapshot of the running game without its scene, and supplies what the file lacks.
-std::optional<SaveSnapshot> load_slot_native(i32 slot, SaveSnapshot running,
+std::optional<SaveSnapshot> load_slot_native(SlotFiles& slots, i32 slot, SaveSnapshot running,
                                              const AssetResolver& resolver, StringOperands strings);
 
 }  // namespace tova

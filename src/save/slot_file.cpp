@@ -1,9 +1,13 @@
 #include "save/slot_file.h"
 
+#include <cerrno>
+#include <fstream>
+
 #include "assets/asset_resolver.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "save/portable_save.h"
+#include "save/save_state.h"
 
 namespace tova {
 namespace {
@@ -88,44 +92,31 @@ Path tova_data_dir(const Path& game_root) { return join_save_dir(game_root) / "t
 
 namespace {
 
-// A slot file that the engine may read or write: a plain file, reached through no link that
-// leaves the game's folder.
-bool is_usable_slot_file(const Path& game_root, const Path& path) {
-  return files::is_regular_file(path) && check_stays_in(game_root, path, "read").has_value();
+// What looking at one place for a slot's file takes: each part of its path looked at, and the
+// file itself.
+constexpr u64 kLookUpsPerPlace = 3;
+
+// A read is taken a piece at a time, so that the player's asking to end the game is answered
+// within one piece.
+constexpr u64 kReadPiece = u64{16} << 20;
+
+tl::unexpected<Error> stream_failure(std::string_view action, const Path& path) {
+  const std::error_code cause{errno != 0 ? errno : EIO, std::generic_category()};
+  return fail("cannot {} {}: {}", action, path_to_utf8(path), files::reason(cause));
+}
+
+// In place, never creating the file.
+Result<> overwrite_file_start(const Path& path, ByteSpan bytes) {
+  errno = 0;
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  file.flush();
+  if (!file) return stream_failure("write", path);
+  return {};
 }
 
 }  // namespace
-
-std::optional<Path> find_slot_file(const Path& game_root, i32 slot) {
-  const std::string name = save_slot_file_name(slot);
-  for (const std::string_view folder : kSaveFolders) {
-    Path path = game_root / path_from_utf8(folder) / name;
-    if (is_usable_slot_file(game_root, path)) return path;
-  }
-  return std::nullopt;
-}
-
-bool slot_has_file(const Path& game_root, i32 slot) {
-  return find_slot_file(game_root, slot) ||
-         is_usable_slot_file(game_root, tova_data_slot_path(game_root, slot));
-}
-
-Result<Path> write_slot_file(const Path& game_root, i32 slot, const NativeSaveHeader& header,
-                             SaveSnapshot snapshot, SaveFolder& folder, HoldBudget& budget) {
-  Path path = save_slot_path(game_root, slot);
-  TOVA_TRY(check_stays_in(game_root, path, "write"));
-  const auto file = write_portable_save(std::move(snapshot), build_native_save_header(header));
-  if (!file) return fail_because(file.error(), "cannot write {}", path_to_utf8(path));
-  if (file->size() > kMaxSlotFileBytes) {
-    return fail("cannot write {}: the save takes {} bytes, more than a slot file may hold",
-                path_to_utf8(path), file->size());
-  }
-  if (const auto admitted = folder.admit(game_root, slot, file->size(), budget); !admitted)
-    return fail("cannot write {}: {}", path_to_utf8(path), admitted.error());
-  TOVA_TRY(replace_file(path, *file));
-  folder.wrote(slot, file->size());
-  return path;
-}
 
 Result<SaveSnapshot> open_save_file(const Path& path) {
   const Bytes file = TOVA_TRY(read_whole_file(path, kMaxSlotFileBytes));
@@ -135,56 +126,180 @@ Result<SaveSnapshot> open_save_file(const Path& path) {
   return read_portable_save(ByteSpan(file).subspan(std::min(*offset, file.size())));
 }
 
-Result<SaveSnapshot> find_and_open_slot_save(const Path& game_root, i32 slot) {
+// A slot file that the engine may read or write: a plain file, reached through no link that
+// leaves the game's folder.
+bool SlotFiles::usable(const Path& path) {
+  work_.charge_look_ups(kLookUpsPerPlace);
+  return files::is_regular_file(path) && check_stays_in(root_, path, "read").has_value();
+}
+
+std::optional<Path> SlotFiles::find(i32 slot) {
+  const std::string name = save_slot_file_name(slot);
+  for (const std::string_view folder : kSaveFolders) {
+    Path path = root_ / path_from_utf8(folder) / name;
+    if (usable(path)) return path;
+  }
+  return std::nullopt;
+}
+
+bool SlotFiles::exists(i32 slot) { return find(slot) || usable(tova_data_slot_path(root_, slot)); }
+
+// The bytes read are charged once the read is over: while nothing is charged, the budget's being
+// spent can only mean that the game is to end.
+Result<Bytes> SlotFiles::read(const Path& path, u64 offset, u64 length) {
+  const u64 size = TOVA_TRY(files::file_size(path));
+  if (offset > size || length > size - offset) {
+    return fail("cannot read {}: the file ends too early", path_to_utf8(path));
+  }
+  const bool can_stop = !work_.is_spent();
+  Bytes bytes;
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(offset));
+  try {
+    bytes.reserve(length);
+    while (file && bytes.size() < length) {
+      if (can_stop && work_.is_spent())
+        return fail("cannot read {}: the game is ending", path_to_utf8(path));
+      const size_t at = bytes.size();
+      bytes.resize(at + std::min(kReadPiece, length - at));
+      file.read(reinterpret_cast<char*>(&bytes[at]),
+                static_cast<std::streamsize>(bytes.size() - at));
+    }
+  } catch (const std::bad_alloc&) {
+    return fail("cannot read {}: there is not enough memory for its {} bytes", path_to_utf8(path),
+                length);
+  }
+  work_.charge(bytes.size());
+  if (!file) return stream_failure("read", path);
+  return bytes;
+}
+
+// The start tells whether the rest holds a save at all, and a file that does not is not read
+// further, however large it is.
+Result<SaveSnapshot> SlotFiles::open_file(const Path& path) {
+  const u64 size = TOVA_TRY(files::file_size(path));
+  if (size > kMaxSlotFileBytes) {
+    return fail("cannot read {}: it is larger than a slot file may be", path_to_utf8(path));
+  }
+  const Bytes start = TOVA_TRY(read(path, 0, std::min<u64>(size, NativeSaveHeader::kBytes)));
+  u64 offset = 0;
+  if (!is_portable_save(start)) {
+    const auto payload = native_save_payload_offset(start);
+    if (!payload) return not_a_slot_file();
+    offset = std::min<u64>(*payload, size);
+    const Bytes magic = TOVA_TRY(read(path, offset, std::min<u64>(size - offset, 8)));
+    if (!is_portable_save(magic)) return read_portable_save(magic);
+  }
+  return read_portable_save(TOVA_TRY(read(path, offset, size - offset)));
+}
+
+Result<SaveSnapshot> SlotFiles::open(i32 slot) {
   Result<SaveSnapshot> snapshot = fail("save snapshot not found");
-  if (const auto path = find_slot_file(game_root, slot)) snapshot = open_save_file(*path);
-  const Path copy = tova_data_slot_path(game_root, slot);
-  if (!snapshot && is_usable_slot_file(game_root, copy)) return open_save_file(copy);
+  if (const auto path = find(slot)) snapshot = open_file(*path);
+  const Path copy = tova_data_slot_path(root_, slot);
+  if (!snapshot && usable(copy)) return open_file(copy);
   return snapshot;
 }
 
-Result<NativeSaveHeader> read_slot_header(const Path& game_root, i32 slot) {
-  const auto found = find_slot_file(game_root, slot);
+Result<NativeSaveHeader> SlotFiles::read_header(i32 slot) {
+  const auto found = find(slot);
   if (!found) return fail("slot {} has no file", slot);
   const Path& path = *found;
-  const auto end =
-      native_save_payload_offset(TOVA_TRY(read_file_range(path, 0, NativeSaveHeader::kBytes)));
+  const auto end = native_save_payload_offset(TOVA_TRY(read(path, 0, NativeSaveHeader::kBytes)));
   if (!end) return not_a_slot_file();
-  auto header = parse_native_save_header(TOVA_TRY(read_file_range(path, 0, *end)));
+  auto header = parse_native_save_header(TOVA_TRY(read(path, 0, *end)));
   if (!header) return not_a_slot_file();
   return std::move(*header);
 }
 
-Result<u32> read_slot_lock(const Path& path) {
-  const Bytes start = TOVA_TRY(read_file_range(path, 0, kPortableSaveMagic.size()));
-  return is_portable_save(start) ? 0 : load_le<u32>(start.data());
+Result<Bytes> SlotFiles::read_part(i32 slot, u64 offset, u64 length) {
+  const auto found = find(slot);
+  if (!found) return fail("slot {} has no file", slot);
+  return read(*found, offset, length);
 }
 
-// Replaced whole, as every save is: the file is never written through, wherever it leads.
-Result<> write_slot_lock(const Path& path, u32 lock) {
-  if (is_portable_save(TOVA_TRY(read_file_range(path, 0, kPortableSaveMagic.size()))))
-    return fail("portable-only save has no lock dword");
-  return replace_file_with_copy(path, path, kMaxSlotFileBytes,
-                                ByteWriter().write<u32>(lock).bytes());
+Result<Bytes> SlotFiles::read_rest(i32 slot, u64 offset, u64 max_file_bytes) {
+  const auto found = find(slot);
+  if (!found) return fail("slot {} has no file", slot);
+  const u64 size = TOVA_TRY(files::file_size(*found));
+  if (size > max_file_bytes) {
+    return fail("cannot read {}: it holds {} bytes, more than such a file may",
+                path_to_utf8(*found), size);
+  }
+  return read(*found, offset, size - std::min(offset, size));
 }
 
-Result<> copy_slot_file(const Path& game_root, const Path& source, i32 dest_slot,
-                        SaveFolder& folder, HoldBudget& budget) {
-  const Path path = save_slot_path(game_root, dest_slot);
-  TOVA_TRY(check_stays_in(game_root, path, "write"));
-  const u64 bytes = TOVA_TRY(files::file_size(source));
-  if (const auto admitted = folder.admit(game_root, dest_slot, bytes, budget); !admitted)
+Result<Path> SlotFiles::write(i32 slot, const NativeSaveHeader& header, SaveSnapshot snapshot) {
+  Path path = save_slot_path(root_, slot);
+  TOVA_TRY(check_stays_in(root_, path, "write"));
+  const auto file = write_portable_save(std::move(snapshot), build_native_save_header(header));
+  if (!file) return fail_because(file.error(), "cannot write {}", path_to_utf8(path));
+  if (file->size() > kMaxSlotFileBytes) {
+    return fail("cannot write {}: the save takes {} bytes, more than a slot file may hold",
+                path_to_utf8(path), file->size());
+  }
+  if (const auto admitted = state_.folder.admit(root_, slot, file->size(), budget_); !admitted)
     return fail("cannot write {}: {}", path_to_utf8(path), admitted.error());
-  TOVA_TRY(replace_file_with_copy(path, source, kMaxSlotFileBytes));
-  folder.wrote(dest_slot, bytes);
+  TOVA_TRY(replace_file(path, *file));
+  work_.charge_written(file->size());
+  state_.folder.wrote(slot, file->size());
+  return path;
+}
+
+Result<> SlotFiles::copy(i32 source, i32 dest) {
+  const auto from = find(source);
+  if (!from) return fail("slot {} has no file", source);
+  const Path path = save_slot_path(root_, dest);
+  TOVA_TRY(check_stays_in(root_, path, "write"));
+  const u64 bytes = TOVA_TRY(files::file_size(*from));
+  if (bytes > kMaxSlotFileBytes) {
+    return fail("cannot copy {}: it is larger than a slot file may be", path_to_utf8(*from));
+  }
+  if (const auto admitted = state_.folder.admit(root_, dest, bytes, budget_); !admitted)
+    return fail("cannot write {}: {}", path_to_utf8(path), admitted.error());
+  // Read once and written once, as a save is written.
+  work_.charge(bytes);
+  work_.charge_written(bytes);
+  TOVA_TRY(replace_file_with_copy(path, *from, kMaxSlotFileBytes));
+  state_.folder.wrote(dest, bytes);
   return {};
 }
 
-bool delete_slot_file(const Path& game_root, const Path& path, i32 slot, SaveFolder& folder) {
+Result<u32> SlotFiles::read_lock(i32 slot) {
+  const Bytes start = TOVA_TRY(read_part(slot, 0, kPortableSaveMagic.size()));
+  return is_portable_save(start) ? 0 : load_le<u32>(start.data());
+}
+
+// The word is written where it lies: the file keeps its size and the disk it takes, wherever it
+// was found, and a lock costs what its word does.
+Result<> SlotFiles::write_lock(i32 slot, u32 lock) {
+  const auto found = find(slot);
+  if (!found) return fail("slot {} has no file", slot);
+  const Path& path = *found;
+  if (is_portable_save(TOVA_TRY(read(path, 0, kPortableSaveMagic.size()))))
+    return fail("portable-only save has no lock dword");
+  work_.charge_written(sizeof lock);
+  return overwrite_file_start(path, ByteWriter().write<u32>(lock).bytes());
+}
+
+bool SlotFiles::remove(i32 slot) {
+  const bool held = state_.memory_slots.erase(slot) > 0;
+  state_.held_message_pcs.erase(slot);
+  const auto path = find(slot);
   std::error_code error;
-  if (!std::filesystem::remove(path, error)) return false;
-  if (path == save_slot_path(game_root, slot)) folder.removed(slot);
+  if (!path || !std::filesystem::remove(*path, error)) return held;
+  if (*path == save_slot_path(root_, slot)) state_.folder.removed(slot);
   return true;
+}
+
+std::optional<std::filesystem::file_time_type> SlotFiles::modified(i32 slot) {
+  const auto path = find(slot);
+  if (!path) return std::nullopt;
+  std::error_code error;
+  const auto time = std::filesystem::last_write_time(*path, error);
+  if (error) return std::nullopt;
+  return time;
 }
 
 }  // namespace tova

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/hold_budget.h"
 #include "base/text_encoding.h"
+#include "base/work_budget.h"
 #include "save/save_folder.h"
 #include "save/save_snapshot.h"
 
@@ -52,36 +53,68 @@ std::string save_slot_file_name(i32 slot);
 Path save_slot_path(const Path& game_root, i32 slot);
 Path tova_data_dir(const Path& game_root);
 
-// The slot's file, in the first folder that has it of those in which games keep their saves. A
-// file reached through a link that leads out of the game's folder is passed over.
-std::optional<Path> find_slot_file(const Path& game_root, i32 slot);
-
-// Also counts a copy in the data folder.
-bool slot_has_file(const Path& game_root, i32 slot);
-
-// Gives the path written. After a failure the slot's old file is as it was. The folder's bound is
-// charged in `budget`.
-Result<Path> write_slot_file(const Path& game_root, i32 slot, const NativeSaveHeader& header,
-                             SaveSnapshot snapshot, SaveFolder& folder, HoldBudget& budget);
-
-// Of a slot file, or of a bare portable save.
+// A bare portable save, as the history checkpoints are, or a slot file. Only for files that are
+// not slots: a slot's is reached through `SlotFiles`.
 Result<SaveSnapshot> open_save_file(const Path& path);
 
-// From the slot's file, else from its copy in the data folder.
-Result<SaveSnapshot> find_and_open_slot_save(const Path& game_root, i32 slot);
+struct SaveState;
 
-// Reads no more of the file than the header and the thumbnail.
-Result<NativeSaveHeader> read_slot_header(const Path& game_root, i32 slot);
+// The one way to a game's slot files: every look for one, read, write, copy, lock and deletion
+// passes here, and nothing else touches them. So each refuses a link that leads out of the game's
+// folder, keeps the slot files of the save folder within its bound, and charges the frame's work
+// for its look-ups and for every byte that it reads and writes, whichever call asks: a call that
+// does such work in a loop ends its frame as a loop of saves does.
+class SlotFiles {
+ public:
+  SlotFiles(const Path& game_root, SaveState& state, HoldBudget& budget, WorkBudget& work)
+      : root_(game_root), state_(state), budget_(budget), work_(work) {}
 
-// A bare portable save has no lock word: it reads as 0 and cannot be written.
-Result<u32> read_slot_lock(const Path& path);
-Result<> write_slot_lock(const Path& path, u32 lock);
+  // The slot's file, in the first folder that has it of those in which games keep their saves. A
+  // file reached through a link that leads out of the game's folder is passed over.
+  std::optional<Path> find(i32 slot);
 
-// Copies the slot file at `source` to the one of `dest_slot`.
-Result<> copy_slot_file(const Path& game_root, const Path& source, i32 dest_slot,
-                        SaveFolder& folder, HoldBudget& budget);
+  // Also counts a copy in the data folder.
+  bool exists(i32 slot);
 
-// Deletes `path`, the file of `slot` that `find_slot_file` gave, and whether it could.
-bool delete_slot_file(const Path& game_root, const Path& path, i32 slot, SaveFolder& folder);
+  // From the slot's file, else from its copy in the data folder. A file is read once, and only
+  // when its start holds a portable save; the player's asking to end the game stops the read.
+  Result<SaveSnapshot> open(i32 slot);
+
+  // Reads no more of the file than the header and the thumbnail.
+  Result<NativeSaveHeader> read_header(i32 slot);
+
+  // Exactly `length` bytes of the slot's file from `offset`, for what reads the older engine's.
+  Result<Bytes> read_part(i32 slot, u64 offset, u64 length);
+  // From `offset` to the end, of a file of at most `max_file_bytes`.
+  Result<Bytes> read_rest(i32 slot, u64 offset, u64 max_file_bytes);
+
+  // Gives the path written. After a failure the slot's old file is as it was.
+  Result<Path> write(i32 slot, const NativeSaveHeader& header, SaveSnapshot snapshot);
+
+  // Copies the file of `source` to `dest`'s place in the save folder.
+  Result<> copy(i32 source, i32 dest);
+
+  // A bare portable save has no lock word: it reads as 0 and cannot be written. A lock writes its
+  // word into the file where it lies, and nothing else of it.
+  Result<u32> read_lock(i32 slot);
+  Result<> write_lock(i32 slot, u32 lock);
+
+  // Drops the slot's save, its file and the one held in memory, so that neither comes back; and
+  // whether there was one to drop.
+  bool remove(i32 slot);
+
+  // When the slot's file was last written.
+  std::optional<std::filesystem::file_time_type> modified(i32 slot);
+
+ private:
+  bool usable(const Path& path);
+  Result<SaveSnapshot> open_file(const Path& path);
+  Result<Bytes> read(const Path& path, u64 offset, u64 length);
+
+  const Path& root_;
+  SaveState& state_;
+  HoldBudget& budget_;
+  WorkBudget& work_;
+};
 
 }  // namespace tova

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "harness/test_game.h"
+#include "runtime/savepoints.h"
 #include "runtime/snapshot_capture.h"
 #include "save/memory_saves.h"
 #include "save/portable_save.h"
@@ -111,7 +112,8 @@ TEST(Saves, TheSaveScreenShowsTheLineAndTheFilesTimeInUtc) {
   game.call("text", {0, "こんにちは", "灯", kEmptyString});
   save_and_restart(game);
   const Path& root = game.folder.root();
-  EXPECT_TRUE(read_slot_header(root, 0)->title.starts_with("\x93\x94 ")) << "in Shift-JIS";
+  EXPECT_TRUE(slot_files(game.world()).read_header(0)->title.starts_with("\x93\x94 "))
+      << "in Shift-JIS";
   std::filesystem::last_write_time(
       save_slot_path(root, 0),
       file_clock::from_sys(sys_days(year(1999) / 12 / 31) + 14h + 25min + 3s));
@@ -137,7 +139,7 @@ TEST(Saves, AThumbnailKeepsTheSizeAtWhichItWasMade) {
   game.call("load_thumbnail", {"missing"});
   game.call("save_set_thumbnail_size", {50, 50});
   game.call("save", {0, 0});
-  const RgbaImage picture = read_slot_header(game.folder.root(), 0)->thumbnail.image();
+  const RgbaImage picture = slot_files(game.world()).read_header(0)->thumbnail.image();
   ASSERT_EQ(picture.width, 16U);
   EXPECT_EQ(rgba_at(picture, 5, 5), (Rgba{0, 0, 0, 255}));
   EXPECT_EQ(rgba_at(picture, 15, 7), (Rgba{24, 12, 0, 255}));

@@ -14,6 +14,19 @@ inline void report(gamekit::ScriptBuilder& script, const gamekit::Argument& numb
   script.call("process_checkpoint_set", {number});
 }
 
+// Does `body` again and again within the frame in which it began, then reports how often. Uses the
+// variables 1 and 2.
+inline void count_within_a_frame(gamekit::ScriptBuilder& s,
+                                 const gamekit::ScriptBuilder::Body& body) {
+  s.mov(gamekit::var(1), s.call("qel_time_ms"));
+  s.mov(gamekit::var(2), 0);
+  const gamekit::Point again = s.here();
+  body();
+  s.op(Opcode::Add, gamekit::var(2), 1);
+  s.when_equal(s.call("qel_time_ms"), gamekit::var(1), [&] { s.jump(again); });
+  report(s, gamekit::var(2));
+}
+
 // The numbers in the order of their reports, as in "3 3 99".
 inline std::string reports(const std::string& log) {
   constexpr std::string_view kMark = "checkpoint_id=";

@@ -23,17 +23,6 @@ void make_big_text(gamekit::ScriptBuilder& s) {
   for (int i = 0; i < 10; ++i) s.call("strcatf_string", {kBig, kBig});
 }
 
-// Does `body` again and again within the frame in which it began, then reports how often.
-void count_within_a_frame(gamekit::ScriptBuilder& s, const gamekit::ScriptBuilder::Body& body) {
-  s.mov(var(1), s.call("qel_time_ms"));
-  s.mov(var(2), 0);
-  const gamekit::Point again = s.here();
-  body();
-  s.op(Opcode::Add, var(2), 1);
-  s.when_equal(s.call("qel_time_ms"), var(1), [&] { s.jump(again); });
-  report(s, var(2));
-}
-
 // A voice list of `members` records, each naming `member`.
 Bytes voice_list(int members, std::string_view member) {
   std::string records;

@@ -4,6 +4,14 @@
 
 #include <map>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "base/ascii.h"
+#include "base/work_budget.h"
+#include "harness/child_process.h"
+#include "harness/script_reports.h"
 #include "harness/test_game.h"
 #include "save/portable_save.h"
 #include "save/slot_file.h"
@@ -157,6 +165,168 @@ TEST(SaveFolder, TheSlotFilesAreKeptWithinTheFoldersBound) {
       EXPECT_THAT(run.out, HasSubstr("the script has ended")) << "kept in memory";
     }
   }
+}
+
+// A slot file's copy is read and written whole, and a load reads a file that holds a save once, so
+// each is charged to the frame's work at its bytes, as a save is: a loop of them ends its frame as
+// a loop of saves does, where a game's loop of copies had held one frame for minutes.
+TEST(SaveFolder, CopiesAndLoadsEndTheFrameAsSavesDo) {
+  constexpr u64 kMiB = u64{1} << 20;
+  constexpr u64 kCopied = 2 * kMiB;
+  constexpr u64 kLoaded = 32 * kMiB;
+  struct Case {
+    const char* name;
+    const char* call;
+    i32 source;
+    u64 charged;  // for each call
+  };
+  for (const Case& test :
+       {Case{"copied", "copy_file", 5, kCopied * (1 + WorkBudget::kBytesPerByteWritten)},
+        Case{"loaded", "load", 6, kLoaded}}) {
+    SCOPED_TRACE(test.name);
+    TestGame game;
+    Bytes copied = slot_file(0);
+    copied.resize(kCopied);
+    game.folder.write("save/save005.dat", copied);
+    // It says it holds a save of a version to come: read whole, and found not to load.
+    Bytes start = build_native_save_header({});
+    const std::string version = std::string(kPortableSaveMagic) + "\xFF\xFF\xFF\x7F";
+    start.insert(start.end(), version.begin(), version.end());
+    game.folder.write("save/save006.dat", start);
+    const Path loaded = game.folder.root() / "save/save006.dat";
+    fs::resize_file(loaded, kLoaded);
+    gamekit::ScriptBuilder& s = game.script;
+    count_within_a_frame(s, [&] {
+      if (std::string_view(test.call) == "load") {
+        s.call("load", {test.source});
+      } else {
+        s.call("copy_file", {test.source, 1});
+      }
+    });
+    s.idle();
+    const ProgramRun run = game.play("--frames 3");
+    EXPECT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+    const u64 calls = parse_integer<u64>(reports(run.log)).value_or(0);
+    EXPECT_GE(calls, WorkBudget::kBytesPerFrame / test.charged) << reports(run.log);
+    EXPECT_LE(calls, WorkBudget::kBytesPerFrame / test.charged + 1);
+  }
+}
+
+#ifndef _WIN32
+struct FileOnDisk {
+  bool operator==(const FileOnDisk&) const = default;
+
+  u64 inode = 0;
+  u64 size = 0;
+  u64 disk = 0;  // what it takes of the disk
+};
+
+FileOnDisk on_disk(const Path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return {status.st_ino, static_cast<u64>(status.st_size),
+          static_cast<u64>(status.st_blocks) * 512};
+}
+#endif
+
+// Games ship slot files, in their own folder and in `data`, and some of them hold nothing but
+// their length. A lock writes its word into the header where the file lies, and nothing else: such
+// a file keeps the disk that it took, where a lock that copied it whole took its length of the disk
+// for each, past the save folder's bound.
+TEST(SaveFolder, ALockWritesOnlyItsWord) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows tells no program how much of the disk a file takes";
+#else
+  constexpr u64 kLength = u64{256} << 20;
+  TestGame game;
+  game.folder.write("save005.dat", "");
+  const Path in_root = game.folder.root() / "save005.dat";
+  game.folder.write("data/save006.dat", "");
+  const Path in_data = game.folder.root() / "data/save006.dat";
+  for (const Path& sparse : {in_root, in_data}) fs::resize_file(sparse, kLength);
+  game.folder.write("save/save007.dat", slot_file(0));
+  const Path in_save = game.folder.root() / "save/save007.dat";
+  const std::map<i32, Path> files = {{5, in_root}, {6, in_data}, {7, in_save}};
+  std::map<i32, FileOnDisk> before;
+  for (const auto& [slot, path] : files) before[slot] = on_disk(path);
+
+  gamekit::ScriptBuilder& s = game.script;
+  for (const auto& [slot, path] : files) {
+    s.call("save_lock_not_open_savefileno", {0x51 + slot, slot});
+    report(s, s.call("is_save_lock", {slot}));
+  }
+  s.idle();
+  const ProgramRun run = game.play("--frames 3");
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_EQ(reports(run.log), "86 87 88");
+  for (const auto& [slot, path] : files) {
+    SCOPED_TRACE(slot);
+    const FileOnDisk after = on_disk(path);
+    EXPECT_EQ(after.inode, before[slot].inode) << "the file was made anew";
+    EXPECT_EQ(after.size, before[slot].size);
+    EXPECT_LE(after.disk, before[slot].disk + 64 * 1024);
+    EXPECT_EQ(read_file_range(path, 0, 4).value(), ByteWriter().write<u32>(0x51 + slot).bytes());
+  }
+  const Bytes shipped = slot_file(0);
+  EXPECT_EQ(read_file_range(in_save, 4, shipped.size() - 4).value(),
+            Bytes(shipped.begin() + 4, shipped.end()));
+#endif
+}
+
+// A slot file as large as one may be, which holds nothing: what tells that it holds no save, its
+// header and the start of what follows, is all that is read of it. Read whole it would not fit in
+// this address space.
+TEST(SaveFolder, ALargeSlotFileThatHoldsNoSaveIsNotRead) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  TestGame game;
+  game.folder.write("save/save005.dat", "");
+  const Path sparse = game.folder.root() / "save/save005.dat";
+  fs::resize_file(sparse, kMaxSlotFileBytes - 1);
+  gamekit::ScriptBuilder& s = game.script;
+  report(s, s.call("load", {5}));
+  s.idle();
+  game.write_script();
+  const ProgramRun run =
+      run_tova(fmt::format("'{}' --headless --frames 3", game.folder.root().string()),
+               "ulimit -v 1000000; QEL_LOG=debug");
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_EQ(reports(run.log), "0");
+  EXPECT_THAT(run.log, HasSubstr("load slot=5 file present but has no resumable snapshot"));
+  EXPECT_THAT(run.log, testing::Not(HasSubstr("memory")));
+}
+
+// A save held in memory, as the save folder cannot be written, that the player deletes is gone:
+// not loaded, not shown, and not written when the game ends, though the folder can be written by
+// then.
+TEST(SaveFolder, ADeletedSaveHeldInMemoryStaysDeleted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows test cannot send the program a signal";
+#else
+  TestGame game;
+  game.folder.write("save", "a file where the folder would be");
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("savepoint", {0});
+  s.call("save", {1, 3});
+  s.call("save", {1, 4});
+  report(s, s.call("delete_file", {3}));
+  report(s, s.call("is_save", {3}));
+  report(s, s.call("load", {3}));
+  s.idle();
+  game.write_script();
+  const TempFolder streams;
+  ChildProcess program(fmt::format("QEL_LOG=debug '{}' '{}' --headless --frames 100000000 2>'{}'",
+                                   TOVA_PROGRAM, game.folder.root().string(),
+                                   (streams / "log").string()));
+  const auto log = [&] {
+    return std::string(as_chars(read_whole_file(streams / "log").value_or(Bytes{})));
+  };
+  ASSERT_TRUE(eventually([&] { return reports(log()).size() >= 5; }));
+  fs::remove(game.folder.root() / "save");
+  EXPECT_EQ(program.stop(SIGTERM), 0);
+  EXPECT_EQ(reports(log()), "1 0 0");
+  EXPECT_FALSE(fs::exists(game.folder.root() / "save/save003.dat")) << log();
+  EXPECT_TRUE(open_save_file(game.folder.root() / "save/save004.dat")) << log();
+#endif
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "calls/call_tables.h"
 #include "font/text_render.h"
 #include "gfx/sprite_ops.h"
+#include "runtime/savepoints.h"
 #include "runtime/stage_passes.h"
 #include "save/slot_file.h"
 
@@ -19,11 +20,10 @@ constexpr i32 kLeastTextSize = 16;
 
 // In the time of day of the player's own zone: one who saved at half past three in Tokyo does not
 // look for the save at half past six of the day before.
-std::optional<chrono::local_seconds> modification_time(const World& world, const Path& path) {
-  std::error_code error;
-  const auto time = std::filesystem::last_write_time(path, error);
-  if (error) return std::nullopt;
-  const auto utc = std::max(chrono::floor<chrono::seconds>(chrono::file_clock::to_sys(time)),
+std::optional<chrono::local_seconds> modification_time(World& world, i32 slot) {
+  const auto time = slot_files(world).modified(slot);
+  if (!time) return std::nullopt;
+  const auto utc = std::max(chrono::floor<chrono::seconds>(chrono::file_clock::to_sys(*time)),
                             chrono::sys_seconds{});
   return chrono::local_seconds(utc.time_since_epoch() + world.host->utc_offset(utc));
 }
@@ -76,9 +76,9 @@ void draw_save_text(World& world, SaveScreenPlace place, std::string_view text,
        fmt::format("{}:{}", key_prefix, text));
 }
 
-Thumbnail slot_thumbnail(const World& world, i32 slot) {
+Thumbnail slot_thumbnail(World& world, i32 slot) {
   if (const auto held = value_in(world.runtime.save.memory_slots, slot)) return (*held)->thumbnail;
-  const auto header = read_slot_header(world.resolver.game_root(), slot);
+  const auto header = slot_files(world).read_header(slot);
   return header ? header->thumbnail : Thumbnail{};
 }
 
@@ -103,11 +103,11 @@ ExtcallOutcome thumbnail_set(CallContext& call, Args<4> args) {
 ExtcallOutcome savetimedraw(CallContext& call, Args<5> args) {
   const auto [sprite_slot, save_slot, x, y, mode] = args;
   const std::string file_name = save_slot_file_name(save_slot);
-  const auto path = find_slot_file(call.world.resolver.game_root(), save_slot);
+  const auto path = slot_files(call.world).find(save_slot);
   if (!path) {
     TOVA_TRACE("[trace-save] savetimedraw slot={} save_slot={} filename={} missing", sprite_slot,
                save_slot, file_name);
-  } else if (const auto time = modification_time(call.world, *path)) {
+  } else if (const auto time = modification_time(call.world, save_slot)) {
     const std::string text = format_time(*time, mode);
     draw_save_text(call.world, {sprite_slot, x, y}, text, "save-time:" + file_name, kLeastTimeSize);
     TOVA_TRACE("[trace-save] savetimedraw slot={} save_slot={} path={} text={} pos=({},{}) mode={}",
@@ -121,8 +121,7 @@ ExtcallOutcome savetimedraw(CallContext& call, Args<5> args) {
 
 ExtcallOutcome savedaydraw(CallContext& call, Args<5> args) {
   const auto [sprite_slot, save_slot, x, y, weekday] = args;
-  const auto path = find_slot_file(call.world.resolver.game_root(), save_slot);
-  const auto time = path ? modification_time(call.world, *path) : std::nullopt;
+  const auto time = modification_time(call.world, save_slot);
   if (!time) return Value{1};
   const std::string text = format_date(*time, weekday != 0);
   draw_save_text(call.world, {sprite_slot, x, y}, text, "save-day", kLeastTextSize);
@@ -133,7 +132,7 @@ ExtcallOutcome savedaydraw(CallContext& call, Args<5> args) {
 
 ExtcallOutcome savetextdraw(CallContext& call, Args<4> args) {
   const auto [sprite_slot, save_slot, x, y] = args;
-  const auto header = read_slot_header(call.world.resolver.game_root(), save_slot);
+  const auto header = slot_files(call.world).read_header(save_slot);
   if (!header || header->title.empty()) return Value{1};
   std::string text = header->title;
   if (!is_valid_utf8(text))

@@ -12,12 +12,6 @@
 namespace tova {
 namespace {
 
-const Path& game_root(const CallContext& call) { return call.world.resolver.game_root(); }
-
-// What looking for a slot's file takes: seven places where it may be, each two or three parts deep,
-// and each part looked at.
-constexpr u64 kLookUpsPerSlot = 20;
-
 ExtcallOutcome save(CallContext& call, Args<2> args) {
   SaveState& state = call.runtime.save;
   const auto [slot, keep_as_new] = args;
@@ -35,17 +29,26 @@ ExtcallOutcome save(CallContext& call, Args<2> args) {
   return Value{1};
 }
 
-// A save in memory is always newer than the slot's file.
-SharedSnapshot load_slot_snapshot(CallContext& call, i32 slot) {
+// A save in memory is always newer than the slot's file. Gives the reason when there is none, or
+// nothing when the slot has no file to give one.
+SharedSnapshot load_slot_snapshot(CallContext& call, i32 slot, std::optional<Error>& reason) {
   SharedSnapshot snapshot = value_in(call.runtime.save.memory_slots, slot).value_or(nullptr);
+  SlotFiles slots = slot_files(call.world);
   if (!snapshot) {
-    auto read = find_and_open_slot_save(game_root(call), slot);
-    if (read && resumes_in_script(call.world, *read)) snapshot = share(std::move(*read));
+    auto read = slots.open(slot);
+    if (read && resumes_in_script(call.world, *read)) {
+      snapshot = share(std::move(*read));
+    } else if (read) {
+      reason =
+          Error(fmt::format("it resumes at 0x{:08X}, past the end of Script.src", read->resume_pc));
+    } else {
+      reason = read.error();
+    }
   }
   if (snapshot) {
     TOVA_TRACE("[trace-save] load slot={} pc=0x{:08X} sprites={}", slot, snapshot->resume_pc,
                snapshot->sprites.size());
-  } else if (auto imported = load_slot_native(slot, capture_save_snapshot(call.world),
+  } else if (auto imported = load_slot_native(slots, slot, capture_save_snapshot(call.world),
                                               call.world.resolver, call.strings())) {
     snapshot = share(std::move(*imported));
     TOVA_TRACE("[trace-save] load slot={} imported original save, resume pc=0x{:08X}", slot,
@@ -79,21 +82,18 @@ ExtcallOutcome apply_loaded_snapshot(CallContext& call, const SharedSnapshot& sn
 
 ExtcallOutcome load(CallContext& call, Args<1> args) {
   const auto [slot] = args;
-  const SharedSnapshot snapshot = load_slot_snapshot(call, slot);
+  std::optional<Error> reason;
+  const SharedSnapshot snapshot = load_slot_snapshot(call, slot, reason);
   call.runtime.save.last_save_result = snapshot != nullptr;
   if (snapshot) return apply_loaded_snapshot(call, snapshot);
 
-  const auto file = find_slot_file(game_root(call), slot);
+  // The file was read once, and its failure kept for the reason.
+  const auto file = slot_files(call.world).find(slot);
   const bool has_file = file.has_value();
   if (has_file) {
-    // Read again, now that it has failed, for the reason.
-    const auto read = open_save_file(*file);
-    const std::string reason =
-        read ? fmt::format("it resumes at 0x{:08X}, past the end of Script.src", read->resume_pc)
-             : read.error().with_causes();
     TOVA_WARN(log::kRuntime,
               "[trace-save] load slot={} file present but has no resumable snapshot: {}: {}", slot,
-              path_to_utf8(*file), reason);
+              path_to_utf8(*file), reason ? reason->with_causes() : "it holds no save");
   }
   TOVA_TRACE("[trace-save] load slot={} file={} snapshot=false", slot, has_file);
   return Value{0};
@@ -102,9 +102,9 @@ ExtcallOutcome load(CallContext& call, Args<1> args) {
 // Slot -1 asks whether there is any numbered save.
 ExtcallOutcome is_save(CallContext& call, Args<1> args) {
   SaveState& state = call.runtime.save;
+  SlotFiles slots = slot_files(call.world);
   const auto is_taken = [&](i32 slot) {
-    call.world.work.charge_look_ups(kLookUpsPerSlot);
-    return state.memory_slots.contains(slot) || slot_has_file(game_root(call), slot);
+    return state.memory_slots.contains(slot) || slots.exists(slot);
   };
   const auto [slot] = args;
   bool found = slot != -1 && is_taken(slot);
@@ -130,15 +130,17 @@ ExtcallOutcome set_load_after_process(CallContext& call) {
 
 ExtcallOutcome savesystemdata(CallContext& call) { return Value{write_system_data(call.world)}; }
 
+// A save held in memory goes with the file: deleted, it must not come back at the exit.
 ExtcallOutcome delete_file(CallContext& call, Args<1> args) {
   SaveState& state = call.runtime.save;
   const auto [slot] = args;
-  const auto path = find_slot_file(game_root(call), slot);
-  const bool deleted = path && delete_slot_file(game_root(call), *path, slot, state.folder);
-  if (deleted) state.memory_slots.erase(slot);
+  SlotFiles slots = slot_files(call.world);
+  const auto path = slots.find(slot);
+  const bool deleted = slots.remove(slot);
   if (slot == state.new_save_slot) state.new_save_slot = -1;
   TOVA_TRACE("[trace-save] delete_file slot={} path={} deleted={}", slot,
-             path_to_utf8(path.value_or(save_slot_path(game_root(call), slot))), deleted);
+             path_to_utf8(path.value_or(save_slot_path(call.world.resolver.game_root(), slot))),
+             deleted);
   return Value{deleted};
 }
 
@@ -151,13 +153,13 @@ ExtcallOutcome copy_file(CallContext& call, Args<2> args) {
     return Value{0};
   }
   // A save that is held in memory is newer than the file of its slot, and has no file of its own.
+  SlotFiles slots = slot_files(call.world);
   if (const auto held = value_in(state.memory_slots, src_slot)) {
     state.memory_slots[dest_slot] = *held;
     state.held_message_pcs[dest_slot] = value_in(state.held_message_pcs, src_slot).value_or(0);
     copied = true;
-  } else if (const auto source = find_slot_file(game_root(call), src_slot)) {
-    const auto written =
-        copy_slot_file(game_root(call), *source, dest_slot, state.folder, call.world.budget);
+  } else if (slots.find(src_slot)) {
+    const auto written = slots.copy(src_slot, dest_slot);
     if (!written) {
       TOVA_WARN(log::kRuntime, "[trace-save] copy_file dest={} src={} failed: {}", dest_slot,
                 src_slot, written.error());
@@ -179,12 +181,12 @@ ExtcallOutcome save_lock(CallContext& call, Args<2> args) {
     return Value{1};
   }
   call.runtime.save.slot_locks[slot] = static_cast<u32>(value);
-  const auto path = find_slot_file(game_root(call), slot);
-  if (!path) {
+  SlotFiles slots = slot_files(call.world);
+  if (!slots.find(slot)) {
     TOVA_TRACE("[trace-save] save_lock slot={} missing", slot);
     return Value{1};
   }
-  if (const auto written = write_slot_lock(*path, static_cast<u32>(value)); !written) {
+  if (const auto written = slots.write_lock(slot, static_cast<u32>(value)); !written) {
     TOVA_WARN(log::kRuntime, "[trace-save] save_lock slot={} write failed: {}", slot,
               written.error());
   }
@@ -194,9 +196,9 @@ ExtcallOutcome save_lock(CallContext& call, Args<2> args) {
 
 ExtcallOutcome is_save_lock(CallContext& call, Args<1> args) {
   const auto [slot] = args;
-  u32 lock = value_in(call.runtime.save.slot_locks, slot).value_or(0);
-  if (const auto path = find_slot_file(game_root(call), slot))
-    lock = read_slot_lock(*path).value_or(lock);
+  const u32 lock = slot_files(call.world)
+                       .read_lock(slot)
+                       .value_or(value_in(call.runtime.save.slot_locks, slot).value_or(0));
   TOVA_TRACE("[trace-save] is_save_lock slot={} value={}", slot, static_cast<i32>(lock));
   return Value{lock};
 }
