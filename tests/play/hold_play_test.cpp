@@ -313,7 +313,7 @@ TEST(HoldPlay, SavesAndCheckpointsHeldInMemoryCountAllThatTheyHold) {
   s.idle();
 
   const ProgramRun run = run_fast(game, "ulimit -v 1800000;", "warn", 12);
-  ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 3000);
+  ASSERT_EQ(run.exit_code, 1) << "the saves held are lost at the end" << run.log.substr(0, 3000);
   EXPECT_THAT(run.log, Not(HasSubstr("save slot=0 in memory")));
   EXPECT_THAT(run.log, Not(HasSubstr("history checkpoint 1 in memory")));
   // The rest are refused, with one warning, as none is held after the first refusal.

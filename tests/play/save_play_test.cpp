@@ -267,7 +267,8 @@ void expect_cut_writes_change_nothing([[maybe_unused]] const TestGame& game,
     SCOPED_TRACE(limit);
     const std::string limited = fmt::format("ulimit -c 0; ulimit -f {};", limit / kBlock);
     const ProgramRun failed = run_after(limited + " trap '' XFSZ;");
-    EXPECT_EQ(failed.exit_code, 0);
+    // A save that could not be written is lost at the end, and the exit says so.
+    EXPECT_EQ(failed.exit_code, failure.starts_with("save slot=") ? 1 : 0);
     EXPECT_THAT(failed.log, HasSubstr(failure));
     EXPECT_TRUE(unchanged());
     EXPECT_EQ(files_in(folder), files_at_first) << "what an earlier run left has gone";
@@ -326,7 +327,7 @@ TEST(SavePlay, WhatTheSavesHeldInMemoryKeepOfPicturesIsBounded) {
   for (const i32 slot : {100, 3, 4}) s.call("is_save", {slot});
 
   const ProgramRun run = game.run();
-  ASSERT_EQ(run.exit_code, 0) << run.log;
+  ASSERT_EQ(run.exit_code, 1) << "the saves held are lost at the end" << run.log;
   EXPECT_THAT(run.log, testing::Not(HasSubstr("MiB that the pictures of a scene may hold")));
   // Beside the one that the scene shows, four pictures of 256 MiB and their thumbnails pass 1 GiB.
   for (const i32 slot : {4, 5, 6})
