@@ -113,6 +113,8 @@ Result<SaveSnapshot> read_portable_save(ByteSpan bytes) {
   return snapshot;
 }
 
+bool ends_early(const Error& error) { return error.message() == SaveStream::kEndOfData; }
+
 Result<Bytes> write_portable_save(SaveSnapshot snapshot, ByteSpan prefix, u32 version) {
   snapshot.version = version;
   fit_to_format(snapshot);

@@ -17,6 +17,10 @@ inline bool is_portable_save(ByteSpan bytes) {
 // Bytes after the last field are ignored.
 Result<SaveSnapshot> read_portable_save(ByteSpan bytes);
 
+// Whether `read_portable_save` failed only as the bytes ended before its last field: more of them
+// may hold the rest.
+bool ends_early(const Error& error);
+
 // Gives `prefix` and then the save. Memories, names and the scene's lists are cut to what the
 // format has room for; anything else that does not fit is an error. Only tests ask for an older
 // version.

@@ -140,9 +140,9 @@ class SaveStream {
 
   u32 version = 0;  // of the file
 
- private:
   static constexpr std::string_view kEndOfData = "unexpected end of save data";
 
+ private:
   explicit SaveStream(ByteSpan bytes) : in_(bytes) {}
   explicit SaveStream(ByteWriter& out) : in_({}), out_(&out) {}
 

@@ -144,40 +144,54 @@ std::optional<Path> SlotFiles::find(i32 slot) {
 
 bool SlotFiles::exists(i32 slot) { return find(slot) || usable(tova_data_slot_path(root_, slot)); }
 
-// The bytes read are charged once the read is over: while nothing is charged, the budget's being
-// spent can only mean that the game is to end.
-Result<Bytes> SlotFiles::read(const Path& path, u64 offset, u64 length) {
+// The bytes read are charged once the call's reading is over: until then, the budget's being
+// spent can only mean that the game is to end, unless it was spent before.
+Result<> SlotFiles::read_into(const Path& path, u64 offset, u64 length, Bytes& bytes) {
   const u64 size = TOVA_TRY(files::file_size(path));
   if (offset > size || length > size - offset) {
     return fail("cannot read {}: the file ends too early", path_to_utf8(path));
   }
   const bool can_stop = !work_.is_spent();
-  Bytes bytes;
   errno = 0;
   std::ifstream file(path, std::ios::binary);
   file.seekg(static_cast<std::streamoff>(offset));
+  const size_t end = bytes.size() + length;
   try {
-    bytes.reserve(length);
-    while (file && bytes.size() < length) {
+    bytes.reserve(end);
+    while (file && bytes.size() < end) {
       if (can_stop && work_.is_spent())
         return fail("cannot read {}: the game is ending", path_to_utf8(path));
       const size_t at = bytes.size();
-      bytes.resize(at + std::min(kReadPiece, length - at));
+      bytes.resize(at + std::min(kReadPiece, end - at));
       file.read(reinterpret_cast<char*>(&bytes[at]),
                 static_cast<std::streamsize>(bytes.size() - at));
+      unbilled_ += static_cast<u64>(file.gcount());
     }
   } catch (const std::bad_alloc&) {
     return fail("cannot read {}: there is not enough memory for its {} bytes", path_to_utf8(path),
                 length);
   }
-  work_.charge(bytes.size());
   if (!file) return stream_failure("read", path);
+  return {};
+}
+
+Result<Bytes> SlotFiles::read(const Path& path, u64 offset, u64 length) {
+  Bytes bytes;
+  TOVA_TRY(read_into(path, offset, length, bytes));
   return bytes;
 }
 
+SlotFiles::Billing::~Billing() {
+  files.work_.charge(files.unbilled_);
+  files.unbilled_ = 0;
+}
+
 // The start tells whether the rest holds a save at all, and a file that does not is not read
-// further, however large it is.
+// further, however large it is. A save holds only what its fields say, so the rest is read a piece
+// at a time, each twice as long as those before, as far as the save goes: what lies past its last
+// field is not read, and what is read, once.
 Result<SaveSnapshot> SlotFiles::open_file(const Path& path) {
+  constexpr u64 kFirstPiece = u64{1} << 20;
   const u64 size = TOVA_TRY(files::file_size(path));
   if (size > kMaxSlotFileBytes) {
     return fail("cannot read {}: it is larger than a slot file may be", path_to_utf8(path));
@@ -191,10 +205,17 @@ Result<SaveSnapshot> SlotFiles::open_file(const Path& path) {
     const Bytes magic = TOVA_TRY(read(path, offset, std::min<u64>(size - offset, 8)));
     if (!is_portable_save(magic)) return read_portable_save(magic);
   }
-  return read_portable_save(TOVA_TRY(read(path, offset, size - offset)));
+  Bytes save;
+  for (u64 piece = kFirstPiece;; piece *= 2) {
+    const u64 left = size - offset - save.size();
+    TOVA_TRY(read_into(path, offset + save.size(), std::min(piece, left), save));
+    auto snapshot = read_portable_save(save);
+    if (snapshot || !ends_early(snapshot.error()) || left <= piece) return snapshot;
+  }
 }
 
 Result<SaveSnapshot> SlotFiles::open(i32 slot) {
+  const Billing billing{*this};
   Result<SaveSnapshot> snapshot = fail("save snapshot not found");
   if (const auto path = find(slot)) snapshot = open_file(*path);
   const Path copy = tova_data_slot_path(root_, slot);
@@ -203,6 +224,7 @@ Result<SaveSnapshot> SlotFiles::open(i32 slot) {
 }
 
 Result<NativeSaveHeader> SlotFiles::read_header(i32 slot) {
+  const Billing billing{*this};
   const auto found = find(slot);
   if (!found) return fail("slot {} has no file", slot);
   const Path& path = *found;
@@ -214,12 +236,14 @@ Result<NativeSaveHeader> SlotFiles::read_header(i32 slot) {
 }
 
 Result<Bytes> SlotFiles::read_part(i32 slot, u64 offset, u64 length) {
+  const Billing billing{*this};
   const auto found = find(slot);
   if (!found) return fail("slot {} has no file", slot);
   return read(*found, offset, length);
 }
 
 Result<Bytes> SlotFiles::read_rest(i32 slot, u64 offset, u64 max_file_bytes) {
+  const Billing billing{*this};
   const auto found = find(slot);
   if (!found) return fail("slot {} has no file", slot);
   const u64 size = TOVA_TRY(files::file_size(*found));
@@ -267,6 +291,7 @@ Result<> SlotFiles::copy(i32 source, i32 dest) {
 }
 
 Result<u32> SlotFiles::read_lock(i32 slot) {
+  const Billing billing{*this};
   const Bytes start = TOVA_TRY(read_part(slot, 0, kPortableSaveMagic.size()));
   return is_portable_save(start) ? 0 : load_le<u32>(start.data());
 }
@@ -274,6 +299,7 @@ Result<u32> SlotFiles::read_lock(i32 slot) {
 // The word is written where it lies: the file keeps its size and the disk it takes, wherever it
 // was found, and a lock costs what its word does.
 Result<> SlotFiles::write_lock(i32 slot, u32 lock) {
+  const Billing billing{*this};
   const auto found = find(slot);
   if (!found) return fail("slot {} has no file", slot);
   const Path& path = *found;

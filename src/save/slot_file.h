@@ -107,14 +107,26 @@ class SlotFiles {
   std::optional<std::filesystem::file_time_type> modified(i32 slot);
 
  private:
+  // Charges what the reads since it was made have read, as it goes.
+  struct Billing {
+    explicit Billing(SlotFiles& owner) : files(owner) {}
+    Billing(const Billing&) = delete;
+    Billing& operator=(const Billing&) = delete;
+    ~Billing();
+
+    SlotFiles& files;
+  };
+
   bool usable(const Path& path);
   Result<SaveSnapshot> open_file(const Path& path);
+  Result<> read_into(const Path& path, u64 offset, u64 length, Bytes& bytes);
   Result<Bytes> read(const Path& path, u64 offset, u64 length);
 
   const Path& root_;
   SaveState& state_;
   HoldBudget& budget_;
   WorkBudget& work_;
+  u64 unbilled_ = 0;
 };
 
 }  // namespace tova

@@ -175,7 +175,7 @@ TEST(SaveFolder, TheSlotFilesAreKeptWithinTheFoldersBound) {
 TEST(SaveFolder, CopiesAndLoadsEndTheFrameAsSavesDo) {
   constexpr u64 kMiB = u64{1} << 20;
   constexpr u64 kCopied = 2 * kMiB;
-  constexpr u64 kLoaded = 32 * kMiB;
+  constexpr u64 kLoaded = 32 * kMiB;  // a little less than the save that it holds
   struct Case {
     const char* name;
     const char* call;
@@ -190,13 +190,18 @@ TEST(SaveFolder, CopiesAndLoadsEndTheFrameAsSavesDo) {
     Bytes copied = slot_file(0);
     copied.resize(kCopied);
     game.folder.write("save/save005.dat", copied);
-    // It says it holds a save of a version to come: read whole, and found not to load.
-    Bytes start = build_native_save_header({});
-    const std::string version = std::string(kPortableSaveMagic) + "\xFF\xFF\xFF\x7F";
-    start.insert(start.end(), version.begin(), version.end());
-    game.folder.write("save/save006.dat", start);
-    const Path loaded = game.folder.root() / "save/save006.dat";
-    fs::resize_file(loaded, kLoaded);
+    // A save of four pictures, cut short by its last byte: read whole, and found not to load.
+    SaveSnapshot pictures{.resume_pc = 12};
+    for (u32 colour = 0; colour < 4; ++colour) {
+      SavedSprite sprite;
+      sprite.slot = static_cast<i32>(colour);
+      sprite.texture = gamekit::flat_image(2048, 1024, 0xFF000000 | colour);
+      pictures.sprites.push_back(std::move(sprite));
+    }
+    Bytes cut = write_portable_save(pictures, build_native_save_header({})).value();
+    ASSERT_GE(cut.size(), kLoaded);
+    cut.resize(kLoaded);
+    game.folder.write("save/save006.dat", cut);
     gamekit::ScriptBuilder& s = game.script;
     count_within_a_frame(s, [&] {
       if (std::string_view(test.call) == "load") {
@@ -275,24 +280,30 @@ TEST(SaveFolder, ALockWritesOnlyItsWord) {
 #endif
 }
 
-// A slot file as large as one may be, which holds nothing: what tells that it holds no save, its
-// header and the start of what follows, is all that is read of it. Read whole it would not fit in
+// Slot files as large as one may be, which hold nothing, or a save of the newest version whose
+// fields are all zero: what tells that they hold no save, the header and the start of what follows
+// it, or the save's own fields, is all that is read of them. Read whole, either would not fit in
 // this address space.
-TEST(SaveFolder, ALargeSlotFileThatHoldsNoSaveIsNotRead) {
+TEST(SaveFolder, ALargeSlotFileIsReadNoFurtherThanItsSave) {
   if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
   TestGame game;
+  Bytes zeros = build_native_save_header({});
+  const std::string version = std::string(kPortableSaveMagic) + std::string("\x11\0\0\0", 4);
+  zeros.insert(zeros.end(), version.begin(), version.end());
   game.folder.write("save/save005.dat", "");
-  const Path sparse = game.folder.root() / "save/save005.dat";
-  fs::resize_file(sparse, kMaxSlotFileBytes - 1);
+  game.folder.write("save/save006.dat", zeros);
+  for (const char* name : {"save/save005.dat", "save/save006.dat"})
+    fs::resize_file(game.folder.root() / name, kMaxSlotFileBytes - 1);
   gamekit::ScriptBuilder& s = game.script;
   report(s, s.call("load", {5}));
+  report(s, s.call("load", {6}));
   s.idle();
   game.write_script();
   const ProgramRun run =
       run_tova(fmt::format("'{}' --headless --frames 3", game.folder.root().string()),
                "ulimit -v 1000000; QEL_LOG=debug");
   EXPECT_EQ(run.exit_code, 0) << run.log;
-  EXPECT_EQ(reports(run.log), "0");
+  EXPECT_EQ(reports(run.log), "0 0");
   EXPECT_THAT(run.log, HasSubstr("load slot=5 file present but has no resumable snapshot"));
   EXPECT_THAT(run.log, testing::Not(HasSubstr("memory")));
 }
