@@ -1,3 +1,6 @@
+#include <random>
+
+#include "font/blend.h"
 #include "font/built_in_face.h"
 #include "font/markup.h"
 #include "font/native_font.h"
@@ -211,6 +214,55 @@ TEST(TextBlock, WrapsByUnitAndHoldsAllOfItsLastLine) {
   ASSERT_GE(block.width, 13u) << "the effect's border of the widest line";
   EXPECT_NE(block.pixel(12, 2)[3], 0) << "the last column of the third A";
   EXPECT_EQ(render_text_to_rgba(fonts, kRedOnBlue, wrapped.lines, {1 << 20, 1 << 20}).width, 1u);
+}
+
+// Every source alpha over every target alpha, in rows whose clear stretches begin and end at every
+// place a stretch of four can, and a clipped picture: the same bytes as a pixel at a time.
+TEST(Blend, ARowIsBlendedAsItsPixelsAreOneByOne) {
+  std::mt19937 random(7);
+  const auto pixel = [&](u32 alpha) {
+    return std::array<u8, 4>{static_cast<u8>(random()), static_cast<u8>(random()),
+                             static_cast<u8>(random()), static_cast<u8>(alpha)};
+  };
+  for (u32 behind = 0; behind < 256; ++behind) {
+    std::vector<std::array<u8, 4>> source, target;
+    for (u32 alpha = 0; alpha < 256; ++alpha) {
+      for (u32 clear = 0; clear < alpha % 11; ++clear) source.push_back(pixel(0));
+      source.push_back(pixel(alpha));
+    }
+    for (size_t i = 0; i < source.size(); ++i) target.push_back(pixel(behind));
+    auto expected = target;
+    for (size_t i = 0; i < source.size(); ++i) {
+      blend_pixel_over(expected[i].data(), source[i].data(), source[i][3]);
+    }
+    for (const size_t skipped : {0, 1, 3}) {
+      auto blended = target;
+      std::copy_n(expected.begin(), skipped, blended.begin());
+      blend_row_over(blended[skipped].data(), source[skipped].data(), source.size() - skipped);
+      ASSERT_EQ(blended, expected) << behind << " " << skipped;
+    }
+  }
+
+  const auto image = [&](u32 width, u32 height) {
+    Bytes pixels;
+    for (u32 i = 0; i < width * height; ++i) {
+      for (const u8 byte : pixel(random() % 3 * 127)) pixels.push_back(byte);
+    }
+    return RgbaImage{width, height, SharedPixels(std::move(pixels))};
+  };
+  const RgbaImage mark = image(9, 7);
+  const RgbaImage target = image(20, 10);
+  RgbaImage whole = target, clipped = target;
+  blend_rgba_over(whole, mark, -2, 6);
+  blend_rgba_over(clipped, mark, -2, 6, {1, 7, 5, 30});
+  for (u32 y = 0; y < target.height; ++y) {
+    for (u32 x = 0; x < target.width; ++x) {
+      const bool inside = x >= 1 && x < 5 && y >= 7;
+      const RgbaImage& like = inside ? whole : target;
+      EXPECT_TRUE(std::equal(clipped.pixel(x, y), clipped.pixel(x, y) + 4, like.pixel(x, y)))
+          << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ void update_message_sprites(const MessageContext& context) {
   if (rebuilt && !rebuild_layout(context)) return put_away(context, false);
   apply_pending_alpha_deltas(context);
 
-  const TextLayout& layout = *text.layout_cache;
+  TextLayout& layout = *text.layout_cache;
   if (reveal_remaining_ms(text, context.now_ms) == 0) text.reveal_enabled = false;
   apply_tip_events(context.tips, revealed_units(text, context.tips.unit_total, context.now_ms));
   const CompositionKey key = reveal_progress(text, layout, context.now_ms);

@@ -1,8 +1,11 @@
 #include "ui/message/panel.h"
 
+#include <cstring>
+
 #include "base/arithmetic.h"
 #include "base/byte_io.h"
 #include "font/blend.h"
+#include "gfx/geometry.h"
 
 namespace tova {
 namespace {
@@ -46,20 +49,53 @@ RgbaImage dark_panel(const TextLayer& text, TextExtent measured) {
   return panel;
 }
 
-void draw_line(RgbaImage& picture, const TextLayout& layout, const TextBlockLine& line, u32 width,
-               std::optional<u32> order_progress) {
+// The columns of a line that a composition for `key` shows.
+u32 shown_width(const CompositionKey& key, size_t line, u32 text_width) {
+  if (!key.line_reveal || line < key.line_reveal->line) return text_width;
+  return line == key.line_reveal->line ? key.line_reveal->width : 0;
+}
+
+// What of a line lies on the picture: its first `columns` columns, from row `top` of the block
+// down to `bottom`.
+struct LineExtent {
+  u32 columns = 0;
+  u32 top = 0;
+  u32 bottom = 0;
+
+  bool empty() const { return columns == 0 || bottom <= top; }
+};
+
+LineExtent line_extent(const RgbaImage& picture, const TextLayout& layout,
+                       const TextBlockLine& line, u32 width) {
   const TextBlock& block = layout.text;
-  const u32 columns =
-      std::min({width, block.width, saturating_sub(picture.width, layout.text_left)});
-  const u32 bottom = std::min({saturating_add(line.top, line.height), block.height,
-                               saturating_sub(picture.height, layout.text_top)});
-  if (columns == 0) return;
+  return {std::min({width, block.width, saturating_sub(picture.width, layout.text_left)}), line.top,
+          std::min({saturating_add(line.top, line.height), block.height,
+                    saturating_sub(picture.height, layout.text_top)})};
+}
+
+// A rectangle given in any range, kept to the picture.
+PixelRect on_picture(const RgbaImage& picture, i64 left, i64 top, i64 right, i64 bottom) {
+  const auto x = [&](i64 value) {
+    return static_cast<i32>(std::clamp<i64>(value, 0, picture.width));
+  };
+  const auto y = [&](i64 value) {
+    return static_cast<i32>(std::clamp<i64>(value, 0, picture.height));
+  };
+  return {x(left), y(top), x(right), y(bottom)};
+}
+
+// The plain way, which defines the pixels: every pixel of the line tested and blended alone.
+void draw_line_afresh(RgbaImage& picture, const TextLayout& layout, const TextBlockLine& line,
+                      u32 width, std::optional<u32> order_progress) {
+  const TextBlock& block = layout.text;
+  const LineExtent extent = line_extent(picture, layout, line, width);
+  if (extent.columns == 0) return;
   u8* const pixels = picture.pixels.edit().data();
-  for (size_t row = line.top; row < bottom; ++row) {
+  for (size_t row = extent.top; row < extent.bottom; ++row) {
     const u8* from = block.pixel(0, row);
     u8* to =
         pixels + (row + layout.text_top) * picture.stride() + layout.text_left * kBytesPerPixel;
-    for (size_t column = 0; column < columns; ++column) {
+    for (size_t column = 0; column < extent.columns; ++column) {
       u32 alpha = from[3];
       if (alpha != 0 && order_progress) {
         alpha =
@@ -68,6 +104,46 @@ void draw_line(RgbaImage& picture, const TextLayout& layout, const TextBlockLine
       blend_pixel_over(to, from, alpha);
       from += kBytesPerPixel;
       to += kBytesPerPixel;
+    }
+  }
+}
+
+// The text that `key` shows, drawn within `area` of the picture. Without a reveal order a row's
+// run is blended at once.
+void draw_text(RgbaImage& picture, const TextLayout& layout, const CompositionKey& key,
+               PixelRect area) {
+  const TextBlock& block = layout.text;
+  u8* pixels = nullptr;
+  for (size_t index = 0; index < block.lines.size(); ++index) {
+    const LineExtent extent =
+        line_extent(picture, layout, block.lines[index], shown_width(key, index, block.width));
+    if (extent.empty()) continue;
+    const PixelRect drawn =
+        on_picture(picture, layout.text_left, i64{layout.text_top} + extent.top,
+                   i64{layout.text_left} + extent.columns, i64{layout.text_top} + extent.bottom)
+            .within(area);
+    if (drawn.empty()) continue;
+    if (pixels == nullptr) pixels = picture.pixels.edit().data();
+    const auto first_column = static_cast<size_t>(drawn.left) - layout.text_left;
+    const auto count = static_cast<size_t>(drawn.width());
+    for (auto y = static_cast<size_t>(drawn.top); y < static_cast<size_t>(drawn.bottom); ++y) {
+      const size_t row = y - layout.text_top;
+      const u8* from = block.pixel(first_column, row);
+      u8* to = pixels + y * picture.stride() + static_cast<size_t>(drawn.left) * kBytesPerPixel;
+      if (!key.order_progress) {
+        blend_row_over(to, from, count);
+        continue;
+      }
+      for (size_t column = first_column; column < first_column + count; ++column) {
+        u32 alpha = from[3];
+        if (alpha != 0) {
+          alpha = layout.reveal_order->revealed_alpha(row * block.width + column, alpha,
+                                                      *key.order_progress);
+        }
+        blend_pixel_over(to, from, alpha);
+        from += kBytesPerPixel;
+        to += kBytesPerPixel;
+      }
     }
   }
 }
@@ -104,13 +180,74 @@ RgbaImage wait_mark(const TextLayer& text, u32 frame) {
   });
 }
 
-void draw_wait_mark(RgbaImage& picture, const TextLayout& layout, const RgbaImage& mark) {
+std::optional<PlacedMark> placed_mark(const TextLayer& text, const TextLayout& layout,
+                                      const CompositionKey& key) {
+  if (!key.wait_mark_frame) return std::nullopt;
   const auto& lines = layout.text.lines;
   const auto last = std::find_if(lines.rbegin(), lines.rend(),
                                  [](const TextBlockLine& line) { return line.unit_count > 0; });
   const i64 x = last != lines.rend() ? last->unit_offsets.back() : 0;
   const i64 y = last != lines.rend() ? last->top : 0;
-  blend_rgba_over(picture, mark, x + layout.text_left, y + layout.text_top + kWaitMarkDrop);
+  return PlacedMark{wait_mark(text, *key.wait_mark_frame), x + layout.text_left,
+                    y + layout.text_top + kWaitMarkDrop};
+}
+
+PixelRect area_of(const RgbaImage& picture, const std::optional<PlacedMark>& mark) {
+  if (!mark) return {};
+  return on_picture(picture, mark->x, mark->y, mark->x + mark->picture.width,
+                    mark->y + mark->picture.height);
+}
+
+PixelRect joined(PixelRect a, PixelRect b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+// Where the text of a picture composed for `before` can differ from one for `after`: while a
+// reveal order moves, all of it; otherwise the columns of each line that one shows and the other
+// does not, all within one rectangle.
+PixelRect changed_text(const RgbaImage& picture, const TextLayout& layout,
+                       const CompositionKey& before, const CompositionKey& after) {
+  const TextBlock& block = layout.text;
+  if (before.order_progress != after.order_progress) {
+    return on_picture(picture, layout.text_left, layout.text_top,
+                      i64{layout.text_left} + block.width, i64{layout.text_top} + block.height);
+  }
+  PixelRect changed;
+  for (size_t index = 0; index < block.lines.size(); ++index) {
+    const TextBlockLine& line = block.lines[index];
+    const LineExtent was =
+        line_extent(picture, layout, line, shown_width(before, index, block.width));
+    const LineExtent is =
+        line_extent(picture, layout, line, shown_width(after, index, block.width));
+    if (was.columns == is.columns || is.bottom <= is.top) continue;
+    changed = joined(changed,
+                     on_picture(picture, i64{layout.text_left} + std::min(was.columns, is.columns),
+                                i64{layout.text_top} + is.top,
+                                i64{layout.text_left} + std::max(was.columns, is.columns),
+                                i64{layout.text_top} + is.bottom));
+  }
+  return changed;
+}
+
+// Composes `area` of the picture afresh: the panel's pixels, the text and the mark.
+void redraw(RgbaImage& picture, const TextLayout& layout, const CompositionKey& key,
+            const std::optional<PlacedMark>& mark, PixelRect area) {
+  if (area.empty()) return;
+  u8* const pixels = picture.pixels.edit().data();
+  const size_t stride = picture.stride();
+  const size_t left = static_cast<size_t>(area.left) * kBytesPerPixel;
+  for (auto y = static_cast<size_t>(area.top); y < static_cast<size_t>(area.bottom); ++y) {
+    std::memcpy(pixels + y * stride + left, layout.panel.pixels.data() + y * stride + left,
+                static_cast<size_t>(area.width()) * kBytesPerPixel);
+  }
+  draw_text(picture, layout, key, area);
+  if (mark) {
+    blend_rgba_over(picture, mark->picture, mark->x, mark->y,
+                    {area.left, area.top, area.right, area.bottom});
+  }
 }
 
 }  // namespace
@@ -138,18 +275,45 @@ TextLayout lay_out_panel(const TextLayer& text, TextBlock block, const FontRegis
   return layout;
 }
 
-RgbaImage compose_panel(const TextLayer& text, const TextLayout& layout,
-                        const CompositionKey& key) {
+RgbaImage compose_panel(const TextLayer& text, TextLayout& layout, const CompositionKey& key) {
+  std::optional<PlacedMark> mark = placed_mark(text, layout, key);
+  const RgbaImage& panel = layout.panel;
+  ComposedPanel next;
+  const std::optional<ComposedPanel>& spare = layout.spare;
+  if (spare && !spare->picture.pixels.is_shared() && spare->picture.width == panel.width &&
+      spare->picture.height == panel.height) {
+    next = std::move(*layout.spare);
+    redraw(next.picture, layout, key, mark, changed_text(next.picture, layout, next.key, key));
+    if (next.mark != mark) {
+      redraw(next.picture, layout, key, mark, area_of(next.picture, next.mark));
+      redraw(next.picture, layout, key, mark, area_of(next.picture, mark));
+    }
+  } else {
+    next.picture = panel;
+    draw_text(next.picture, layout, key, PixelRect::whole({panel.width, panel.height}));
+    if (mark) blend_rgba_over(next.picture, mark->picture, mark->x, mark->y);
+  }
+  next.key = key;
+  next.mark = std::move(mark);
+  layout.spare = std::exchange(layout.shown, std::move(next));
+  return layout.shown->picture;
+}
+
+RgbaImage compose_panel_afresh(const TextLayer& text, const TextLayout& layout,
+                               const CompositionKey& key) {
   RgbaImage picture = layout.panel;
   const auto& lines = layout.text.lines;
   const size_t whole_lines = key.line_reveal ? key.line_reveal->line : lines.size();
   for (size_t index = 0; index < whole_lines; ++index) {
-    draw_line(picture, layout, lines[index], layout.text.width, key.order_progress);
+    draw_line_afresh(picture, layout, lines[index], layout.text.width, key.order_progress);
   }
   if (key.line_reveal) {
-    draw_line(picture, layout, lines[whole_lines], key.line_reveal->width, key.order_progress);
+    draw_line_afresh(picture, layout, lines[whole_lines], key.line_reveal->width,
+                     key.order_progress);
   }
-  if (key.wait_mark_frame) draw_wait_mark(picture, layout, wait_mark(text, *key.wait_mark_frame));
+  if (const auto mark = placed_mark(text, layout, key)) {
+    blend_rgba_over(picture, mark->picture, mark->x, mark->y);
+  }
   return picture;
 }
 

@@ -67,6 +67,22 @@ struct CompositionKey {
   bool operator==(const CompositionKey&) const = default;
 };
 
+// The wait mark as a composition draws it: its picture, and where it lies on the panel.
+struct PlacedMark {
+  RgbaImage picture;
+  i64 x = 0;
+  i64 y = 0;
+
+  bool operator==(const PlacedMark&) const = default;
+};
+
+// A composed picture of the window, and what it shows.
+struct ComposedPanel {
+  RgbaImage picture;
+  CompositionKey key;
+  std::optional<PlacedMark> mark;
+};
+
 // One line, laid out.
 struct TextLayout {
   RgbaImage panel;
@@ -76,6 +92,10 @@ struct TextLayout {
   u32 text_top = 0;
   i32 panel_x = 0;  // on the screen
   i32 panel_y = 0;
+  // The last composition, which the text sprite shows, and the one before it, which the next is
+  // drawn into where the two differ once nothing else holds its pixels.
+  std::optional<ComposedPanel> shown;
+  std::optional<ComposedPanel> spare;
 };
 
 struct TextLayer {
