@@ -88,10 +88,15 @@ u32 mosaic_block(float progress) {
   return (kSteps - trunc_to_byte((1 - sine) * 255)) / 2 + 1;
 }
 
-RgbaImage mosaic(const RgbaImage& picture, u32 block) {
+// The mosaic's own picture, drawn from the captured one, changes in each frame too, so it is
+// drawn into the spare in the same way.
+RgbaImage mosaic(SceneTransitionState& state, u32 block) {
+  const RgbaImage& picture = state.picture;
   const PixelSize blocks = PixelSize{picture.width / block, picture.height / block}.at_least_one();
-  return resize_image_nearest(resize_image_nearest(picture, blocks, 1 / static_cast<float>(block)),
-                              size_of(picture));
+  RgbaImage next{0, 0, std::exchange(state.spare, std::move(state.mosaic.pixels))};
+  reduce_and_restore_nearest(picture, blocks, 1 / static_cast<float>(block), next);
+  state.mosaic = next;
+  return next;
 }
 
 // Crops the command to a centred rectangle, with the picture staying in its place.
@@ -113,7 +118,7 @@ float opacity(float fraction) { return static_cast<float>(trunc_to_byte(fraction
 RgbaImage advance_picture(SceneTransitionState& state, float progress) {
   if (state.kind == kFade || state.kind == kBox || state.kind == kWhiteOut) return state.picture;
   ++state.content_stamp;
-  if (state.kind == kMosaic) return mosaic(state.picture, mosaic_block(progress));
+  if (state.kind == kMosaic) return mosaic(state, mosaic_block(progress));
   const PixelSize size = size_of(state.picture);
   if (state.kind == kBlur) {
     renew_picture(state, [&](ByteSpan from, std::span<u8> to) { smooth_pixels(from, to, size); });

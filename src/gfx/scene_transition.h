@@ -30,6 +30,7 @@ struct SceneTransitionState {
   // The picture of the frame before the last, whose pixels the next frame's are written into while
   // the last frame still holds its own.
   SharedPixels spare;
+  RgbaImage mosaic;  // the mosaic's last picture
   u64 content_stamp = 0;
   bool second_half = false;  // the mosaic has captured the new scene
 };

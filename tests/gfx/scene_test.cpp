@@ -4,6 +4,7 @@
 
 #include "gfx/compositor.h"
 #include "gfx/pictures.h"
+#include "gfx/resize.h"
 #include "gfx/scene_transition.h"
 #include "gfx/sprite_draw.h"
 #include "gfx/sprite_ops.h"
@@ -127,12 +128,12 @@ TEST(SceneTransition, ShowsTheOldPictureByKind) {
   EXPECT_GT(texel(blocks, 1279, 0)[kBlue], 200);
 }
 
-// A blur and a rule wipe change their picture in every frame. Each frame's picture is the same
-// whether or not the frame before still holds its own, and the frame before keeps its pixels.
+// A blur, a mosaic and a rule wipe change their picture in every frame. Each frame's picture is the
+// same whether or not the frame before still holds its own, and the frame before keeps its pixels.
 TEST(SceneTransition, ChangesItsPictureWithoutTouchingTheFrameBefore) {
   const RgbaImage start = noise(61, 23, 5);
   const RgbaImage rule = noise(61, 23, 6);
-  for (const u32 kind : {2u, 10u}) {
+  for (const u32 kind : {2u, 6u, 10u}) {
     const auto state = [&] {
       return SceneTransitionState{
           .kind = kind,
@@ -146,18 +147,38 @@ TEST(SceneTransition, ChangesItsPictureWithoutTouchingTheFrameBefore) {
     SceneFrame before;
     Bytes shown_before;
     for (u32 now_ms = 10; now_ms < 250; now_ms += 30) {
-      SceneFrame scene;
+      SceneFrame scene{.width = start.width, .height = start.height};
+      add_layer(scene, rule);
       render_scene_transition(kept, scene, {kind, 255}, now_ms);
-      SceneFrame unshared;
+      SceneFrame unshared = scene;
+      unshared.textures.pop_back();
+      unshared.commands.pop_back();
       render_scene_transition(alone, unshared, {kind, 255}, now_ms);
-      ASSERT_EQ(scene.textures.at(0).image, unshared.textures.at(0).image) << kind << " " << now_ms;
+      ASSERT_EQ(scene.textures.at(1).image, unshared.textures.at(1).image) << kind << " " << now_ms;
       if (!before.textures.empty()) {
-        EXPECT_TRUE(std::ranges::equal(before.textures[0].image.pixels.view(), shown_before));
+        EXPECT_TRUE(std::ranges::equal(before.textures[1].image.pixels.view(), shown_before));
       }
-      shown_before.assign(scene.textures[0].image.pixels.view().begin(),
-                          scene.textures[0].image.pixels.view().end());
+      shown_before.assign(scene.textures[1].image.pixels.view().begin(),
+                          scene.textures[1].image.pixels.view().end());
       before = std::move(scene);
     }
+  }
+}
+
+// The mosaic's one pass, whatever is in the picture it is written into, against its two steps.
+TEST(SceneTransition, AMosaicIsTheReducedPictureStretchedBack) {
+  const struct {
+    u32 width, height, block;
+  } cases[] = {{61, 23, 1}, {61, 23, 2}, {61, 23, 7}, {61, 23, 129}, {5, 300, 3}, {1, 1, 4}};
+  RgbaImage result = noise(3, 2, 1);
+  for (const auto [width, height, block] : cases) {
+    const RgbaImage picture = noise(width, height, block);
+    const PixelSize reduced = PixelSize{width / block, height / block}.at_least_one();
+    const float scale = 1 / static_cast<float>(block);
+    reduce_and_restore_nearest(picture, reduced, scale, result);
+    EXPECT_EQ(result,
+              resize_image_nearest(resize_image_nearest(picture, reduced, scale), {width, height}))
+        << width << " x " << height << " by " << block;
   }
 }
 
