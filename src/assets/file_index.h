@@ -25,7 +25,9 @@ Result<FileIndex> index_files(const Path& root, TextEncoding encoding);
 bool leads_out_of(const Path& root, const Path& relative);
 
 // The first link of those on the way that leads out, as a path below `root`: the one to name when
-// the rule refuses a name.
-std::optional<Path> first_link_out(const Path& root, const Path& relative);
+// the rule refuses a name. Each part of the way is asked of the file system.
+std::optional<Path> first_link_out(
+    const Path& root, const Path& relative,
+    const files::LinkAnswers& answers = files::system_link_answers());
 
 }  // namespace tova

@@ -28,6 +28,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Windows' own numbers, which stand here so that the rule that reads them holds on any system.
+constexpr u32 kReparsePointAttribute = 0x400;
+constexpr u32 kSymbolicLinkTag = 0xA000000C;
+constexpr u32 kJunctionTag = 0xA0000003;
+#ifdef _WIN32
+static_assert(kReparsePointAttribute == FILE_ATTRIBUTE_REPARSE_POINT);
+static_assert(kSymbolicLinkTag == IO_REPARSE_TAG_SYMLINK);
+static_assert(kJunctionTag == IO_REPARSE_TAG_MOUNT_POINT);
+#endif
+
 #ifdef _WIN32
 std::error_code in_c_runtime_terms(std::error_code code) {
   constexpr std::pair<DWORD, std::errc> kSame[] = {
@@ -125,8 +135,7 @@ std::error_code visit_windows_folder(const Path& folder,
         attributes & FILE_ATTRIBUTE_REPARSE_POINT ? found.dwReserved0 : DWORD{0};
     visiting =
         visit({.path = folder / name,
-               .is_link = reparse_tag == IO_REPARSE_TAG_SYMLINK ||
-                          reparse_tag == IO_REPARSE_TAG_MOUNT_POINT,
+               .is_link = files::is_link_reparse_point(attributes, reparse_tag),
                .is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                .is_file = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0});
   } while (visiting && FindNextFileW(search, &found));
@@ -134,6 +143,43 @@ std::error_code visit_windows_folder(const Path& folder,
   FindClose(search);
   if (ended == ERROR_NO_MORE_FILES) return {};
   return {static_cast<int>(ended), std::system_category()};
+}
+
+// The link itself is opened, never what it leads to, for its reparse tag.
+bool is_link_on_disk(const Path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return false;
+  }
+  const HANDLE handle = CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // A reparse point that cannot be read may lead anywhere: it is taken for a link.
+  if (handle == INVALID_HANDLE_VALUE) return true;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  const bool read =
+      GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) != 0;
+  CloseHandle(handle);
+  return !read || files::is_link_reparse_point(tag.FileAttributes, tag.ReparseTag);
+}
+
+// As the system names the file at the end of the path, links followed, with names spelt as on
+// the disk: a folder and a link to it give the same.
+std::optional<Path> final_path_on_disk(const Path& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  std::wstring name(GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags), L'\0');
+  const DWORD length =
+      name.empty()
+          ? 0
+          : GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), kFlags);
+  CloseHandle(handle);
+  if (length == 0 || length >= name.size()) return std::nullopt;
+  name.resize(length);
+  return Path(std::move(name));
 }
 
 // Opened with a share mode of none, it is the one handle: no writer has it, nor can open it now,
@@ -192,6 +238,18 @@ std::error_code rename_durably(const Path& from, const Path& to) {
     close(folder);
   }
   return {};
+}
+
+bool is_link_on_disk(const Path& path) {
+  std::error_code error;
+  return fs::is_symlink(path, error) && !error;
+}
+
+std::optional<Path> final_path_on_disk(const Path& path) {
+  std::error_code error;
+  Path target = fs::canonical(path, error);
+  if (error) return std::nullopt;
+  return target;
 }
 
 // Its lock taken, and the name still its own, no writer has it: a writer holds its lock until it
@@ -297,14 +355,23 @@ bool files::is_regular_file(const Path& path) {
   return fs::is_regular_file(path, ignored);
 }
 
-bool files::links_out_of(const Path& path, const Path& folder) {
-  std::error_code error;
-  if (!fs::is_symlink(path, error) || error) return false;
-  const Path target = fs::canonical(path, error);
-  if (error) return true;
-  const Path root = fs::canonical(folder, error);
-  if (error) return true;
-  return std::ranges::mismatch(root, target).in1 != root.end();
+bool files::is_link_reparse_point(u32 attributes, u32 reparse_tag) {
+  return (attributes & kReparsePointAttribute) != 0 &&
+         (reparse_tag == kSymbolicLinkTag || reparse_tag == kJunctionTag);
+}
+
+const files::LinkAnswers& files::system_link_answers() {
+  static const LinkAnswers kAnswers{.is_link = is_link_on_disk, .final_path = final_path_on_disk};
+  return kAnswers;
+}
+
+bool files::links_out_of(const Path& path, const Path& folder, const LinkAnswers& answers) {
+  if (!answers.is_link(path)) return false;
+  const std::optional<Path> target = answers.final_path(path);
+  if (!target) return true;
+  const std::optional<Path> root = answers.final_path(folder);
+  if (!root) return true;
+  return std::ranges::mismatch(*root, *target).in1 != root->end();
 }
 
 std::string files::reason(std::error_code error) { return in_c_runtime_terms(error).message(); }

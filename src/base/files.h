@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,27 @@ namespace files {
 bool is_regular_file(const Path& path);
 Result<u64> file_size(const Path& path);
 
-// Whether `path` is a symbolic link whose target, or lack of one, lies outside `folder`. A name
-// that a game chose must not reach the rest of the machine through one.
-bool links_out_of(const Path& path, const Path& folder);
+// What the rule on links asks of the file system, so that the rule can be shown on the answers
+// of a system that the tests cannot make links on.
+struct LinkAnswers {
+  // Whether the path itself, not what it leads to, is a link.
+  std::function<bool(const Path&)> is_link;
+  // Where the path ends, every link on its way followed; nothing where it leads nowhere.
+  std::function<std::optional<Path>(const Path&)> final_path;
+};
+
+// This system's answers. On Windows a link is told by the reparse point of the path, as the C++
+// library there sees neither symbolic links nor junctions, and followed by the system itself.
+const LinkAnswers& system_link_answers();
+
+// Whether Windows' attributes and reparse tag make a path a link: a symbolic link or a junction.
+// Other reparse points, such as a file kept in the cloud, are the files that they seem.
+bool is_link_reparse_point(u32 attributes, u32 reparse_tag);
+
+// Whether `path` is a link whose target, or lack of one, lies outside `folder`. A name that a game
+// chose must not reach the rest of the machine through one.
+bool links_out_of(const Path& path, const Path& folder,
+                  const LinkAnswers& answers = system_link_answers());
 
 // One entry of a folder, as the folder's listing tells of it.
 struct FolderEntry {

@@ -1,7 +1,9 @@
 #include "assets/core_assets.h"
+#include "assets/file_index.h"
 #include "assets/ini_document.h"
 #include "assets/script_image.h"
 #include "support/bytes.h"
+#include "support/link_answers.h"
 #include "support/log_capture.h"
 #include "support/results.h"
 #include "support/temp_folder.h"
@@ -53,6 +55,40 @@ TEST_F(GameFiles, AreFoundThroughAFolderThatLinksBackToTheRoot) {
   const AssetResolver resolver = open();
   EXPECT_EQ(text(resolver.read_asset("bg/room.tga")), "room");
   EXPECT_FALSE(resolver.has_asset("missing.tga"));
+}
+
+// A junction at any part of the way leads out as a link does, for reads and writes alike: Windows'
+// answers, as no test can make one there.
+TEST(FileIndex, AJunctionOnTheWayOfANameLeadsOut) {
+  const std::string root = R"(C:\Games\ro1)";
+  const files::LinkAnswers answers = answers_of({
+      {root, {false, R"(\\?\C:\Games\ro1)"}},
+      {root + R"(\save)", {false, R"(\\?\C:\Games\ro1\save)"}},
+      {root + R"(\save\tova_data)", {true, R"(\\?\C:\Users\player\Documents)"}},
+      {root + R"(\data)", {true, R"(\\?\C:\Games\ro1\save)"}},
+  });
+  const Path out = windows_path(R"(save\tova_data)");
+  EXPECT_EQ(first_link_out(windows_path(root), out / "system.ini", answers), out);
+  EXPECT_EQ(first_link_out(windows_path(root), out, answers), out);
+  EXPECT_EQ(first_link_out(windows_path(root), windows_path(R"(data\save000.dat)"), answers),
+            std::nullopt);
+  EXPECT_EQ(first_link_out(windows_path(root), windows_path(R"(save\save000.dat)"), answers),
+            std::nullopt);
+}
+
+// The folders are walked without a call for each level, so that a deep folder cannot exhaust the
+// stack, and no deeper than any game nests them.
+TEST_F(GameFiles, AreListedThroughFoldersNestedAsDeepAsTheBound) {
+  std::string deepest;
+  for (int depth = 0; depth < 256; ++depth) deepest += "a/";
+  write(deepest + "end.txt", "the end");
+  EXPECT_EQ(text(open().read_asset(deepest + "end.txt")), "the end");
+
+  std::filesystem::create_directory(temp / "game" / path_from_utf8(deepest) / "a");
+  const auto refused = AssetResolver::open(temp / "game", TextEncoding::ShiftJis, TextLanguage::Jp);
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error().with_causes(),
+              HasSubstr("holds folders nested more than 256 deep, too deep to be a game folder"));
 }
 
 TEST_F(GameFiles, AreSearchedInRootThenDataThenLanguageThenListedFolders) {

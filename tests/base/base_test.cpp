@@ -22,6 +22,7 @@
 #include "base/utf8.h"
 #include "support/bit_writer.h"
 #include "support/bytes.h"
+#include "support/link_answers.h"
 #include "support/log_capture.h"
 #include "support/results.h"
 #include "support/temp_folder.h"
@@ -271,6 +272,73 @@ TEST(Files, AWriteGoesThroughNoLinkAndACopyIsBounded) {
   EXPECT_TRUE(files::links_out_of(folder / "save/broken", folder / "save"));
   EXPECT_FALSE(files::links_out_of(folder / "save/in", folder / "save"));
   EXPECT_FALSE(files::links_out_of(path, folder / "save"));
+}
+
+// Windows tells a link by its reparse point and where it ends by the name of what it opens, which
+// holds every link on the way followed and names as the disk spells them.
+TEST(Files, ALinkLeadsOutWhereWindowsSaysThatItEndsOutsideTheFolder) {
+  constexpr u32 kFolder = 0x10;
+  constexpr u32 kReparsePoint = 0x400;
+  EXPECT_TRUE(files::is_link_reparse_point(kFolder | kReparsePoint, 0xA0000003));  // a junction
+  EXPECT_TRUE(files::is_link_reparse_point(kReparsePoint, 0xA000000C));   // a symbolic link
+  EXPECT_FALSE(files::is_link_reparse_point(kReparsePoint, 0x9000001A));  // a file in the cloud
+  EXPECT_FALSE(files::is_link_reparse_point(kFolder, 0));
+
+  const std::string root = R"(C:\Games\ro1)";
+  const std::string link = root + R"(\save)";
+  const struct {
+    const char* what;
+    std::optional<std::string> root_ends_at;
+    AnsweredPath answer;
+    bool leads_out;
+  } cases[] = {
+      {"a junction to the player's documents",
+       R"(\\?\C:\Games\ro1)",
+       {true, R"(\\?\C:\Users\player\Documents)"},
+       true},
+      {"a junction to a folder of the game",
+       R"(\\?\C:\Games\ro1)",
+       {true, R"(\\?\C:\Games\ro1\data\save)"},
+       false},
+      {"a link to the game folder itself",
+       R"(\\?\C:\Games\ro1)",
+       {true, R"(\\?\C:\Games\ro1)"},
+       false},
+      {"a junction to another game whose name begins with this one's",
+       R"(\\?\C:\Games\ro1)",
+       {true, R"(\\?\C:\Games\ro10\save)"},
+       true},
+      {"a junction to the folder above", R"(\\?\C:\Games\ro1)", {true, R"(\\?\C:\Games)"}, true},
+      {"a link that leads nowhere", R"(\\?\C:\Games\ro1)", {true, std::nullopt}, true},
+      {"a game folder reached through a junction",
+       R"(\\?\D:\ro1)",
+       {true, R"(\\?\D:\ro1\save)"},
+       false},
+      {"a game folder that cannot be opened",
+       std::nullopt,
+       {true, R"(\\?\C:\Games\ro1\data)"},
+       true},
+      {"a folder that is no link, whatever its name says",
+       R"(\\?\C:\Games\ro1)",
+       {false, R"(\\?\C:\Users)"},
+       false},
+  };
+  for (const auto& [what, root_ends_at, answer, leads_out] : cases) {
+    SCOPED_TRACE(what);
+    const files::LinkAnswers answers = answers_of({{root, {false, root_ends_at}}, {link, answer}});
+    EXPECT_EQ(files::links_out_of(windows_path(link), windows_path(root), answers), leads_out);
+  }
+
+  // The system's own answers of a plain folder, as Windows gives them under Wine too.
+  const TempFolder folder;
+  const Path inside = folder / "save";
+  std::filesystem::create_directory(inside);
+  const files::LinkAnswers& system = files::system_link_answers();
+  EXPECT_FALSE(system.is_link(inside));
+  ASSERT_TRUE(system.final_path(inside));
+  EXPECT_TRUE(std::filesystem::equivalent(*system.final_path(inside), inside));
+  EXPECT_FALSE(system.final_path(folder / "missing"));
+  EXPECT_FALSE(files::links_out_of(inside, folder.path()));
 }
 
 }  // namespace

@@ -111,5 +111,22 @@ TEST(DamagedFiles, AreToldOfWithTheFileAndTheReason) {
   }
 }
 
+// Folders nested deeper than any game's are refused, as a folder of too many files is, where they
+// once took the whole of the stack that a Windows program has, and ended it without a word.
+TEST(DamagedFiles, AGameFolderNestedTooDeepIsRefused) {
+  TestGame game;
+  game.script.idle();
+  game.write_script();
+  Path deep = game.folder.root();
+  for (int depth = 0; depth < 1400; ++depth)
+    ASSERT_TRUE(std::filesystem::create_directory(deep /= "a"));
+  const ProgramRun run = game.play("--frames 2");
+  EXPECT_EQ(run.exit_code, 1) << run.log;
+  EXPECT_THAT(run.log,
+              HasSubstr(fmt::format(
+                  "{} holds folders nested more than 256 deep, too deep to be a game folder",
+                  game.folder.root().string())));
+}
+
 }  // namespace
 }  // namespace tova::test
