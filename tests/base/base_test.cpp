@@ -335,8 +335,8 @@ TEST(Files, ALinkLeadsOutWhereWindowsSaysThatItEndsOutsideTheFolder) {
   std::filesystem::create_directory(inside);
   const files::LinkAnswers& system = files::system_link_answers();
   EXPECT_FALSE(system.is_link(inside));
-  ASSERT_TRUE(system.final_path(inside));
-  EXPECT_TRUE(std::filesystem::equivalent(*system.final_path(inside), inside));
+  ASSERT_TRUE(system.final_path(inside) && system.final_path(folder.path()));
+  EXPECT_EQ(*system.final_path(inside), *system.final_path(folder.path()) / "save");
   EXPECT_FALSE(system.final_path(folder / "missing"));
   EXPECT_FALSE(files::links_out_of(inside, folder.path()));
 }
