@@ -9,12 +9,16 @@ struct Viewport {
   // The picture stretched over the whole window.
   static Viewport filling(PixelSize window) { return {window, PixelRect::whole(window)}; }
 
-  // The largest centred rectangle with the picture's proportions. Its sides must not be 0.
+  // The largest centred rectangle with the picture's proportions, to the nearest pixel: a window
+  // sized from one side of the picture has no bar of a pixel. Its sides must not be 0.
   static Viewport fitting(PixelSize window, PixelSize picture) {
+    const auto side = [](u64 across, u64 along, u64 other) {
+      return (2 * across * along + other) / (2 * other);
+    };
     const auto width = static_cast<i32>(
-        std::min<u64>(window.width, u64{window.height} * picture.width / picture.height));
+        std::min<u64>(window.width, side(window.height, picture.width, picture.height)));
     const auto height = static_cast<i32>(
-        std::min<u64>(window.height, u64{window.width} * picture.height / picture.width));
+        std::min<u64>(window.height, side(window.width, picture.height, picture.width)));
     const i32 left = (static_cast<i32>(window.width) - width) / 2;
     const i32 top = (static_cast<i32>(window.height) - height) / 2;
     return {window, {left, top, left + width, top + height}};

@@ -144,8 +144,7 @@ Viewport Window::cursor_viewport() const {
 
 Viewport Window::viewport_in(int width, int height) const {
   const PixelSize size{saturate<u32>(width), saturate<u32>(height)};
-  return keep_proportions_ && is_full_screen() ? Viewport::fitting(size, logical_size_)
-                                               : Viewport::filling(size);
+  return keep_proportions_ ? Viewport::fitting(size, logical_size_) : Viewport::filling(size);
 }
 
 }  // namespace tova

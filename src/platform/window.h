@@ -1,5 +1,6 @@
-// The game's window. The picture is stretched over it; only on the full screen, whose shape nobody
-// chose, can the picture keep its proportions between black bars.
+// The game's window. The picture keeps its proportions in it, between black bars where the window
+// has another shape, on the full screen and in a window that the player has resized alike: a
+// stretched picture looks broken. A script may ask for the picture to be stretched instead.
 #pragma once
 
 #include <memory>

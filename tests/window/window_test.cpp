@@ -20,7 +20,8 @@ const std::string kOpenGl = "QEL_RENDERER=OpenGL";
 
 // 320 x 180: red on the left and blue on the right, which turns all red on a click.
 struct TwoColourGame : TestGame {
-  TwoColourGame() {
+  explicit TwoColourGame(bool stretched = false) {
+    if (stretched) script.call("change_aspect_mode", {1});
     folder.write("SYSTEM.INI", "[graphics]\ndef_cg_width=320\ndef_cg_height=180\n");
     script.call("sp_set_ex", {0, 0, 0, 1, "#FF0000"});
     script.call("sp_set_ex", {0, 0, 640, 2, "#0000FF"});  // scripts count 1280 across
@@ -33,6 +34,9 @@ struct TwoColourGame : TestGame {
 class EitherPresenter : public testing::TestWithParam<std::string> {};
 INSTANTIATE_TEST_SUITE_P(Window, EitherPresenter, testing::Values(kOpenGl, kSoftware));
 
+constexpr Rgba kBar{0, 0, 0, 255};
+
+// The picture keeps its proportions in a window of another shape, between bars.
 TEST_P(EitherPresenter, OpensAtTheGamesSizeFollowsResizingAndClosesCleanly) {
   const VirtualDisplay display({640, 480});
   TwoColourGame game;
@@ -44,14 +48,16 @@ TEST_P(EitherPresenter, OpensAtTheGamesSizeFollowsResizingAndClosesCleanly) {
 
   // The scene stands still, so only the window can tell that it needs drawing again.
   display.xdotool(fmt::format("windowmove {0} 0 0 windowsize {0} 640 480", window.id()));
-  ASSERT_TRUE(display.shows(639, 479, kBlue));
-  ASSERT_TRUE(display.shows(0, 0, kRed));
+  ASSERT_TRUE(display.shows(639, 419, kBlue));
+  ASSERT_TRUE(display.shows(0, 60, kRed));
+  EXPECT_TRUE(display.shows(0, 59, kBar));
+  EXPECT_TRUE(display.shows(639, 420, kBar));
   display.xdotool(
       fmt::format("windowunmap --sync {0} windowmap --sync {0} sleep 0.1", window.id()));
-  ASSERT_TRUE(display.shows(639, 479, kBlue));
+  ASSERT_TRUE(display.shows(639, 419, kBlue));
 
   display.xdotool("mousemove 201 241 click 1");
-  EXPECT_TRUE(display.shows(639, 479, kRed));
+  EXPECT_TRUE(display.shows(639, 419, kRed));
   EXPECT_TRUE(window.prints("mouse=(100,90)"));
 
   const ProgramRun run = window.close();
@@ -61,26 +67,37 @@ TEST_P(EitherPresenter, OpensAtTheGamesSizeFollowsResizingAndClosesCleanly) {
 }
 
 // There is no window manager to size the window for the full screen, nor to put it back.
-TEST_P(EitherPresenter, KeepsItsProportionsOnTheFullScreenOnlyAndComesBackAsResized) {
+TEST_P(EitherPresenter, KeepsItsProportionsOnTheFullScreenTooAndComesBackAsResized) {
   const VirtualDisplay display({640, 480});
   TwoColourGame game;
   GameWindow window(display, game, "--trace-input", GetParam());
   display.xdotool(fmt::format("windowmove {0} 10 20 windowsize {0} 400 300", window.id()));
-  ASSERT_TRUE(display.shows(409, 319, kBlue));
+  ASSERT_TRUE(display.shows(409, 281, kBlue));  // 225 rows from 57
+  EXPECT_TRUE(display.shows(409, 282, kBar));
 
   display.xdotool("key alt+Return");
   ASSERT_TRUE(display.shows(0, 60, kRed));
   ASSERT_TRUE(display.shows(639, 419, kBlue)) << "or Enter has reached the game";
-  EXPECT_TRUE(display.shows(0, 59, {0, 0, 0, 255}));
-  EXPECT_TRUE(display.shows(639, 420, {0, 0, 0, 255}));
+  EXPECT_TRUE(display.shows(0, 59, kBar));
+  EXPECT_TRUE(display.shows(639, 420, kBar));
   display.xdotool("mousemove 201 81");
   EXPECT_TRUE(window.prints("mouse=(100,10)"));
 
   display.xdotool("key alt+KP_Enter");
-  ASSERT_TRUE(display.shows(409, 319, kBlue));
-  EXPECT_TRUE(display.shows(10, 20, kRed));
+  ASSERT_TRUE(display.shows(409, 281, kBlue));
+  EXPECT_TRUE(display.shows(10, 57, kRed));
   EXPECT_THAT(display.xdotool("getwindowgeometry " + window.id()),
               AllOf(HasSubstr("Position: 10,20"), HasSubstr("400x300")));
+}
+
+// Unless the script asks for the picture to be stretched.
+TEST_P(EitherPresenter, StretchesThePictureWhenTheScriptAsks) {
+  const VirtualDisplay display({640, 480});
+  TwoColourGame game(true);
+  GameWindow window(display, game, "--trace-input", GetParam());
+  display.xdotool(fmt::format("windowmove {0} 0 0 windowsize {0} 640 480", window.id()));
+  ASSERT_TRUE(display.shows(639, 479, kBlue));
+  EXPECT_TRUE(display.shows(0, 0, kRed));
 }
 
 TEST_P(EitherPresenter, InjectsAndDumpsAsAHeadlessRunDoes) {
@@ -145,7 +162,8 @@ TEST(Window, TakesTheSizeAScriptAsksForUpToTheDisplays) {
   game.script.call("change_window_size", {2'000'000'000, 400});
   game.script.idle();
   GameWindow window(display, game, "--trace-input", kSoftware);
-  EXPECT_TRUE(window.prints("size=400x600"));
+  ASSERT_TRUE(window.lets_frames_pass(2));
+  EXPECT_THAT(display.xdotool("getwindowgeometry " + window.id()), HasSubstr("400x600"));
 }
 
 TEST(Window, FallsBackToSoftwareWithoutOpenGlAndEndsWithTheScript) {
