@@ -150,6 +150,24 @@ TEST_P(Presenters, FollowChangesOfPartsOfTheScene) {
   expect_drawn(frame);
 }
 
+// Every clear gives the bytes of the software presenter's, which rounds, be it of the whole
+// picture or of a part drawn again: a driver may round one and truncate the other.
+TEST_P(Presenters, ClearToTheSameBytesWholeOrInPart) {
+  constexpr Rgba kClear{5, 8, 14, 255};  // 5.1, 7.65 and 14.03 levels
+  SceneFrame frame{.commands = {SolidQuad{{10, 10, 40, 40}, {1, 0, 0, 1}}},
+                   .clear_color = {0.02, 0.03, 0.055},
+                   .width = kScreen.width,
+                   .height = kScreen.height};
+  ASSERT_OK(presenter->present(frame, Viewport::filling(kScreen)));
+  ASSERT_TRUE(display.shows(20, 20, {255, 0, 0, 255}));
+  EXPECT_TRUE(display.shows(200, 150, kClear));
+  std::get<SolidQuad>(frame.commands[0]).dst.x = 100;
+  ASSERT_OK(presenter->present(frame, Viewport::filling(kScreen)));
+  ASSERT_TRUE(display.shows(120, 20, {255, 0, 0, 255}));
+  EXPECT_TRUE(display.shows(20, 20, kClear));
+  EXPECT_TRUE(display.shows(200, 150, kClear));
+}
+
 // A scene transition's picture fading over the scene, which changes beneath it too: what is kept
 // of a frame for the next must be the scene alone.
 TEST_P(Presenters, FollowAFadeOverTheScene) {

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "gfx/compositor.h"
+#include "gfx/pixel.h"
 #include "platform/frame_dump.h"
 #include "platform/gpu/draw_batches.h"
 #include "platform/gpu/kept_picture.h"
@@ -58,6 +59,14 @@ void describe_vertices() {
   attribute(2, 4, offsetof(Vertex, color));
 }
 
+// A channel of the clear colour as the software compositor gives it, rounded to a byte here once.
+// Drivers turn a clear colour into bytes in more ways than one: Mesa's software rasteriser rounds
+// a clear of the whole picture and truncates one of a part of it. A quarter of a level above the
+// byte gives that byte either way.
+float clear_level(double channel) {
+  return (static_cast<float>(round_to_byte(channel * 255)) + 0.25f) / 255;
+}
+
 // Clears the part of the picture that is drawn again, and confines drawing to it. The picture's
 // alpha is 1 and stays so, as the window's must.
 void begin_drawing(Vec2i origin, PixelSize picture, PixelRect part, const ClearColor& color) {
@@ -65,8 +74,7 @@ void begin_drawing(Vec2i origin, PixelSize picture, PixelRect part, const ClearC
   glScissor(origin.x + part.left, origin.y + static_cast<GLint>(picture.height) - part.bottom,
             static_cast<GLsizei>(part.width()), static_cast<GLsizei>(part.height()));
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(static_cast<float>(color.r), static_cast<float>(color.g),
-               static_cast<float>(color.b), 1);
+  glClearColor(clear_level(color.r), clear_level(color.g), clear_level(color.b), 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 }
@@ -268,11 +276,16 @@ class GpuPresenter final : public Presenter {
 Result<std::variant<std::unique_ptr<Presenter>, SoftwareRasteriser>> create_gpu_presenter(
     Window& window, ClearColor fallback, bool takes_software_rasteriser) {
   auto presenter = std::make_unique<GpuPresenter>(window, fallback);
+  const auto refused = [](const Error& error) {
+    return fail_because(error, "no compatible GPU adapter");
+  };
   std::string renderer = TOVA_TRY(presenter->open_context());
+  if (const Result<> checked = window.check_requests(); !checked) return refused(checked.error());
   if (!takes_software_rasteriser && is_software_rasteriser(renderer)) {
     return SoftwareRasteriser{std::move(renderer)};
   }
   TOVA_TRY(presenter->start(renderer));
+  if (const Result<> checked = window.check_requests(); !checked) return refused(checked.error());
   return std::unique_ptr<Presenter>(std::move(presenter));
 }
 
