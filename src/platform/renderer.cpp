@@ -55,6 +55,7 @@ Result<bool> Renderer::open_gpu(const WindowOptions& options, ClearColor fallbac
     return false;
   }
   presenter_ = std::move(std::get<std::unique_ptr<Presenter>>(made));
+  window->end_set_up();
   show(std::move(window));
   return true;
 }

@@ -54,11 +54,13 @@ Result<std::unique_ptr<Window>> Window::create(const WindowOptions& options, Dra
   if (drawing == Drawing::OpenGl) {
     ask_for_opengl();
     flags |= SDL_WINDOW_OPENGL;
+    window->refusals_ = std::make_unique<WindowSystemErrors>();
   }
   window->handle_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, saturate<int>(options.size.width),
                                      saturate<int>(options.size.height), flags);
   if (!window->handle_) return fail("{}", SDL_GetError());
+  TOVA_TRY(window->check_requests());
   // X11 leaves the full screen to a window manager, and with none the window keeps its size while
   // SDL takes it to be as large as the display.
   window->covers_display_itself_ = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
@@ -66,10 +68,16 @@ Result<std::unique_ptr<Window>> Window::create(const WindowOptions& options, Dra
   return window;
 }
 
+// A window given up for OpenGL may be refused even its end.
 Window::~Window() {
   if (handle_) SDL_DestroyWindow(handle_);
+  refusals_.reset();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+Result<> Window::check_requests() { return refusals_ ? refusals_->check(handle_) : Result<>(); }
+
+void Window::end_set_up() { refusals_.reset(); }
 
 void Window::show() { SDL_ShowWindow(handle_); }
 

@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "platform/viewport.h"
+#include "platform/window_system_errors.h"
 #include "runtime/system_state.h"
 
 struct SDL_Window;
@@ -32,6 +33,13 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
   ~Window();
+
+  // While a window for OpenGL is being set up, a request that the window system refuses ends
+  // nothing, and is told of here: since the window was made, or since the last call.
+  Result<> check_requests();
+
+  // The window is set up; from now on the window system's refusals are SDL's concern.
+  void end_set_up();
 
   void show();
   void apply(const WindowRequests& requests);
@@ -58,6 +66,7 @@ class Window {
   void put(const Place& place);
   Viewport viewport_in(int width, int height) const;
 
+  std::unique_ptr<WindowSystemErrors> refusals_;  // while set up for OpenGL
   SDL_Window* handle_ = nullptr;
   PixelSize logical_size_;
   bool keep_proportions_ = true;

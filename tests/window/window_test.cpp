@@ -188,6 +188,18 @@ TEST(Window, ClosesWhileTheScriptTouchesMegabytesInEachCall) {
   EXPECT_EQ(window.close().exit_code, 0) << "the window had to be killed";
 }
 
+// A display that refuses GLX's contexts, as one that takes none made indirectly does, tells so
+// only after the call that asked: by default Xlib then ends the process.
+TEST(Window, FallsBackToSoftwareWhereTheDisplayRefusesOpenGlsContexts) {
+  const VirtualDisplay display({1280, 720});
+  TestGame game;
+  game.script.end();
+  const ProgramRun run = play_in_window(display, game, "", kOpenGl + " LIBGL_ALWAYS_INDIRECT=1");
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_THAT(run.log, ContainsPattern("GPU renderer unavailable \\(.*the X display refused "
+                                       "request .*\\); falling back to the software compositor"));
+}
+
 // This display's OpenGL is always a software rasteriser, whether or not the machine has a GPU.
 TEST(Window, DrawsInSoftwareWhereOpenGlWouldDrawOnTheProcessorUnlessAskedFor) {
   const VirtualDisplay display({320, 180});
