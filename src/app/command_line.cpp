@@ -124,7 +124,27 @@ void store_game_root(Path& root, const std::string& text) {
                     "out the backslash at the end, or double it",
                     text));
   }
+  // Where the folder is, which tells a player more than a name relative to wherever the program
+  // was started from, as a file manager or a shortcut chose.
   root = path_from_utf8(text);
+  std::error_code unknown;
+  if (Path whole = std::filesystem::absolute(root, unknown); !unknown) root = std::move(whole);
+}
+
+// In the words of a player who started the program with no game, as a double-click does.
+constexpr std::string_view kNoGameFolder =
+    kWindowsCommandLine
+        ? "no game folder was given. To play a game, drop its folder, the one that holds "
+          "Script.src, on tova.exe, or start tova.exe in a console with the folder's name after "
+          "it: tova C:\\games\\story (tova /? lists the options)"
+        : "no game folder was given. To play a game, start tova with its folder, the one that "
+          "holds Script.src, after it: tova ~/games/story (tova --help lists the options)";
+
+// The ways of asking for the help that a player may know from other programs. On Windows an
+// argument that begins with a slash is an option, and no folder.
+bool asks_for_help(std::string_view argument) {
+  if (argument == "-?") return true;
+  return kWindowsCommandLine && (argument == "/?" || equals_ignoring_case(argument, "/help"));
 }
 
 void add_game_options(CLI::App& app, EngineConfig& config) {
@@ -205,16 +225,17 @@ Result<std::variant<LaunchOptions, NothingToRun>> parse_command_line(int argc,
   add_game_options(app, options.config);
   add_diagnostic_options(app, options);
   add_trace_options(app, options.config.trace);
-  // Windows' own way of asking a program for its help.
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-  if (kWindowsCommandLine)
-    std::ranges::replace(arguments, std::string("/?"), std::string("--help"));
+  std::ranges::replace_if(arguments, asks_for_help, std::string("--help"));
   std::ranges::reverse(arguments);  // as the parser takes them
   try {
     app.parse(arguments);
   } catch (const CLI::Success& answered) {
     app.exit(answered);
     return NothingToRun{};
+  } catch (const CLI::RequiredError& error) {
+    if (app.count("GAME_ROOT") == 0) return fail("{}", kNoGameFolder);
+    return fail("{}; see tova --help", error.what());
   } catch (const CLI::ParseError& error) {
     return fail("{}; see tova --help", error.what());
   }

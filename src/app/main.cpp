@@ -14,7 +14,8 @@ namespace tova {
 namespace {
 
 // Started by a double-click, tova.exe has a console of its own, which closes as it ends: an error
-// that keeps the game from starting is shown in a message box as well.
+// that keeps the game from starting, or from going on, such as a window that cannot be opened, is
+// shown in a message box as well.
 tl::unexpected<Error> failed_to_start(const Error& error) {
   if (is_alone_in_its_console()) show_message_boxes("tova", {"Error: " + error.with_causes()});
   return tl::unexpected(error);
@@ -38,7 +39,8 @@ Result<> play(const LaunchOptions& options) {
   if (status.is_terminal() && status.kind != RuntimeStatus::Halted) {
     return fail("the script stopped: {}", status);
   }
-  return ran ? kept : ran;
+  if (!ran) return failed_to_start(ran.error());
+  return kept;
 }
 
 Result<> launch(int argc, const char* const* argv) {

@@ -18,6 +18,12 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 void expect_error(const ProgramRun& run, const std::string& cause) {
   EXPECT_EQ(run.exit_code, 1) << cause;
   EXPECT_THAT(run.log, ContainsPattern("Error: [\\s\\S]*" + cause));
@@ -44,6 +50,30 @@ TEST(Launch, SaysWhyAGameCannotBeLoaded) {
   root.write("Script.src", "Sv20checkpc..");
   std::filesystem::resize_file(root.write("Text.dat", ""), kMaxFileBytes - 1);
   expect_error(load(root.path()), "Text.dat is too large");
+}
+
+// A folder named as typed is told of as where it is: a player who dropped it on the program, or
+// started a shortcut, knows of no folder that it was relative to.
+TEST(Launch, NamesTheGameFolderWhereItIs) {
+  const std::string where = path_to_utf8(std::filesystem::current_path() / "missing-folder");
+  expect_error(run_tova("missing-folder --headless"), "cannot open the game folder " + where);
+}
+
+// A double-click with no game, or a help asked for as other programs take it.
+TEST(Launch, TellsAPlayerWhoGaveNoGameWhatToDoAndGivesTheHelpAsked) {
+  const ProgramRun none = run_tova("");
+  expect_error(none, "no game folder was given. To play a game, ");
+  EXPECT_THAT(none.log,
+              HasSubstr(kWindows ? "drop its folder, the one that holds Script.src, on tova.exe"
+                                 : "start tova with its folder, the one that holds Script.src"));
+  expect_error(run_tova("--headless"), "no game folder was given");
+  std::vector<std::string> asking = {"-?"};
+  if (kWindows) asking.insert(asking.end(), {"/?", "/help", "/HELP"});
+  for (const std::string& help : asking) {
+    const ProgramRun run = run_tova("'" + help + "'");
+    EXPECT_EQ(run.exit_code, 0) << help << run.log;
+    EXPECT_THAT(run.out, HasSubstr("GAME_ROOT")) << help;
+  }
 }
 
 // What a player most often gets wrong in the folder to play: an empty name, which Windows would
@@ -107,14 +137,11 @@ TEST(Launch, IsAConsoleProgram) {
   EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
 }
 
-// Windows' own ways: "/?" asks for the help, and a folder quoted with a backslash before its
-// closing quote, as completion writes it, takes the quote and the options after it into its name.
+// Windows' own way: a folder quoted with a backslash before its closing quote, as completion writes
+// it, takes the quote and the options after it into its name.
 TEST(Launch, AnswersAWindowsCommandLineAsItsShellMeansIt) {
   TestGame game;
   game.write_script();
-  const ProgramRun help = run_tova("/?");
-  EXPECT_EQ(help.exit_code, 0) << help.log;
-  EXPECT_THAT(help.out, HasSubstr("GAME_ROOT"));
   // What the system makes of "C:\games\some game\" --headless.
   const ProgramRun run = run_tova(fmt::format("'{}\" --headless'", game.folder.root().string()));
   expect_error(run, "holds a quote, which no name can");
@@ -122,18 +149,35 @@ TEST(Launch, AnswersAWindowsCommandLineAsItsShellMeansIt) {
 
 // Started from the desktop, the program has a console that closes as it ends: what keeps the game
 // from starting is shown in a message box as well. From a console that others share, it is not.
+// So is a double-click with no game, and a window that cannot be opened.
 TEST(Launch, ShowsWhyAGameCannotStartInAMessageBoxWhenItsConsoleIsItsOwn) {
+  TestGame game;
+  game.write_script();
+  const std::string missing = path_to_utf8(std::filesystem::current_path() / "missing-folder");
+  const std::vector<std::string> quiet = {"QEL_MESSAGE_BOX=off", "QEL_LOG=info"};
+  std::vector<std::string> no_video = quiet;
+  no_video.push_back("SDL_VIDEODRIVER=none");
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> variables;
+    std::string told;
+  } cases[] = {
+      {{"missing-folder", "--headless"}, quiet, "Error: cannot load the game in " + missing},
+      {{}, quiet, "Error: no game folder was given. To play a game, drop its folder"},
+      {{path_to_utf8(game.folder.root()), "--frames", "1"},
+       no_video,
+       "Error: cannot open a window: "},
+  };
   const TempFolder streams;
-  for (const bool own_console : {true, false}) {
-    const int exit_code = run_windows_program(TOVA_PROGRAM, {"missing-folder", "--headless"},
-                                              {"QEL_MESSAGE_BOX=off", "QEL_LOG=info"},
-                                              streams / "out", streams / "log", own_console);
-    std::string log = std::string(as_chars(read_whole_file(streams / "log").value_or(Bytes{})));
-    EXPECT_EQ(exit_code, 1);
-    EXPECT_EQ(log.find("[message-box] Error: cannot load the game in missing-folder") !=
-                  std::string::npos,
-              own_console)
-        << log;
+  for (const auto& [arguments, variables, told] : cases) {
+    for (const bool own_console : {true, false}) {
+      SCOPED_TRACE(told);
+      const int exit_code = run_windows_program(TOVA_PROGRAM, arguments, variables, streams / "out",
+                                                streams / "log", own_console);
+      std::string log = std::string(as_chars(read_whole_file(streams / "log").value_or(Bytes{})));
+      EXPECT_EQ(exit_code, 1);
+      EXPECT_EQ(log.find("[message-box] " + told) != std::string::npos, own_console) << log;
+    }
   }
 }
 
