@@ -97,6 +97,9 @@ class WindowLoop {
       told_of_stop_ = true;
       engine_.world().notices.tell("The game cannot go on: " + in_words(status));
     }
+    if (const std::optional<Error> failure = renderer_.take_failure_to_show()) {
+      engine_.world().notices.tell("The game's picture cannot be shown: " + failure->with_causes());
+    }
     show_message_boxes(options_.config.title, engine_.take_player_notices(), &renderer_.window());
   }
 

@@ -11,6 +11,11 @@ namespace {
 // Where the machine shows its devices.
 const Path kDevices = "/dev";
 
+void warn_of_fall_back(const Error& error) {
+  TOVA_WARN(kRendererLog, "GPU renderer unavailable ({}); falling back to the software compositor",
+            error.with_causes());
+}
+
 Error dump_error(const Path& path, const Error& cause) {
   return cause.wrapped(fmt::format("failed to write frame dump {}", path_to_utf8(path)));
 }
@@ -31,12 +36,11 @@ Result<Renderer> Renderer::create_renderer(const WindowOptions& options, ClearCo
               "processor, at a higher cost (QEL_RENDERER=opengl asks for it all the same)");
   } else {
     const Result<bool> opened = renderer.open_gpu(options, fallback, wish == PresenterWish::OpenGl);
-    if (opened && *opened) return renderer;
-    if (!opened) {
-      TOVA_WARN(kRendererLog,
-                "GPU renderer unavailable ({}); falling back to the software compositor",
-                opened.error().with_causes());
+    if (opened && *opened) {
+      renderer.software_.emplace(options, fallback);
+      return renderer;
     }
+    if (!opened) warn_of_fall_back(opened.error());
   }
   const Result<> opened = renderer.open_software(options, fallback);
   if (!opened) return fail_because(opened.error(), "cannot open a window");
@@ -92,8 +96,29 @@ void Renderer::draw(const SceneFrame& frame) {
   if (shown_.matches(frame, viewport)) return;
   // Remembered even after a failure, which is thus logged once and not sixty times a second.
   shown_.remember(frame, viewport);
-  if (const Result<> drawn = presenter_->present(frame, viewport); !drawn) {
+  const Result<> drawn = presenter_->present(frame, viewport);
+  if (drawn) {
+    has_shown_ |= !viewport.area.empty();
+    return;
+  }
+  if (has_shown_ || !software_) {
     TOVA_ERROR(kRendererLog, "{}", drawn.error());
+    if (!has_shown_ && !failure_to_show_) failure_to_show_ = drawn.error();
+    return;
+  }
+  fall_back_to_software(drawn.error());
+  draw(frame);
+}
+
+// OpenGL that fails its first frame is as unusable as one that cannot be set up, and the window
+// has shown nothing yet that the player would miss.
+void Renderer::fall_back_to_software(const Error& error) {
+  warn_of_fall_back(error);
+  const auto [options, fallback] = *std::exchange(software_, std::nullopt);
+  shown_.forget();
+  // The window that OpenGL drew in goes once the new one has its presenter.
+  if (const Result<> opened = open_software(options, fallback); !opened) {
+    failure_to_show_ = opened.error().wrapped("cannot open a window");
   }
 }
 

@@ -26,6 +26,10 @@ class Renderer {
 
   Window& window() { return *window_; }
 
+  // Why no frame could be shown at all, once: the player sees nothing of the game. A presenter
+  // that has shown a frame may fail later, which the log tells.
+  std::optional<Error> take_failure_to_show() { return std::exchange(failure_to_show_, {}); }
+
  private:
   Renderer() = default;
 
@@ -35,9 +39,14 @@ class Renderer {
   Result<> open_software(const WindowOptions& options, ClearColor fallback);
   void show(std::unique_ptr<Window> window);
   void draw(const SceneFrame& frame);
+  void fall_back_to_software(const Error& error);
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<Presenter> presenter_;
+  // What the software presenter needs, should OpenGL fail its first frame.
+  std::optional<std::pair<WindowOptions, ClearColor>> software_;
+  bool has_shown_ = false;
+  std::optional<Error> failure_to_show_;
   ShownPicture shown_;
   std::optional<Path> one_shot_dump_;
 };
