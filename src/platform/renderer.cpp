@@ -27,6 +27,9 @@ Result<Renderer> Renderer::create_renderer(const WindowOptions& options, ClearCo
   if (const auto path = env_text("QEL_RENDER_DUMP"))
     renderer.one_shot_dump_ = path_from_utf8(*path);
 
+  // Until the window that is kept exists.
+  const auto video = VideoStarted::start();
+  if (!video) return fail_because(video.error(), "cannot open a window");
   const PresenterWish wish = presenter_wish(env_text("QEL_RENDERER"));
   if (wish == PresenterWish::Software) {
     TOVA_INFO(kRendererLog, "drawing in software, as QEL_RENDERER asks");

@@ -45,9 +45,21 @@ void ask_for_opengl() {
 
 }  // namespace
 
-Result<std::unique_ptr<Window>> Window::create(const WindowOptions& options, Drawing drawing) {
+Result<VideoStarted> VideoStarted::start() {
   TOVA_TRY(start_video());
+  VideoStarted started;
+  started.started_ = true;
+  return started;
+}
+
+VideoStarted::~VideoStarted() {
+  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Result<std::unique_ptr<Window>> Window::create(const WindowOptions& options, Drawing drawing) {
+  VideoStarted video = TOVA_TRY(VideoStarted::start());
   std::unique_ptr<Window> window(new Window(options.logical_size.at_least_one()));
+  window->video_.emplace(std::move(video));
   TOVA_TRY(check_video_driver());
 
   u32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -72,7 +84,6 @@ Result<std::unique_ptr<Window>> Window::create(const WindowOptions& options, Dra
 Window::~Window() {
   if (handle_) SDL_DestroyWindow(handle_);
   refusals_.reset();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 Result<> Window::check_requests() { return refusals_ ? refusals_->check(handle_) : Result<>(); }

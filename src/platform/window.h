@@ -16,6 +16,21 @@ struct SDL_Window;
 
 namespace tova {
 
+// SDL's video, started while one of these lives, and while a window does. A window given up for
+// OpenGL would otherwise stop it, and on Windows SDL started again can make no window ("Class does
+// not exist"), so the one that takes its place must find it started.
+class VideoStarted {
+ public:
+  static Result<VideoStarted> start();
+  VideoStarted(VideoStarted&& other) noexcept : started_(std::exchange(other.started_, false)) {}
+  VideoStarted& operator=(VideoStarted&&) = delete;
+  ~VideoStarted();
+
+ private:
+  VideoStarted() = default;
+  bool started_ = false;
+};
+
 struct WindowOptions {
   std::string title;
   PixelSize size;
@@ -66,6 +81,7 @@ class Window {
   void put(const Place& place);
   Viewport viewport_in(int width, int height) const;
 
+  std::optional<VideoStarted> video_;
   std::unique_ptr<WindowSystemErrors> refusals_;  // while set up for OpenGL
   SDL_Window* handle_ = nullptr;
   PixelSize logical_size_;

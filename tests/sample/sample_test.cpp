@@ -1,6 +1,8 @@
 // The sample game, played through the real program as a player would.
 #include <gmock/gmock.h>
 
+#include <regex>
+
 #include "harness/sample_game.h"
 #include "save/slot_file.h"
 #include "support/results.h"
@@ -305,6 +307,39 @@ TEST(Sample, DrawsTheSamePixelsInTheWindowsBuild) {
   EXPECT_EQ(windows_frame.height, linux_frame.height);
   EXPECT_TRUE(std::ranges::equal(windows_frame.pixels.view(), linux_frame.pixels.view()));
 }
+
+#ifndef _WIN32
+// Where the display offers no OpenGL, the window that OpenGL could not have is given up and the
+// software presenter's takes its place, in a window of its own.
+TEST(Sample, PlaysInAWindowWithoutOpenGlInTheWindowsBuild) {
+  const char* const windows_program = std::getenv("TOVA_WINDOWS_PROGRAM");
+  if (windows_program == nullptr) {
+    GTEST_SKIP() << "TOVA_WINDOWS_PROGRAM names no command that runs the Windows build";
+  }
+  // Wine draws the windows of a prefix on the display that its server started with, and the
+  // server of the runs before, without a display, stays a while.
+  std::smatch prefix;
+  const std::string program = windows_program;
+  if (std::regex_search(program, prefix, std::regex("WINEPREFIX=(\\S+)"))) {
+    const std::string wait =
+        fmt::format("WINEPREFIX={} /usr/lib/wine/wineserver64 -w", prefix[1].str());
+    ASSERT_EQ(std::system(wait.c_str()), 0) << wait;
+  }
+  const VirtualDisplay display({1280, 720}, "-extension GLX");
+  SampleGame game;
+  const Path log = game.temp / "log";
+  const std::string command = fmt::format(
+      "DISPLAY={} QEL_LOG=info QEL_MESSAGE_BOX=off {} '{}' --frames 30 --no-audio "
+      "{} >'{}' 2>&1",
+      display.name(), windows_program, game.folder.root().string(), game.dump(30), log.string());
+  const int status = std::system(command.c_str());
+  const std::string printed(as_chars(read_whole_file(log).value_or(Bytes{})));
+  EXPECT_EQ(status, 0) << printed;
+  EXPECT_THAT(printed, HasSubstr("falling back to the software compositor"));
+  EXPECT_THAT(printed, HasSubstr("[window-diagnostic] After 30 frames"));
+  EXPECT_EQ(game.dumped(30).width, 1280U);
+}
+#endif
 
 }  // namespace
 }  // namespace tova::test
