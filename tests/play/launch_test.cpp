@@ -56,7 +56,12 @@ TEST(Launch, SaysWhyAGameCannotBeLoaded) {
 // started a shortcut, knows of no folder that it was relative to.
 TEST(Launch, NamesTheGameFolderWhereItIs) {
   const std::string where = path_to_utf8(std::filesystem::current_path() / "missing-folder");
-  expect_error(run_tova("missing-folder --headless"), "cannot open the game folder " + where);
+  const ProgramRun run = run_tova("missing-folder --headless");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.log, HasSubstr("Error: cannot load the game in " + where +
+                                 ": cannot open the "
+                                 "game folder " +
+                                 where + ": "));
 }
 
 // A double-click with no game, or a help asked for as other programs take it.
@@ -181,6 +186,49 @@ TEST(Launch, ShowsWhyAGameCannotStartInAMessageBoxWhenItsConsoleIsItsOwn) {
   }
 }
 
+// What Explorer shows of the program, read as Explorer reads it: its icon, name and version; and
+// what the system reads in its manifest: that it knows Windows 8.1 and later, which otherwise tell
+// it, and the game's script, that they are Windows 8, and that its boxes take the system's style.
+TEST(Launch, CarriesAnIconANameAVersionAndTheSystemsItKnows) {
+  const std::wstring program = path_from_utf8(TOVA_PROGRAM).native();
+  HMODULE const module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  // The kinds of resource by number, as the narrow names are here.
+  constexpr WORD kIconGroup = 14;
+  constexpr WORD kManifest = 24;
+  EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(kIconGroup)), nullptr);
+  HRSRC const manifest_found =
+      FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(kManifest));
+  ASSERT_NE(manifest_found, nullptr);
+  const std::string_view manifest(
+      static_cast<const char*>(LockResource(LoadResource(module, manifest_found))),
+      SizeofResource(module, manifest_found));
+  EXPECT_THAT(manifest, HasSubstr("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"));
+  EXPECT_THAT(manifest, HasSubstr("<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>"));
+  EXPECT_THAT(manifest, ContainsPattern("name=\"Microsoft.Windows.Common-Controls\" "
+                                        "version=\"6.0.0.0\""));
+  FreeLibrary(module);
+
+  DWORD ignored = 0;
+  std::vector<u8> info(GetFileVersionInfoSizeW(program.c_str(), &ignored));
+  ASSERT_FALSE(info.empty());
+  ASSERT_TRUE(
+      GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+  const auto value = [&](const wchar_t* name) {
+    void* found = nullptr;
+    UINT length = 0;
+    return VerQueryValueW(info.data(), name, &found, &length) ? found : nullptr;
+  };
+  const auto* name = static_cast<const wchar_t*>(value(L"\\StringFileInfo\\040904B0\\ProductName"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::wstring(name), L"Tova");
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value(L"\\"));
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(fmt::format("tova {}.{}.{}\n", HIWORD(fixed->dwFileVersionMS),
+                        LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS)),
+            run_tova("--version").out);
+}
+
 // Those Windows that do not read the manifest hand a program its narrow arguments in the system's
 // code page, where a Japanese name is Shift-JIS bytes or question marks.
 TEST(Launch, TakesPathsNamedBeyondTheCodePageOnEveryWindows) {
@@ -193,7 +241,10 @@ TEST(Launch, TakesPathsNamedBeyondTheCodePageOnEveryWindows) {
   std::string shown = std::string(as_chars(read_whole_file(streams / "out").value_or(Bytes{})));
   std::erase(shown, '\r');
   EXPECT_EQ(exit_code, 0);
-  EXPECT_EQ(shown, fmt::format("{0}\n{0}/face.ttf\n{0}/1.png\n{0}\n", name));
+  // The game's folder is named where it is.
+  EXPECT_EQ(shown,
+            fmt::format("{1}\n{0}/face.ttf\n{0}/1.png\n{0}\n", name,
+                        path_to_utf8(std::filesystem::current_path() / path_from_utf8(name))));
 }
 #endif
 
