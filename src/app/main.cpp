@@ -17,7 +17,8 @@ namespace {
 // that keeps the game from starting, or from going on, such as a window that cannot be opened, is
 // shown in a message box as well.
 tl::unexpected<Error> failed_to_start(const Error& error) {
-  if (is_alone_in_its_console()) show_message_boxes("tova", {"Error: " + error.with_causes()});
+  if (is_alone_in_its_console())
+    (void)show_message_boxes("tova", {"Error: " + error.with_causes()});
   return tl::unexpected(error);
 }
 
@@ -32,7 +33,7 @@ Result<> play(const LaunchOptions& options) {
   // A run that lost saves has failed, whatever else it did.
   const Result<> kept = engine->write_held_saves();
   const std::vector<std::string> notices = engine->take_player_notices();
-  if (!options.headless) show_message_boxes(options.config.title, notices);
+  if (!options.headless) (void)show_message_boxes(options.config.title, notices, nullptr, &closing);
 
   // This comes first, being the reason for any dump that the run did not reach.
   const RuntimeStatus& status = engine->status();

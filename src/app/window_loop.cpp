@@ -4,6 +4,7 @@
 
 #include "app/frame_pacer.h"
 #include "platform/message_box.h"
+#include "platform/notice_panel.h"
 #include "platform/renderer.h"
 #include "platform/window_events.h"
 
@@ -37,6 +38,27 @@ class CloseWatch {
   const CloseRequests& closing_;
   Clock::time_point next_look_ = Clock::now() + kCloseLookInterval;
 };
+
+// How often a text shown over the picture looks whether the player goes on.
+constexpr milliseconds kNoticeLookInterval{20};
+
+// What a player does to go on past a text, as past a box.
+bool goes_on_past_notice(const EngineInput& input) {
+  if (const auto* button = std::get_if<MouseButtonEvent>(&input)) {
+    return button->pressed && button->button == MouseButtonEvent::kLeft;
+  }
+  const auto* key = std::get_if<KeyEvent>(&input);
+  return key && key->down &&
+         (key->name == "Enter" || key->name == "NumpadEnter" || key->name == "Space" ||
+          key->name == "Escape");
+}
+
+// What the game must not take while a text stands over it: what the player does, not what ends.
+bool is_press(const EngineInput& input) {
+  if (const auto* button = std::get_if<MouseButtonEvent>(&input)) return button->pressed;
+  if (const auto* key = std::get_if<KeyEvent>(&input)) return key->down;
+  return std::holds_alternative<WheelEvent>(input);
+}
 
 // One side given alone keeps the game's proportions.
 PixelSize first_window_size(const EngineConfig& config, LogicalSize game) {
@@ -75,7 +97,7 @@ class WindowLoop {
       const Clock::time_point now = Clock::now();
       if (now >= pacer.next_frame()) {
         TOVA_TRY(run_frame(pacer.start_frame(now)));
-        tell_player();
+        if (!tell_player()) break;
       } else {
         std::this_thread::sleep_until(std::min(pacer.next_frame(), now + kLongestSleep));
       }
@@ -90,8 +112,9 @@ class WindowLoop {
   }
 
   // A script that stops leaves its window as it was, its buttons still lit under the cursor: the
-  // player learns why once, and the window stays until it is closed.
-  void tell_player() {
+  // player learns why once, and the window stays until it is closed. False when the window has
+  // been closed meanwhile.
+  bool tell_player() {
     const RuntimeStatus& status = engine_.status();
     if (status.is_terminal() && status.kind != RuntimeStatus::Halted && !told_of_stop_) {
       told_of_stop_ = true;
@@ -100,7 +123,38 @@ class WindowLoop {
     if (const std::optional<Error> failure = renderer_.take_failure_to_show()) {
       engine_.world().notices.tell("The game's picture cannot be shown: " + failure->with_causes());
     }
-    show_message_boxes(options_.config.title, engine_.take_player_notices(), &renderer_.window());
+    const std::vector<std::string> unshown = show_message_boxes(
+        options_.config.title, engine_.take_player_notices(), &renderer_.window(), &closing_);
+    return std::ranges::all_of(unshown, [&](const std::string& text) { return show_over(text); });
+  }
+
+  // Where the system can show no box, the game's own window shows the text over its picture, and
+  // holds the game as a box would, until the player goes on. False when the window has been closed
+  // meanwhile.
+  bool show_over(const std::string& text) {
+    const NoticePanel panel(text, engine_.frame().scene.size());
+    renderer_.invalidate();
+    while (!closing_.requested()) {
+      const WindowNews news = events_.poll(renderer_.window().cursor_viewport());
+      if (news.closed) return false;
+      if (news.exposed) renderer_.invalidate();
+      bool goes_on = false;
+      for (const EngineInput& input : news.inputs) {
+        if (goes_on_past_notice(input)) {
+          goes_on = true;
+        } else if (!is_press(input)) {
+          engine_.dispatch_engine_input(input);  // a key held before must not stay held
+        }
+      }
+      if (goes_on) break;
+      if (const Result<> shown = renderer_.present_frame(panel.over(engine_.frame().scene));
+          !shown) {
+        TOVA_ERROR("qel_vm::app", "{}", shown.error());
+      }
+      std::this_thread::sleep_for(kNoticeLookInterval);
+    }
+    renderer_.invalidate();
+    return true;
   }
 
   // False once the window has been closed.

@@ -8,6 +8,8 @@
 #include <csignal>
 #endif
 
+#include "platform/message_box.h"
+
 namespace tova {
 namespace {
 
@@ -23,6 +25,7 @@ std::atomic<bool> game_ended = false;
 
 BOOL WINAPI on_console_event(DWORD event) {
   if (close_requested.exchange(true) && event != CTRL_CLOSE_EVENT) return FALSE;
+  close_message_boxes();  // the game ends with them
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
     constexpr int kWaits = 90;  // 4.5 s of the 5 that Windows gives
     for (int wait = 0; wait < kWaits && !game_ended; ++wait) Sleep(50);

@@ -12,6 +12,7 @@ using testing::HasSubstr;
 using testing::Not;
 
 constexpr std::string_view kBox = "[message-box] ";
+constexpr Rgba kWhite{255, 255, 255, 255};
 
 // Once, in the words that a headless run ends with; the window stays until the player closes it,
 // and the exit status says that the game did not end as it should.
@@ -64,6 +65,39 @@ TEST(Notices, SavesThatCannotBeWrittenAreToldOfOnceAndThoseLostWhenTheGameEnds) 
   EXPECT_EQ(window.count(kBox), 2U) << run.log;
   // At the level that the log shows by default, nothing else is said of it.
   EXPECT_EQ(window.count(" error] "), 2U) << run.log;
+}
+
+// Where the system can show no box, as on an X display without the fonts that its box draws with,
+// the text stands over the game's picture, which holds the game as a box would, until the player
+// goes on; the failure is told at the level of what it failed to show.
+TEST(Notices, AreShownInTheGamesWindowWhereNoBoxCanBe) {
+  const VirtualDisplay display({640, 360}, "-fp built-ins");
+  TestGame game;
+  game.script.call("sp_set_ex", {0, 0, 0, 1, "#FF0000"});
+  game.script.call("wait", {0, 100});
+  game.script.word(0xDEADBEEF);
+  GameWindow window(display, game, "--width 640 --trace-input",
+                    "QEL_MESSAGE_BOX=on QEL_RENDERER=software");
+  ASSERT_TRUE(window.prints(" error] qel_vm::app: cannot show a message box: "))
+      << window.output().log;
+  constexpr Rgba kDimmedRed{127, 0, 0, 255};
+  ASSERT_TRUE(display.shows(5, 5, kDimmedRed));
+  const RgbaImage shown = display.screenshot();
+  size_t text_pixels = 0;
+  for (u32 y = 0; y < shown.height; ++y) {
+    for (u32 x = 0; x < shown.width; ++x) text_pixels += rgba_at(shown, x, y) == kWhite;
+  }
+  EXPECT_GT(text_pixels, 100U) << "no text on the panel";
+  const u64 held_at = window.frame();
+  display.xdotool("sleep 0.3");
+  EXPECT_EQ(window.frame(), held_at);
+
+  display.xdotool("mousemove 320 180 click 1");
+  EXPECT_TRUE(display.shows(5, 5, {255, 0, 0, 255}));
+  EXPECT_TRUE(window.lets_frames_pass(3));
+  const ProgramRun run = window.close();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(window.count(kBox), 1U) << run.log;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/ascii.h"
 #include "harness/script_reports.h"
 #include "harness/virtual_display.h"
 #include "save/slot_file.h"
@@ -123,6 +124,52 @@ TEST(Signals, EndAGameWithinASecondOrSoEvenInAFrameOfLongCalls) {
     const steady_clock::time_point asked = steady_clock::now();
     EXPECT_EQ(program.stop(SIGTERM), 0);
     EXPECT_LT(milliseconds_since(asked), kLongestMs);
+  }
+}
+
+// A box that is up when the game is asked to end goes with it, and with the process that SDL shows
+// it through, even when the game itself is killed: here the box that tells of the saves lost as the
+// game ends, shown by a program that stands in for the system's and, as a player who has gone away,
+// never closes it.
+TEST(Signals, EndTheGameAndTheBoxThatIsUpWithinASecond) {
+  const VirtualDisplay display({640, 360});
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    TestGame game;
+    game.folder.write("save", "a file where the folder would be");
+    game.script.call("savepoint", {0});
+    game.script.call("save", {1, 3});
+    game.script.call("wait", {0, 500});
+    game.script.end();
+    const TempFolder programs;
+    const Path shown = programs / "shown";
+    std::filesystem::permissions(
+        programs.write("zenity", fmt::format("#!/bin/sh\ncase \"$1\" in --version) echo 3.44.0; "
+                                             "exit 0;; esac\necho $$ >'{}'\nexec sleep 600\n",
+                                             shown.string())),
+        std::filesystem::perms::owner_all);
+    GameWindow window(
+        display, game, "--width 640",
+        fmt::format("QEL_MESSAGE_BOX=on PATH='{}':\"$PATH\"", programs.path().string()));
+    // The box that the saves fail needs the window's display, whose fonts it lacks here: the
+    // window shows the text in its place, which the player clicks away.
+    ASSERT_TRUE(window.prints("cannot show a message box"));
+    display.xdotool("mousemove 10 10 click 1");
+    std::string pid;
+    ASSERT_TRUE(eventually([&] {
+      pid = std::string(as_chars(read_whole_file(shown).value_or(Bytes{})));
+      return pid.ends_with('\n');
+    })) << window.output().log;
+    const auto box = parse_integer<pid_t>(pid.substr(0, pid.size() - 1));
+    ASSERT_TRUE(box);
+    const steady_clock::time_point asked = steady_clock::now();
+    const ProgramRun run = window.close(signal);
+    if (signal == SIGTERM) {
+      EXPECT_NE(run.exit_code, -1) << "the game had to be killed";
+      EXPECT_LT(milliseconds_since(asked), 1000);
+      EXPECT_THAT(run.log, testing::HasSubstr("[message-box] 1 save could not be written"));
+    }
+    EXPECT_TRUE(eventually([&]() -> bool { return kill(*box, 0) != 0; })) << "the box is still up";
   }
 }
 
