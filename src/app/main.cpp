@@ -31,7 +31,7 @@ Result<> play(const LaunchOptions& options) {
   Result<> ran = options.headless ? run_headless(*engine, options, closing)
                                   : run_window(*engine, options, closing);
   // A run that lost saves has failed, whatever else it did.
-  const Result<> kept = engine->write_held_saves();
+  Result<> kept = engine->write_held_saves();
   const std::vector<std::string> notices = engine->take_player_notices();
   if (!options.headless) (void)show_message_boxes(options.config.title, notices, nullptr, &closing);
 

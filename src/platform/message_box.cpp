@@ -24,7 +24,6 @@
 #include <sstream>
 #include <thread>
 
-#include "base/ascii.h"
 #include "base/files.h"
 #endif
 
