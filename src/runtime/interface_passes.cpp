@@ -42,6 +42,16 @@ void renew_skip_key_word(World& world) {
   world.runtime.skip.skip_key_word = skip_key_word_for(world, input);
 }
 
+OptionContext option_context(World& world) {
+  Runtime& runtime = world.runtime;
+  return {.sprites = world.sprites,
+          .resolver = world.resolver,
+          .images = runtime.buttons.last_image,
+          .fonts = runtime.fonts,
+          .screen = {world.logical_size.width, world.logical_size.height},
+          .priority_cursor = runtime.stage.priority_cursor};
+}
+
 ButtonContext button_context(World& world) {
   Runtime& runtime = world.runtime;
   return {runtime.buttons, world.sprites, runtime.callback_ring,

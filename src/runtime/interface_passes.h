@@ -3,6 +3,7 @@
 
 #include "ui/buttons/button_pass.h"
 #include "ui/input/input_state.h"
+#include "ui/select/select_options.h"
 
 namespace tova {
 
@@ -21,6 +22,9 @@ InputState masked_view(const World& world);
 void renew_skip_key_word(World& world);
 
 ButtonContext button_context(World& world);
+
+// What the options of a choice are built with.
+OptionContext option_context(World& world);
 
 void update_button_sounds(World& world);
 

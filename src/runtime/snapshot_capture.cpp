@@ -192,6 +192,11 @@ ActionSnapshot capture_actions(const World& world, const SaveSnapshot& scene) {
   return snapshot;
 }
 
+std::optional<SavedChoice> capture_choice(const SelectState& state) {
+  if (!state.active && !state.committed) return std::nullopt;
+  return SavedChoice{.settings = state, .options = state.declared, .committed = state.committed};
+}
+
 }  // namespace
 
 SaveSnapshot capture_save_snapshot(const World& world) {
@@ -217,6 +222,7 @@ SaveSnapshot capture_runtime_snapshot(const World& world) {
   snapshot.button_groups = runtime.buttons.button_groups;
   collect_target_render(snapshot.sprite_links, runtime.stage, world.sprites);
   snapshot.action_snapshot = capture_actions(world, snapshot);
+  snapshot.choice = capture_choice(runtime.selection);
   return snapshot;
 }
 

@@ -3,6 +3,7 @@
 #include "gfx/filters.h"
 #include "gfx/sprite_ops.h"
 #include "runtime/history_passes.h"
+#include "runtime/interface_passes.h"
 #include "runtime/movie_passes.h"
 #include "runtime/stage_passes.h"
 #include "script/instruction.h"
@@ -254,6 +255,17 @@ void restore_links(Stage& stage, SpriteStore& store, HoldBudget& budget,
   store.untinted = saved.untinted;
 }
 
+// The script stands in the choice's calls, which go on with it: the options that it declared are
+// there again, and a commit that runs again polls them.
+void restore_choice(World& world, const std::optional<SavedChoice>& saved) {
+  if (!saved) return;
+  SelectState& state = world.runtime.selection;
+  static_cast<SelectSettings&>(state) = saved->settings;
+  rebuild_select_items(state, option_context(world), saved->options);
+  state.active = !saved->committed;
+  state.committed = saved->committed;
+}
+
 }  // namespace
 
 void apply_snapshot_to_runtime(World& world, const SaveSnapshot& snapshot) {
@@ -282,6 +294,7 @@ void restore_saved_sprites(World& world, const SaveSnapshot& snapshot) {
   restore_actions(world, snapshot.action_snapshot);
   restore_links(runtime.stage, world.sprites, world.budget, snapshot.sprite_links);
   restore_text_speed_state(runtime, snapshot.button_attachments);
+  restore_choice(world, snapshot.choice);
   runtime.text.invalidate_layout();
 }
 

@@ -109,7 +109,7 @@ Result<SaveSnapshot> read_portable_save(ByteSpan bytes) {
   SaveStream io = SaveStream::reader(bytes);
   transfer_snapshot(io, snapshot);
   TOVA_TRY(io.result());
-  TOVA_TRY(take_waits_from_checkpoint(snapshot));
+  TOVA_TRY(take_resume_state_from_checkpoint(snapshot));
   return snapshot;
 }
 
@@ -118,7 +118,7 @@ bool ends_early(const Error& error) { return error.message() == SaveStream::kEnd
 Result<Bytes> write_portable_save(SaveSnapshot snapshot, ByteSpan prefix, u32 version) {
   snapshot.version = version;
   fit_to_format(snapshot);
-  put_waits_in_checkpoint(snapshot);
+  put_resume_state_in_checkpoint(snapshot);
   ByteWriter out;
   out.reserve(prefix.size() + likely_size(snapshot));
   out.append(prefix);

@@ -21,6 +21,7 @@
 #include "ui/history/backlog.h"
 #include "ui/history/history_icons.h"
 #include "ui/message/text_layer.h"
+#include "ui/select/select_state.h"
 #include "ui/tips/tips_state.h"
 
 namespace tova {
@@ -154,6 +155,15 @@ struct SavedWait {
   bool wait_icon_shown = false;
 };
 
+// A choice that the script had opened, as it declared it, for a load to build again.
+struct SavedChoice {
+  bool operator==(const SavedChoice&) const = default;
+
+  SelectSettings settings;
+  std::vector<OptionRequest> options;
+  bool committed = false;  // the player is choosing; else the script is still declaring
+};
+
 // Carried from a loaded file into the next, unless it is the one in which this program keeps the
 // waits of the main script (save/resume_checkpoint.h).
 struct HostCheckpoint {
@@ -220,6 +230,8 @@ struct SaveSnapshot {
   std::vector<SavedButton> buttons;
   std::map<i32, ButtonGroup> button_groups;
   std::optional<SavedButtonAttachments> button_attachments;
+  // A file holds it in the host checkpoint, beside the waits.
+  std::optional<SavedChoice> choice;
 
   // Sound.
   std::vector<SavedBgmTrack> bgm_tracks;

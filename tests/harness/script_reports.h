@@ -47,10 +47,11 @@ inline std::vector<u32> numbers_reported(const std::string& log) {
 
 // Plays until the game has saved into slot 3, then again in a new process, which loads it.
 inline ProgramRun play_and_load(TestGame& game, int frames_after_load,
-                                const std::string& input = "") {
+                                const std::string& input = "",
+                                const std::string& input_after_load = "") {
   EXPECT_THAT(game.play("--frames 20 " + input).log,
               testing::HasSubstr("[trace-save] save slot=3"));
-  ProgramRun loaded = game.play(fmt::format("--frames {}", frames_after_load));
+  ProgramRun loaded = game.play(fmt::format("--frames {} {}", frames_after_load, input_after_load));
   EXPECT_THAT(loaded.log, testing::HasSubstr("[trace-save] load slot=3"));
   return loaded;
 }

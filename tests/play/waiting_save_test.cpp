@@ -80,8 +80,9 @@ struct AfterLoad {
   u32 on_the_stack = 0;
 };
 
-AfterLoad play_save_and_load(TestGame& game, Saver saver) {
-  const ProgramRun loaded = play_and_load(game, 120, input_for(saver));
+AfterLoad play_save_and_load(TestGame& game, Saver saver,
+                             const std::string& input_after_load = "") {
+  const ProgramRun loaded = play_and_load(game, 120, input_for(saver), input_after_load);
   EXPECT_EQ(loaded.exit_code, 0) << loaded.out;
   EXPECT_THAT(loaded.out, testing::Not(HasSubstr("fault")));
   const std::vector<u32> seen = numbers_reported(loaded.log);
@@ -104,6 +105,7 @@ struct WaitingCall {
   std::function<void(TestGame&)> prepare;
   std::function<void(ScriptBuilder&)> wait;
   u32 waits_at_least_ms = 0;
+  std::string input_after_load;
 };
 
 void a_movie_in_slot_3(TestGame& game) {
@@ -136,18 +138,18 @@ void a_bank_for_a_second(TestGame& game) {
   game.script.call("action_run", {1000, 0});
 }
 
-void a_choice(TestGame& game) {
-  ScriptBuilder& s = game.script;
+void a_plate(TestGame& game) {
   game.folder.write_png("sheet", gamekit::flat_image(100, 120, 0xFF808080));
+}
+
+// Its one option leads on from the commit; a loaded game waits for it to be chosen.
+void a_choice(ScriptBuilder& s) {
   const Point chosen = s.point();
-  const Point past = s.point();
   s.call("select_init", {0, 0xFF0000, 0xFFFFFF, "sheet"});
   s.call("select", {0});
   s.call("select_set", {0, 3, 100, 200, chosen, "Go"});
-  s.jump(past);
+  s.call("select_commit");
   s.place(chosen);
-  s.idle();
-  s.place(past);
 }
 
 const WaitingCall kWaitingCalls[] = {
@@ -171,7 +173,7 @@ const WaitingCall kWaitingCalls[] = {
      }},
     {"action_sync_wait", false, a_bank_for_a_second,
      [](ScriptBuilder& s) { s.call("action_sync_wait", {0}); }, 900},
-    {"select_commit", false, a_choice, [](ScriptBuilder& s) { s.call("select_commit"); }},
+    {"select_commit", false, a_plate, a_choice, 0, "--click 60:250,110"},
 };
 
 // Whichever script saves, and however deep in a callback, the load runs the call as its first run
@@ -191,7 +193,7 @@ TEST(WaitingSave, EachCallThatRunsAgainLoadsBackIntoItsWait) {
       s.idle();
       write_saver(s, saver, at);
 
-      const AfterLoad after = play_save_and_load(game, saver);
+      const AfterLoad after = play_save_and_load(game, saver, waiting.input_after_load);
       EXPECT_GE(after.waited_ms, waiting.waits_at_least_ms);
       EXPECT_EQ(after.on_the_stack, 55U);
     }
@@ -462,6 +464,57 @@ TEST(WaitingSave, ASaveMadeInAClickWaitLoadsBackIntoThatWait) {
     } else {
       EXPECT_GE(seen[0], 120U * 16) << "the wait ended before the click";
     }
+  }
+}
+
+// Who saves while a choice waits: the thread, or F1's callback, arming the savepoint as the menu
+// polls; or F1's callback, saving the savepoint that the main script armed before the menu.
+enum class ChoiceSaver { Thread, Callback, ArmedBefore };
+
+// The one option of the choice lies at (200, 100), on a grey plate.
+TEST(WaitingSave, ASaveMadeWhileAChoiceWaitsLoadsBackIntoThatChoice) {
+  for (const ChoiceSaver saver :
+       {ChoiceSaver::Thread, ChoiceSaver::Callback, ChoiceSaver::ArmedBefore}) {
+    constexpr std::string_view kNames[] = {"the thread", "a callback",
+                                           "a callback, armed before the menu"};
+    SCOPED_TRACE(kNames[static_cast<size_t>(saver)]);
+    TestGame game;
+    ScriptBuilder& s = game.script;
+    a_plate(game);
+    const Point at = s.point();
+    const Point chosen = s.point();
+    s.when(s.call("is_save", {3}), [&] { s.call("load", {3}); });
+    if (saver == ChoiceSaver::Thread) {
+      s.call("create_thread", {at});
+    } else {
+      s.call("system_btn_set", {0, at, 4});
+    }
+    if (saver == ChoiceSaver::ArmedBefore) s.call("savepoint", {0});
+    s.call("select_init", {0, 0xFF0000, 0xFFFFFF, "sheet"});
+    s.call("select", {0});
+    s.call("select_set", {0, 3, 100, 200, chosen, "Go"});
+    s.call("select_commit");
+    report(s, 2);
+    s.idle();
+    s.place(chosen);
+    report(s, 1);
+    s.idle();
+    s.place(at);
+    if (saver == ChoiceSaver::Thread) {
+      for (int frame = 0; frame < 3; ++frame) s.call(gamekit::kNextFrame);
+    }
+    if (saver != ChoiceSaver::ArmedBefore) s.call("savepoint", {0});
+    s.call("save", {1, 3});
+    if (saver == ChoiceSaver::Thread) s.idle();
+    s.ret();
+
+    const std::string keys = saver == ChoiceSaver::Thread ? "" : " --key 10:F1";
+    ASSERT_THAT(game.play("--frames 30" + keys).log, HasSubstr("[trace-save] save slot=3"));
+    const ProgramRun waiting = game.play("--frames 60" + game.dump(50));
+    EXPECT_THAT(waiting.log, HasSubstr("[trace-save] load slot=3"));
+    EXPECT_EQ(reports(waiting.log), "") << "the game went on as if a choice had been made";
+    EXPECT_EQ(rgba_at(game.dumped(50), 205, 105), (Rgba{128, 128, 128, 255})) << "the option";
+    EXPECT_EQ(reports(game.play("--frames 60 --click 30:250,110").log), "1");
   }
 }
 

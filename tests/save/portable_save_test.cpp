@@ -95,16 +95,22 @@ TEST(PortableSave, NothingIsWrittenThatCouldNotBeRead) {
   EXPECT_EQ(read->action_snapshot.target_records[0].state.source_name.size(), 3072U);
 }
 
-// The waits travel in a host checkpoint of their own, which a file that already holds another
-// checkpoint keeps as it came; one of ours that the script could not come back to is damage.
-TEST(PortableSave, TheClickWaitsComeBackAndAnotherCheckpointIsCarried) {
+// The waits and the choice travel in a host checkpoint of their own, which a file that already
+// holds another checkpoint keeps as it came; one of ours that the script could not come back to,
+// or a choice that could not be declared, is damage.
+TEST(PortableSave, TheClickWaitsAndTheChoiceComeBackAndAnotherCheckpointIsCarried) {
   SaveSnapshot save;
   save.return_stack = {40, 80};
   save.script_waits = {{0, WaitRequest::ClickOrTime(800), true, false},
                        {2, WaitRequest::Click(), false, true}};
+  save.choice = SavedChoice{
+      .settings = {.background = 77, .hover_color = 0xFFFFD27A, .choose_point = 9, .locked = true},
+      .options = {{"Go<b>", "plate.png", {200, -100}, 5, 3, -3}, {"灯", "", {0, 0}, 0, 0, 0}},
+      .committed = true};
   const auto read = read_portable_save(write_portable_save(save).value());
   ASSERT_OK(read);
   EXPECT_EQ(read->script_waits, save.script_waits);
+  EXPECT_EQ(read->choice, save.choice);
   EXPECT_FALSE(read->host_checkpoint);
 
   const SaveSnapshot sample = SampleSave(kSaveVersion).save;
@@ -119,6 +125,7 @@ TEST(PortableSave, TheClickWaitsComeBackAndAnotherCheckpointIsCarried) {
       [](SaveSnapshot& bad) { bad.script_waits[1].depth = 3; },
       [](SaveSnapshot& bad) { bad.script_waits[1].depth = 0; },
       [](SaveSnapshot& bad) { bad.script_waits[0].request = WaitRequest::Time(5); },
+      [](SaveSnapshot& bad) { bad.choice->options.resize(17); },
   };
   for (const auto& fault : damage) {
     SaveSnapshot bad = save;

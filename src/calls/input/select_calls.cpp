@@ -36,14 +36,7 @@ ExtcallOutcome select_set(CallContext& call, Args<6> args) {
   SelectState& state = call.runtime.selection;
   if (!state.active || ++state.declared_count > SelectState::kMaxOptions) return Block{};
   const auto [text, target, x, y, flags, frame_offset] = args;
-  World& world = call.world;
-  const OptionContext context{.sprites = world.sprites,
-                              .resolver = world.resolver,
-                              .images = call.runtime.buttons.last_image,
-                              .fonts = call.runtime.fonts,
-                              .screen = {world.logical_size.width, world.logical_size.height},
-                              .priority_cursor = call.runtime.stage.priority_cursor};
-  build_select_items(state, context,
+  build_select_items(state, option_context(call.world),
                      {.text = call.text(text),
                       .background = call.resource_name(static_cast<i32>(state.background)),
                       .pos = {x, y},

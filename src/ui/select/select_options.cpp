@@ -59,6 +59,7 @@ void add_text(SelectItem& item, const OptionContext& context, TextImage image,
 
 void build_select_items(SelectState& state, const OptionContext& context,
                         const OptionRequest& request) {
+  state.declared.push_back(request);
   if (!(request.flags & SelectItem::kShown)) return;
   const std::string text = strip_text_markup(request.text).text;
   TextImage image = rasterize_text_or_blank(context.fonts, context.fonts.style, text);
@@ -79,6 +80,12 @@ void build_select_items(SelectState& state, const OptionContext& context,
   add_text(item, context, std::move(image), text);
 }
 
+void rebuild_select_items(SelectState& state, const OptionContext& context,
+                          const std::vector<OptionRequest>& requests) {
+  for (const OptionRequest& request : requests) build_select_items(state, context, request);
+  state.declared_count = requests.size();
+}
+
 void close_select(SelectState& state, SpriteStore& sprites) {
   for (SelectItem& item : state.items) {
     for (auto* sprite : {&item.background_sprite, &item.text_sprite}) {
@@ -92,6 +99,7 @@ void close_select(SelectState& state, SpriteStore& sprites) {
 void reset_select(SelectState& state, SpriteStore& sprites) {
   close_select(state, sprites);
   state.items.clear();
+  state.declared.clear();
   state.declared_count = 0;
   state.reaction = 0;
   state.keyboard_cursor = -1;

@@ -8,15 +8,6 @@
 
 namespace tova {
 
-struct OptionRequest {
-  std::string text;        // with its markup
-  std::string background;  // empty for none
-  Vec2i pos;               // in the script's space
-  i32 target = 0;
-  u32 flags = 0;
-  i32 base_row = 0;
-};
-
 struct OptionContext {
   SpriteStore& sprites;
   const AssetResolver& resolver;
@@ -29,6 +20,10 @@ struct OptionContext {
 // Adds the option, unless it is hidden. A background that cannot be loaded is logged and left out.
 void build_select_items(SelectState& state, const OptionContext& context,
                         const OptionRequest& request);
+
+// Declares the options of a loaded choice again, as its script did.
+void rebuild_select_items(SelectState& state, const OptionContext& context,
+                          const std::vector<OptionRequest>& requests);
 
 // Takes the options off the screen and ends the block; they stay in `items`.
 void close_select(SelectState& state, SpriteStore& sprites);

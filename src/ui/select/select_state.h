@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gfx/sprite.h"
@@ -10,6 +11,18 @@
 namespace tova {
 
 inline constexpr std::string_view kSelectLog = "qel_vm::runtime::select";
+
+// An option as the script declares it.
+struct OptionRequest {
+  bool operator==(const OptionRequest&) const = default;
+
+  std::string text;        // with its markup
+  std::string background;  // empty for none
+  Vec2i pos;               // in the script's space
+  i32 target = 0;
+  u32 flags = 0;
+  i32 base_row = 0;
+};
 
 struct SelectItem {
   static constexpr u32 kShown = 1;
@@ -26,7 +39,21 @@ struct SelectItem {
   PixelRect rect;
 };
 
-struct SelectState {
+// What the script sets of its choices besides their options, which outlasts each block.
+struct SelectSettings {
+  bool operator==(const SelectSettings&) const = default;
+
+  u32 background = 0;  // a resource-name operand
+  u32 normal_color = 0xFFFFFFFF;
+  u32 hover_color = 0xFFFFFFFF;
+  u32 color3 = 0xFFFFFFFF;
+  u32 enter_point = 0;
+  u32 leave_point = 0;
+  u32 choose_point = 0;
+  bool locked = false;  // every background shows its first rows
+};
+
+struct SelectState : SelectSettings {
   static constexpr u64 kMaxOptions = 16;
 
   // Each half of `reaction` is an option's index plus one, or 0, with this bit on a choice.
@@ -40,15 +67,9 @@ struct SelectState {
   bool operator==(const SelectState&) const = default;
 
   std::vector<SelectItem> items;
+  // Hidden ones too, so that a save can have them declared again.
+  std::vector<OptionRequest> declared;
   u64 declared_count = 0;  // hidden options count too
-  u32 background = 0;      // a resource-name operand
-  u32 normal_color = 0xFFFFFFFF;
-  u32 hover_color = 0xFFFFFFFF;
-  u32 color3 = 0xFFFFFFFF;
-  u32 enter_point = 0;
-  u32 leave_point = 0;
-  u32 choose_point = 0;
-  bool locked = false;     // every background shows its first rows
   bool active = false;     // options may be declared
   bool committed = false;  // the player is choosing
   u32 reaction = 0;        // this poll's in the low half, the last one's in the high
