@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -56,11 +57,17 @@ Result<> launch(int argc, const char* const* argv) {
 }  // namespace tova
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A log read through a pipe that its reader has closed is no reason to end the game: what is
+  // written there is lost, and the game goes on.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   [[maybe_unused]] const tova::Utf8ConsoleOutput console;
   const tova::Utf8Arguments arguments(argc, argv);
   const tova::Result<> result = tova::launch(arguments.count(), arguments.values());
   if (result) return EXIT_SUCCESS;
   std::fflush(stdout);
-  fmt::print(stderr, "Error: {}\n", result.error().with_causes());
+  // Not through fmt::print, which throws where standard error is closed.
+  std::fputs(fmt::format("Error: {}\n", result.error().with_causes()).c_str(), stderr);
   return EXIT_FAILURE;
 }

@@ -18,8 +18,12 @@ Result<DecodedSound> decode_sound_file(const AssetResolver& resolver, HoldBudget
 Result<SoundFile> load_sound_file(const AssetResolver& resolver, HoldBudget& budget,
                                   std::string_view name) {
   const Asset file = TOVA_TRY(resolver.resolve_asset_name(name, kAudioExtensions));
-  DecodedSound sound = TOVA_TRY(decode_sound_file(resolver, budget, file));
-  return SoundFile{file.name, std::move(sound)};
+  auto sound = decode_sound_file(resolver, budget, file);
+  if (!sound) {
+    const Path& path = file.path.empty() ? path_from_utf8(file.name) : file.path;
+    return fail("cannot decode {}: {}", path_to_utf8(path), sound.error().with_causes());
+  }
+  return SoundFile{file.name, std::move(*sound)};
 }
 
 }  // namespace tova

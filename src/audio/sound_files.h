@@ -14,6 +14,7 @@ inline constexpr auto kBgvExtensions = std::span(kAudioExtensions).first<4>();
 Result<DecodedSound> decode_sound_file(const AssetResolver& resolver, HoldBudget& budget,
                                        const Asset& file);
 
+// A file found but not decoded fails with its path and the reason.
 struct SoundFile {
   std::string name;  // as found
   DecodedSound sound;

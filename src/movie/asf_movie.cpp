@@ -38,6 +38,19 @@ class AsfMovie final : public FrameSource {
     return *RgbaImage::transparent(width, height);
   }
 
+  // The header counts the packets that the writer wrote.
+  Result<std::optional<std::string>> cut_short() const override {
+    const auto header = parse_asf_header(*file_);
+    if (!header) return fail("{}", header.error());
+    if (header->packet_count == 0 || header->max_packet_size == 0) return std::nullopt;
+    const u64 first = std::min(header->first_packet_pos, file_->size());
+    const u64 held = (file_->size() - first) / header->max_packet_size;
+    if (held >= header->packet_count) return std::nullopt;
+    return fmt::format(
+        "the file is cut short: it holds {} of the {} packets that its header counts", held,
+        header->packet_count);
+  }
+
   const MovieFile& shared_file() const override { return file_; }
 
   // The decoders keep a few pictures of the stream's size: those that others are predicted from,

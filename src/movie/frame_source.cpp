@@ -34,6 +34,10 @@ void convert_frame(const MovieFrame& frame, RgbaImage& image) {
   convert(std::get<YuvFrame>(frame.picture), image);
 }
 
+std::string shown_file(const ByteSource& file, std::string_view name) {
+  return file.path() ? path_to_utf8(*file.path()) : std::string(name);
+}
+
 Result<std::unique_ptr<FrameSource>> open_frame_source(MovieFile file, std::string name) {
   Bytes head;
   const ByteSpan bytes = TOVA_TRY(file->read(0, kSniffedBytes, head));
@@ -44,6 +48,8 @@ Result<std::unique_ptr<FrameSource>> open_frame_source(MovieFile file, std::stri
   if (bytes.size() >= 8 && !begins_like_asf(bytes) && as_chars(bytes).substr(4, 4) == "ftyp") {
     return fail("mp4 playback is not supported by the verified QEL profiles");
   }
+  // Read as ASF, any other bytes would give a header of whatever size they happen to spell.
+  if (!begins_like_asf(bytes)) return fail("not a movie: neither MPEG nor ASF");
   return new_asf_movie(std::move(file));
 }
 

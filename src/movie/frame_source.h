@@ -44,6 +44,10 @@ class FrameSource {
   // What a movie without any frame shows, where its format allows that.
   virtual Result<RgbaImage> blank_picture() const = 0;
 
+  // Why the file ends before the movie does, as a file cut short would, or nothing when it ends
+  // whole. Asked once the end has been reached.
+  virtual Result<std::optional<std::string>> cut_short() const = 0;
+
   const ByteSource& file() const { return *shared_file(); }
   virtual const MovieFile& shared_file() const = 0;
 
@@ -61,6 +65,9 @@ class FrameSource {
  private:
   u64 most_held_ = std::numeric_limits<u64>::max();
 };
+
+// What is said of a movie's file: its path, for one read from the disk, else `name`.
+std::string shown_file(const ByteSource& file, std::string_view name);
 
 // The bytes decide the container, not the name that they had.
 // `name` is the file's, for the warnings of its decoding.

@@ -30,8 +30,10 @@ u64 rgba_bytes(const MovieFrame& frame) {
 MovieSprite::MovieSprite(std::string name, std::unique_ptr<FrameSource> source, i32 raw_volume,
                          HoldBudget& budget, HoldCharge held, const MovieSprite* same_file)
     : soundtrack(same_file ? MovieSoundtrack(same_file->soundtrack, raw_volume)
-                           : MovieSoundtrack(source->shared_file(), raw_volume, budget)),
+                           : MovieSoundtrack(source->shared_file(), raw_volume, budget,
+                                             shown_file(source->file(), name))),
       name_(std::move(name)),
+      shown_file_(shown_file(source->file(), name_)),
       source_(std::move(source)),
       budget_(&budget),
       held_(std::move(held)) {}
@@ -44,7 +46,8 @@ Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, Bytes f
 Result<std::unique_ptr<MovieSprite>> MovieSprite::open(std::string name, MovieFile file,
                                                        i32 raw_volume, HoldBudget& budget,
                                                        const MovieSprite* same_file) {
-  auto source = TOVA_TRY(open_frame_source(std::move(file), name));
+  std::string shown = shown_file(*file, name);
+  auto source = TOVA_TRY(open_frame_source(std::move(file), std::move(shown)));
   std::optional<MovieFrame> first = TOVA_TRY(source->next_movie_frame());
   RgbaImage blank;
   if (!first) blank = TOVA_TRY(source->blank_picture());
@@ -136,16 +139,29 @@ void MovieSprite::take_due_frames(u32 target_ms, std::optional<MovieFrame>& newe
       auto next = source_->next_movie_frame();
       if (!next && !keep_within_budget()) return;
       if (!next) {
-        TOVA_WARN(kLogTarget, "[trace-msprite] decode {} failed: {}", name_, next.error());
+        TOVA_WARN(kLogTarget, "[trace-msprite] decode {} failed: {}", shown_file_, next.error());
         return finish();
       }
       pending_frame_ = std::move(*next);
       end_of_stream_ = !pending_frame_;
+      if (end_of_stream_) tell_if_cut_short();
     }
     if (!pending_frame_ || pending_frame_->time_ms > target_ms) return;
     newest = std::exchange(pending_frame_, std::nullopt);
     if (newest->time_ms > last_frame_ms_) frame_duration_ms_ = newest->time_ms - last_frame_ms_;
     last_frame_ms_ = newest->time_ms;
+  }
+}
+
+// Once for each movie, as a loop reaches the same end each time round.
+void MovieSprite::tell_if_cut_short() {
+  if (std::exchange(ended_once_, true)) return;
+  const auto cut = source_->cut_short();
+  if (!cut) {
+    TOVA_WARN(kLogTarget, "[trace-msprite] {} cannot be read to its end: {}", shown_file_,
+              cut.error());
+  } else if (*cut) {
+    TOVA_WARN(kLogTarget, "[trace-msprite] {} ends early: {}", shown_file_, **cut);
   }
 }
 
@@ -156,7 +172,7 @@ bool MovieSprite::wrap_round(u32& target_ms, u32 end_ms, i64 loop_end_ms) {
     TOVA_WARN(kLogTarget, "invalid movie loop range: {}..{}", start_ms,
               std::max<i64>(loop_end_ms, 0));
   } else if (const auto restarted = restart_movie(); !restarted) {
-    TOVA_WARN(kLogTarget, "[trace-msprite] restart {} failed: {}", name_, restarted.error());
+    TOVA_WARN(kLogTarget, "[trace-msprite] restart {} failed: {}", shown_file_, restarted.error());
   } else {
     target_ms = static_cast<u32>(start_ms + (target_ms - end_ms) % (loop_end_ms - start_ms));
     return true;

@@ -65,6 +65,7 @@ class MovieSprite {
   bool keep_within_budget();
 
   void run_to(u32& target_ms, std::optional<MovieFrame>& newest);
+  void tell_if_cut_short();
   void take_due_frames(u32 target_ms, std::optional<MovieFrame>& newest);
   bool wrap_round(u32& target_ms, u32 end_ms, i64 loop_end_ms);
   Result<> restart_movie();
@@ -72,12 +73,14 @@ class MovieSprite {
   void show(const MovieFrame& frame);
 
   std::string name_;
+  std::string shown_file_;  // for what is said of it
   std::unique_ptr<FrameSource> source_;
   HoldBudget* budget_;
   HoldCharge held_;
   MovieState state_ = MovieState::Idle;
   std::optional<MovieFrame> pending_frame_;  // decoded, but not yet due
   bool end_of_stream_ = false;
+  bool ended_once_ = false;
   std::optional<u32> end_point_ms_;
   u32 clock_ms_ = 0;
   u32 last_frame_ms_ = 0;

@@ -103,6 +103,27 @@ class MpegMovie final : public FrameSource {
     return fail("mpeg stream produced no video frame");
   }
 
+  // A program stream ends with its end code, and so does a bare video stream with that of its
+  // sequence: a file cut short has lost it. Zero bytes may pad either.
+  Result<std::optional<std::string>> cut_short() const override {
+    const ByteSource& file = *file_;
+    constexpr u64 kTail = 4096;
+    Bytes head_buffer;
+    Bytes tail_buffer;
+    const ByteSpan head = TOVA_TRY(file.read(0, kStartCodeSize, head_buffer));
+    const u64 tail = std::min(file.size(), kTail);
+    const ByteSpan end = TOVA_TRY(file.read(file.size() - tail, tail, tail_buffer));
+    const u8 end_code = begins_with_code(head, kPackCode) ? kProgramEndCode : kSequenceEndCode;
+    size_t length = end.size();
+    while (length > 0 && end[length - 1] == 0) --length;
+    if (length >= kStartCodeSize &&
+        begins_with_code(end.subspan(length - kStartCodeSize), end_code)) {
+      return std::nullopt;
+    }
+    return std::optional<std::string>(
+        "the file is cut short: it ends without the end code of its stream");
+  }
+
   const MovieFile& shared_file() const override { return file_; }
 
   u64 held_bytes() const override {

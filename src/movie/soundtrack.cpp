@@ -10,13 +10,14 @@ constexpr std::string_view kLogTarget = "qel_vm::msprite::audio";
 
 }  // namespace
 
-MovieSoundtrack::MovieSoundtrack(const SharedByteSource& file, i32 raw_volume, HoldBudget& budget)
+MovieSoundtrack::MovieSoundtrack(const SharedByteSource& file, i32 raw_volume, HoldBudget& budget,
+                                 std::string_view shown_file)
     : volume_(raw_volume) {
   if (auto decoded = decode_movie_soundtrack(file, budget)) {
     sound_ = std::move(*decoded);
     if (sound_) decoded_bytes_ = sound_->frame_count() * sizeof(StereoFrame);
   } else {
-    TOVA_WARN(kLogTarget, "movie soundtrack could not be decoded: {}",
+    TOVA_WARN(kLogTarget, "the soundtrack of {} could not be decoded: {}", shown_file,
               decoded.error().with_causes());
   }
 }

@@ -9,9 +9,10 @@ namespace tova {
 
 class MovieSoundtrack {
  public:
-  // A file whose sound cannot be decoded, or whose sound the budget refuses, gives a warning and a
-  // silent soundtrack.
-  MovieSoundtrack(const SharedByteSource& file, i32 raw_volume, HoldBudget& budget);
+  // A file whose sound cannot be decoded, or whose sound the budget refuses, gives a warning that
+  // names it `shown_file`, and a silent soundtrack.
+  MovieSoundtrack(const SharedByteSource& file, i32 raw_volume, HoldBudget& budget,
+                  std::string_view shown_file);
   // The sound of another movie of the same file, shared.
   MovieSoundtrack(const MovieSoundtrack& same_file, i32 raw_volume)
       : sound_(same_file.sound_), volume_(raw_volume) {}

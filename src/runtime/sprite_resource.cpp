@@ -1,5 +1,7 @@
 #include "runtime/sprite_resource.h"
 
+#include "base/log.h"
+
 namespace tova {
 namespace {
 
@@ -22,7 +24,10 @@ FoundResource open_movie(World& world, const std::string& name) {
   MovieSpriteStore& store = world.runtime.movies.store;
   const auto movie = open_movie_sprite(store, world.audio, world.budget, world.work, file->name,
                                        std::move(file->file));
-  if (!movie) return tl::unexpected(movie.error());
+  if (!movie) {
+    return fail("cannot open the movie {}: {}", path_to_utf8(file->path),
+                movie.error().with_causes());
+  }
   return SpriteResource{{file->name, DecodedImage(store.find(*movie)->picture())}, *movie};
 }
 
@@ -48,6 +53,12 @@ Result<SpriteResource> find_sprite_resource(World& world, std::string_view name)
     auto resource =
         format.extension == kMovieExtension ? open_movie(world, file) : open_image(world, file);
     if (!resource) continue;
+    // Each that is found but cannot be used is told of once: here when another is found after it,
+    // else by the caller.
+    if (last_error) {
+      TOVA_WARN(log::kRuntime, "[trace-sprite] {}; {} is tried instead", last_error->with_causes(),
+                shown_name(file));
+    }
     if (*resource) return std::move(*resource);
     last_error = resource->error();
   }

@@ -60,13 +60,54 @@ TEST(DamagedFiles, AreToldOfWithTheFileAndTheReason) {
          game.folder.write("beam.mpg", std::string(4096, '\x5A'));
          game.script.call("movie_play", {0, "beam"});
        },
-       "movie_play beam failed: {root}/beam.mpg: Invalid data: "},
+       "movie_play beam failed: {root}/beam.mpg: not a movie: neither MPEG nor ASF"},
+      {"random bytes for a movie sprite",
+       [](TestGame& game) {
+         game.folder.write("beam.mpg", std::string(4096, '\x5A'));
+         game.script.call("sp_set_ex", {0, 0, 0, 1, "beam"});
+       },
+       "cannot open the movie {root}/beam.mpg: not a movie: neither MPEG nor ASF"},
       {"a movie with damaged pictures",
        [&](TestGame& game) {
          game.folder.write("beam.mpg", scrambled);
          game.script.call("movie_play", {0, "beam"});
        },
-       " in beam.mpg"},
+       " in {root}/beam.mpg"},
+      {"a movie cut short",
+       [&](TestGame& game) {
+         game.folder.write("beam.mpg", truncated(movie, movie.size() / 2));
+         game.script.call("movie_play", {0, "beam"});
+       },
+       "{root}/beam.mpg ends early: the file is cut short: it ends without the end code of its "
+       "stream"},
+      {"a movie sprite cut short",
+       [&](TestGame& game) {
+         game.folder.write("beam.mpg", truncated(movie, 100));
+         game.script.call("msp_set_loop_sp_ep", {0, 0, 1, 0, 0, 0, 0, "beam"});
+         game.script.call("msp_wait", {0});
+       },
+       "{root}/beam.mpg ends early: the file is cut short: it ends without the end code of its "
+       "stream"},
+      {"a damaged file passed over for the next extension",
+       [&](TestGame& game) {
+         game.folder.write("sky.mpg", std::string(4096, '\x5A'));
+         game.folder.write("sky.png", png_of(noise));
+         game.script.call("sp_set_ex", {0, 0, 0, 1, "sky"});
+       },
+       "cannot open the movie {root}/sky.mpg: not a movie: neither MPEG nor ASF; sky.png is tried "
+       "instead"},
+      {"a button sound not found",
+       [](TestGame& game) {
+         game.script.call("btn_init", {"bell", 0x0FFFFFFF, 1});
+       },
+       "button sound bell could not load: asset not found: none of bell, bell.ogg, bell.wav, "
+       "bell.wma, bell.mix in {root}"},
+      {"a button sound that cannot be decoded",
+       [](TestGame& game) {
+         game.folder.write("bell.wav", std::string(100, '\x5A'));
+         game.script.call("btn_init", {0x0FFFFFFF, "bell", 1});
+       },
+       "button sound bell could not load: cannot decode {root}/bell.wav: "},
       {"a damaged save",
        [](TestGame& game) {
          game.folder.write("save/save000.dat", std::string(600, '\x5A'));
@@ -126,6 +167,24 @@ TEST(DamagedFiles, AGameFolderNestedTooDeepIsRefused) {
               HasSubstr(fmt::format(
                   "{} holds folders nested more than 256 deep, too deep to be a game folder",
                   game.folder.root().string())));
+}
+
+// A log read through a pipe whose reader has gone is lost, and the game plays on to its end.
+TEST(DamagedFiles, ALogThatNobodyReadsAnyMoreEndsNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows ends no program for writing into a closed pipe";
+#else
+  TestGame game;
+  game.script.call("wait", {0, 300});
+  game.script.end();
+  game.write_script();
+  const TempFolder streams;
+  const std::string command =
+      fmt::format("(QEL_LOG=debug '{}' '{}' --headless --frames 100 2>&1; echo $? >'{}') | true",
+                  TOVA_PROGRAM, game.folder.root().string(), (streams / "exit").string());
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(as_chars(read_whole_file(streams / "exit").value()), "0\n");
+#endif
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(WmvPlay, ARealMovieFillsTheScreenForItsLength) {
   TestGame game;
   const ProgramRun run = play_opening(game, movie, game.dump(225));
   EXPECT_THAT(run.out, HasSubstr("After 794 frames the script has ended"));  // 12.7 seconds
-  EXPECT_THAT(run.log, Not(HasSubstr("decode op.wmv failed")));
+  EXPECT_THAT(run.log, Not(HasSubstr("op.wmv failed")));
   // Dark hair on the left, dry grass on the right.
   const RgbaImage picture = game.dumped(225);
   EXPECT_THAT(rgba_at(picture, 200, 200), ElementsAre(Lt(40), Lt(40), Lt(40), 255));
@@ -39,7 +39,7 @@ TEST(WmvPlay, ADamagedMovieEndsWithAWarning) {
   TestGame game;
   const ProgramRun run = play_opening(game, damaged);
   EXPECT_THAT(run.out, HasSubstr("the script has ended"));
-  EXPECT_THAT(run.log, HasSubstr("decode op.wmv failed: Invalid data"));
+  EXPECT_THAT(run.log, HasSubstr("op.wmv failed: Invalid data"));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::optional<AudioHandle> load_sound(AudioBackend& audio, const AssetResolver& 
   if (!name || name->empty()) return std::nullopt;
   const auto handle = load_into_slot(audio, resolver, budget, *name);
   if (handle) return *handle;
-  TOVA_DEBUG(kLog, "button sound {} could not load: {}", *name, handle.error());
+  TOVA_WARN(kLog, "button sound {} could not load: {}", *name, handle.error().with_causes());
   return std::nullopt;
 }
 

@@ -8,7 +8,8 @@
 namespace tova {
 
 // Loads the sounds of the groups that have none yet and frees those of groups that have gone. A
-// sound that cannot be loaded is logged and done without.
+// sound that cannot be loaded is warned of, with the names looked for or the file and the reason,
+// and done without.
 void update_button_sounds(const ButtonContext& context, const AssetResolver& resolver,
                           HoldBudget& budget, StringOperands strings);
 
