@@ -149,6 +149,28 @@ TEST(MoviePlay, ATinyMovieMakesNoLongSilence) {
   EXPECT_THAT(run.out, HasSubstr("After 20 frames"));
 }
 
+// Real movies cut short, whose pictures stop before their end, and whose sound is lost whole: each
+// is named with what is missing, at its end.
+TEST(MoviePlay, AMovieCutShortIsNamedWithWhatItLacks) {
+  MEDIA_OR_SKIP(wmv, "wmv3-numbers.wmv");
+  MEDIA_OR_SKIP(mpeg, "waves-mpeg1.mpg");
+  for (const auto& [file, name, told] :
+       {std::tuple{&wmv, "op.wmv", "it holds 9 of the 131 packets that its header counts"},
+        {&mpeg, "op.mpg", "it ends without the end code of its stream"}}) {
+    SCOPED_TRACE(name);
+    TestGame game;
+    game.folder.write(name, Bytes(file->begin(), file->begin() + file->size() / 10));
+    game.script.call("movie_play", {0, "op"});
+    game.script.end();
+    const ProgramRun run = game.play("--frames 600");
+    const std::string path = (game.folder.root() / name).string();
+    EXPECT_THAT(run.log,
+                HasSubstr(fmt::format("the soundtrack of {} could not be decoded: ", path)));
+    EXPECT_THAT(run.log,
+                HasSubstr(fmt::format("{} ends early: the file is cut short: {}", path, told)));
+  }
+}
+
 TEST(MoviePlay, ItsSoundReachesTheDevice) {
   MEDIA_OR_SKIP(file, "waves-mpeg1.mpg");
   TestGame game;
