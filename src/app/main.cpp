@@ -29,12 +29,19 @@ Result<> play(const LaunchOptions& options) {
   auto loaded = Engine::load_engine(options.config, std::make_unique<Host>(), std::move(output));
   if (!loaded) return failed_to_start(loaded.error());
   const std::unique_ptr<Engine> engine = std::move(*loaded);
-  Result<> ran = options.headless ? run_headless(*engine, options, closing)
-                                  : run_window(*engine, options, closing);
   // A run that lost saves has failed, whatever else it did.
-  Result<> kept = engine->write_held_saves();
-  const std::vector<std::string> notices = engine->take_player_notices();
-  if (!options.headless) (void)show_message_boxes(options.config.title, notices, nullptr, &closing);
+  std::optional<Result<>> kept;
+  const auto last_words = [&] {
+    kept = engine->write_held_saves();
+    return engine->take_player_notices();
+  };
+  const Result<> ran = options.headless ? run_headless(*engine, options, closing)
+                                        : run_window(*engine, options, closing, last_words);
+  if (!kept) {
+    const std::vector<std::string> notices = last_words();
+    if (!options.headless)
+      (void)show_message_boxes(options.config.title, notices, nullptr, &closing);
+  }
 
   // This comes first, being the reason for any dump that the run did not reach.
   const RuntimeStatus& status = engine->status();
@@ -42,7 +49,7 @@ Result<> play(const LaunchOptions& options) {
     return fail("the script stopped: {}", status);
   }
   if (!ran) return failed_to_start(ran.error());
-  return kept;
+  return std::move(*kept);
 }
 
 Result<> launch(int argc, const char* const* argv) {

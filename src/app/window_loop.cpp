@@ -91,6 +91,16 @@ class WindowLoop {
     engine_.end_frames_early_when(CloseWatch(closing_));
   }
 
+  // Where no box can be shown, the window that is closing shows them.
+  void tell_last(const std::vector<std::string>& texts) {
+    // No box stands over a window that is going, and so none hides behind it.
+    const std::vector<std::string> unshown =
+        show_message_boxes(options_.config.title, texts, nullptr, &closing_);
+    for (const std::string& text : unshown) {
+      if (!show_over(text)) return;
+    }
+  }
+
   Result<> run() {
     FramePacer pacer(milliseconds(options_.config.frame_interval_ms()), Clock::now());
     while (!is_over() && take_events() && !closing_.requested()) {
@@ -187,9 +197,13 @@ class WindowLoop {
 
 }  // namespace
 
-Result<> run_window(Engine& engine, const LaunchOptions& options, const CloseRequests& closing) {
+Result<> run_window(Engine& engine, const LaunchOptions& options, const CloseRequests& closing,
+                    const LastWords& last_words) {
   Renderer renderer = TOVA_TRY(open_window(engine));
-  return WindowLoop(engine, renderer, options, closing).run();
+  WindowLoop loop(engine, renderer, options, closing);
+  Result<> ran = loop.run();
+  loop.tell_last(last_words());
+  return ran;
 }
 
 }  // namespace tova

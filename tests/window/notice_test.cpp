@@ -100,5 +100,28 @@ TEST(Notices, AreShownInTheGamesWindowWhereNoBoxCanBe) {
   EXPECT_EQ(window.count(kBox), 1U) << run.log;
 }
 
+// So is what the game tells as it ends, in the window that is closing, before it goes.
+TEST(Notices, WhatAGameTellsAsItEndsIsShownInItsWindowWhereNoBoxCanBe) {
+  const VirtualDisplay display({640, 360}, "-fp built-ins");
+  TestGame game;
+  game.folder.write("save", "a file where the folder would be");
+  game.script.call("sp_set_ex", {0, 0, 0, 1, "#FF0000"});
+  game.script.call("savepoint", {0});
+  game.script.call("save", {1, 3});
+  game.script.call("wait", {0, 300});
+  game.script.end();
+  // No program on the way shows a box in the window's place.
+  GameWindow window(display, game, "--width 640 --trace-input",
+                    "QEL_MESSAGE_BOX=on QEL_RENDERER=software PATH=/nonexistent");
+  ASSERT_TRUE(window.prints("cannot show a message box: ")) << window.output().log;
+  display.xdotool("mousemove 320 180 click 1");
+  ASSERT_TRUE(window.prints("[message-box] 1 save could not be written")) << window.output().log;
+  ASSERT_TRUE(window.prints("cannot show a message box: ", 2)) << window.output().log;
+  EXPECT_TRUE(display.shows(5, 5, {127, 0, 0, 255}));
+  display.xdotool("key Return");
+  const ProgramRun run = window.close(0);
+  EXPECT_EQ(run.exit_code, 1) << run.log;
+}
+
 }  // namespace
 }  // namespace tova::test
