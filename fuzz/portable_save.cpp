@@ -1,12 +1,14 @@
 // Damages a good save, and cuts it short. Whatever still reads is loaded into a game, which must
-// play on and save.
+// play on and save. The save waits for a click and holds an open choice, so that the record of
+// those is damaged too.
 #include "save/portable_save.h"
 
 #include "base/log.h"
 #include "damage.h"
 #include "harness/test_game.h"
+#include "runtime/savepoints.h"
 #include "runtime/snapshot_capture.h"
-#include "runtime/snapshot_restore.h"
+#include "runtime/waits.h"
 
 namespace tova {
 namespace {
@@ -23,8 +25,12 @@ Bytes good_save() {
   game.call("text", {0, "a <d1>tip</d>", "name", kEmptyString});
   game.call("action_position", {2000, 0, 0, 60, 1, 0});
   game.call("action_run", {2000, -1});
+  game.call("select_init", {0, 0xFF0000, 0xFFFFFF, "button"});
+  game.call("select", {0});
+  game.call("select_set", {0, 3, 100, 200, 0, "Go"});
   game.step(2);
   SaveSnapshot save = capture_runtime_snapshot(game.world());
+  save.script_waits = {{0, WaitRequest::ClickOrTime(500)}};
   save.vars = save.user_mem = save.system_mem = save.temp_mem = {};
   save.action_snapshot.random_table = RandomTable{{1, 2}};
   return write_portable_save(save).value();
@@ -40,8 +46,10 @@ void load_damaged(ByteSpan edits) {
   if (!save) return;
   test::TestGame game;
   game.folder.write("SYSTEM.INI", kSmallScreen);
-  apply_snapshot_to_runtime(game.world(), *save);
-  restore_saved_sprites(game.world(), *save);
+  if (const auto wait = restore_snapshot(game.world(), *save)) {
+    game.world().runtime.main.status = RuntimeStatus::waiting(*wait, save->resume_pc);
+    begin_wait(game.world(), *wait);
+  }
   game.step(3);
   game.picture();
   (void)write_portable_save(capture_runtime_snapshot(game.world()));
