@@ -188,6 +188,35 @@ BENCHMARK_CAPTURE(first_frame, software, kSoftware)->Iterations(1)->Unit(benchma
 BENCHMARK_CAPTURE(first_frame, opengl, kOpenGl)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(first_frame, chosen, kChosen)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The sample read through to both endings in 6,000 frames headless, a page turned every 50 frames:
+// the play whose instructions docs/performance.md counts.
+void read_through_headless(benchmark::State& state) {
+  constexpr int kRuns = 5;
+  std::string options = "--headless --frames 6000";
+  const auto click = [&](const char* how, int frame, Vec2i at) {
+    options += fmt::format(" --{} {}:{},{}", how, frame, at.x, at.y);
+  };
+  click("click-when-hit", 1, SampleGame::kStart);
+  for (int frame = 150; frame < 2450; frame += 50)
+    click("click", frame, SampleGame::kClimbTheTower);
+  click("click-when-hit", 2450, SampleGame::kStart);
+  for (int frame = 2550; frame < 6000; frame += 50)
+    click("click", frame, SampleGame::kGoToTheBeach);
+  for (auto _ : state) {
+    std::vector<double> cpu_seconds, peak_mib;
+    for (int run = 0; run < kRuns; ++run) {
+      const SampleGame game;
+      const Usage usage = Program("", game, options).wait();
+      cpu_seconds.push_back(usage.cpu_seconds);
+      peak_mib.push_back(usage.peak_mib);
+    }
+    state.counters["cpu_ms"] = median(cpu_seconds) * 1000;
+    state.counters["times_real_time"] = 6000 * 0.016 / median(cpu_seconds);  // 16 ms a frame
+    state.counters["MiB"] = median(peak_mib);
+  }
+}
+BENCHMARK(read_through_headless)->Iterations(1)->Unit(benchmark::kSecond);
+
 // The opening of the story, clicked through, with the music playing: the title fading in from
 // black and a figure fading in over the scene, and three lines being revealed. The frames are
 // found in the program's trace of its input, which it writes as each frame begins, and a figure
