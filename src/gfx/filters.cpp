@@ -1,5 +1,9 @@
 #include "gfx/filters.h"
 
+#include <fmt/format.h>
+
+#include <optional>
+
 #include "base/arithmetic.h"
 #include "gfx/blur.h"
 #include "gfx/pixel.h"
@@ -11,6 +15,13 @@ namespace {
 enum FilterCode : u32 { kUnfiltered, kSepiaTone, kGrey, kSmooth, kNegative };
 
 constexpr u32 blur_code(u32 level) { return level << 8 | 5; }
+
+// The level of a blur at half size.
+std::optional<u32> blur_level(u32 code) {
+  const u32 level = code >> 8;
+  if (code != blur_code(level) || level < 1 || level > kBlurLevels) return std::nullopt;
+  return level;
+}
 constexpr u32 kSoftBlur = blur_code(kBlurLevels + 1);
 constexpr u32 kSoftBlurLevel = 2;
 
@@ -45,10 +56,15 @@ void filter_surface(SpriteSurface& surface, u32 code) {
       return recolor(surface, [](u32 p) { return p & kAlphaBits ? ~p | kAlphaBits : p; });
     case kSoftBlur: return blur_pixels(surface.edit(), surface.size(), kSoftBlurLevel);
   }
-  const u32 level = code >> 8;
-  if (code == blur_code(level) && level >= 1 && level <= kBlurLevels) {
-    blur_pixels_at_half_size(surface.edit(), surface.size(), level);
+  if (const auto level = blur_level(code)) {
+    blur_pixels_at_half_size(surface.edit(), surface.size(), *level);
   }
+}
+
+// The last codes keep the pixels as they are.
+bool changes_pixels(u32 code) {
+  return code == kSepiaTone || code == kGrey || code == kSmooth || code == kNegative ||
+         code == kSoftBlur || blur_level(code);
 }
 
 }  // namespace
@@ -57,31 +73,35 @@ u32 filter_code(i32 value) {
   return static_cast<u32>(value) < kCodes.size() ? kCodes[value] : kUnfiltered;
 }
 
-void apply_sprite_filter(SpriteStore& store, SpriteHandle handle, u32 code) {
+bool apply_sprite_filter(SpriteStore& store, SpriteHandle handle, u32 code, std::string_view what) {
   SpriteSurface* surface = find_sprite_surface(store, handle);
-  if (!surface) return;
-  find_sprite(store, handle)->filter_kind = code;
+  if (!surface) return false;
   if (code != kUnfiltered) {
+    // The unfiltered pixels stay beside the filtered ones, which are a copy of them.
+    const bool keeps_them = !store.unfiltered_surfaces.contains(handle);
+    if (changes_pixels(code) && !admits_pixel_edit(store, handle, keeps_them, what)) return false;
+    find_sprite(store, handle)->filter_kind = code;
     store.unfiltered_surfaces.try_emplace(handle, *surface);
     filter_surface(*surface, code);
-    return;
+    return true;
   }
+  find_sprite(store, handle)->filter_kind = code;
   auto kept = take_from(store.unfiltered_surfaces, handle);
-  if (!kept || kept->size() != surface->size()) return;
+  if (!kept || kept->size() != surface->size()) return true;
   surface->pixels = std::move(kept->pixels);
   surface->mark_edited();
+  return true;
 }
 
 u64 filter_work_bytes(u32 code, PixelSize size) {
   const u64 bytes = u64{size.width} * size.height * kBytesPerPixel;
-  const u32 level = code >> 8;
-  const bool blur = code == blur_code(level) && level >= 1 && level <= kBlurLevels;
+  const auto level = blur_level(code);
   // A blur of level 8 at half size takes about as long as touching each byte twice; a little more
   // is charged, and more for the soft blur, which is at full size.
   u64 passes = 1;
   if (code == kSmooth) passes = 2;
   if (code == kSoftBlur) passes = 1 + 2 * kSoftBlurLevel;
-  if (blur) passes = 1 + level / 4;
+  if (level) passes = 1 + *level / 4;
   return saturating_mul(bytes, passes);
 }
 
@@ -98,10 +118,15 @@ bool restore_sprite_surface(SpriteStore& store, SpriteHandle handle, u32 filter_
   sprite->filter_kind = filter_kind;
   store.unfiltered_surfaces.erase(handle);
   const SpriteSurface* surface = find_in(store.surfaces, sprite->surface);
-  if (surface && unfiltered.size() == surface->pixels.size()) {
-    SpriteSurface& kept = store.unfiltered_surfaces[handle] = *surface;
-    kept.pixels = std::move(unfiltered);
+  if (!surface || unfiltered.size() != surface->pixels.size()) return true;
+  const RgbaImage kept_image{surface->width, surface->height, std::move(unfiltered)};
+  if (!admits_picture(store, kept_image,
+                      fmt::format("the unfiltered pixels of a loaded {}x{} sprite",
+                                  kept_image.width, kept_image.height))) {
+    return true;
   }
+  SpriteSurface& kept = store.unfiltered_surfaces[handle] = *surface;
+  kept.pixels = kept_image.pixels;
   return true;
 }
 

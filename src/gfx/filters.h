@@ -9,7 +9,10 @@ namespace tova {
 // The code for a script's filter value.
 u32 filter_code(i32 value);
 
-void apply_sprite_filter(SpriteStore& store, SpriteHandle handle, u32 code);
+// Filters the sprite's pixels, or brings the unfiltered ones back for code 0. A filter copies the
+// pixels that it keeps, and is refused, changing nothing, when that copy passes the pictures bound:
+// false, with one warning naming `what` until the bound next grants.
+bool apply_sprite_filter(SpriteStore& store, SpriteHandle handle, u32 code, std::string_view what);
 
 // What filtering pixels of this size costs, as the bytes that would take as long to touch once: a
 // blur reads many neighbours of each pixel.

@@ -26,23 +26,33 @@ void for_each_surface_pixels(const SpriteStore& store, Visit visit,
   for (const auto& [handle, surface] : store.unfiltered_surfaces) visit(surface.pixels);
 }
 
-// What the scene's pictures hold with `image` in place of the surface `replaced`: each buffer
-// once, however many surfaces share it. The plain sum of their sizes, which costs no allocation,
-// settles it while that is within the bound.
+// What the scene's pictures hold with `image` in place of the surface `replaced`, and `copied`
+// bytes more in buffers of their own: each buffer once, however many surfaces share it. The plain
+// sum of their sizes, which costs no allocation, settles it while that is within the bound.
 u64 pictures_held_with(const SpriteStore& store, const RgbaImage& image,
-                       std::optional<SpriteSurfaceId> replaced) {
-  u64 sum = image.pixels.size();
+                       std::optional<SpriteSurfaceId> replaced, u64 copied = 0) {
+  u64 sum = saturating_add<u64>(image.pixels.size(), copied);
   const auto each_surface = [&](auto visit) { for_each_surface_pixels(store, visit, replaced); };
   each_surface([&](const SharedPixels& pixels) { sum = saturating_add<u64>(sum, pixels.size()); });
   if (sum <= store.budget->limit(HoldBound::Pictures)) return sum;
 
   std::set<const u8*> buffers;
-  u64 held = 0;
+  u64 held = copied;
   each_surface([&](const SharedPixels& pixels) {
     if (buffers.insert(pixels.data()).second) held += pixels.size();
   });
   if (!buffers.contains(image.pixels.data())) held += image.pixels.size();
   return held;
+}
+
+// Whether another surface of the scene, or the sprite's unfiltered pixels, hold these pixels too.
+bool shared_in_scene(const SpriteStore& store, const SpriteSurface& surface) {
+  bool shared = false;
+  for_each_surface_pixels(
+      store,
+      [&](const SharedPixels& pixels) { shared = shared || pixels.shares_with(surface.pixels); },
+      surface.id);
+  return shared;
 }
 
 Result<SpriteInit> surface_sprite_init(SpriteStore& store, RgbaImage image) {
@@ -59,9 +69,8 @@ Result<SpriteInit> surface_sprite_init(SpriteStore& store, RgbaImage image) {
 std::optional<SpriteInit> prepare_placed_sprite(SpriteStore& store, RgbaImage image, Vec3f pos,
                                                 i32 priority_base, std::string name) {
   image = with_nonzero_sides(std::move(image));
-  if (!store.budget->admits(
-          HoldBound::Pictures, pictures_held_with(store, image, std::nullopt),
-          fmt::format("a {}x{} picture for a new sprite", image.width, image.height))) {
+  if (!admits_picture(store, image,
+                      fmt::format("a {}x{} picture for a new sprite", image.width, image.height))) {
     return std::nullopt;
   }
   auto init = surface_sprite_init(store, std::move(image));
@@ -126,6 +135,25 @@ bool remove_sprite(SpriteStore& store, SpriteHandle handle) {
   };
   if (std::ranges::none_of(store.sprites, shares_surface)) store.surfaces.erase(sprite->surface);
   return true;
+}
+
+bool admits_picture(SpriteStore& store, const RgbaImage& image, std::string_view what) {
+  return store.budget->admits(HoldBound::Pictures, pictures_held_with(store, image, std::nullopt),
+                              what);
+}
+
+bool admits_pixel_edit(SpriteStore& store, SpriteHandle handle, bool keeping_them,
+                       std::string_view what) {
+  const SpriteSurface* surface = find_sprite_surface(store, handle);
+  if (!surface || !(keeping_them || shared_in_scene(store, *surface))) return true;
+  const u64 held = pictures_held_with(store, RgbaImage{}, std::nullopt, surface->pixels.size());
+  const Result<> fits = store.budget->try_admit(HoldBound::Pictures, held);
+  if (!fits) {
+    store.budget->warn_refused(
+        HoldBound::Pictures,
+        fmt::format("{} of a {}x{} picture", what, surface->width, surface->height), fits.error());
+  }
+  return fits.has_value();
 }
 
 Result<SpriteSurface> new_rgba_surface(SpriteSurfaceId id, u64 revision, RgbaImage image) {

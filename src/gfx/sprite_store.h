@@ -93,6 +93,18 @@ bool remove_sprite(SpriteStore& store, SpriteHandle handle);
 // The pixel buffers that the scene holds, each once however many surfaces share it.
 std::set<const u8*> held_pixel_buffers(const SpriteStore& store);
 
+// Whether the scene may hold `image` beside what it holds, each buffer once; a refusal is warned of
+// as "{what} is refused: ...", once until the bound next grants.
+bool admits_picture(SpriteStore& store, const RgbaImage& image, std::string_view what);
+
+// Whether the sprite's pixels may be written. A write copies them first while another surface of
+// the scene holds them too, or while they are to be kept as they are beside the written ones
+// (`keeping_them`), and that copy must fit the pictures bound; a refusal is warned of as "{what} of
+// a WxH picture is refused: ...", once until the bound next grants. A sprite without pixels has
+// nothing to copy.
+bool admits_pixel_edit(SpriteStore& store, SpriteHandle handle, bool keeping_them,
+                       std::string_view what);
+
 // Checks that the picture has pixels, and as many as its size says.
 Result<SpriteSurface> new_rgba_surface(SpriteSurfaceId id, u64 revision, RgbaImage image);
 void insert_sprite_surface(SpriteStore& store, SpriteSurface surface);

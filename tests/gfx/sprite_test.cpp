@@ -73,6 +73,31 @@ TEST(SpritePictures, TheBudgetHandedToTheStoreBoundsThemWithOneWarning) {
   EXPECT_EQ(log.count("a 8x8 picture for sprite 1 is refused"), 1) << "a grant re-arms it";
 }
 
+// A write to pixels that another surface of the scene holds too copies them first, and the copy
+// is held against the pictures bound as any picture is: a filter's, which keeps the unfiltered
+// pixels beside it, and a paint's of a picture that another sprite shares.
+TEST(SpritePictures, AWriteThatCopiesSharedPixelsIsHeldToTheBound) {
+  HoldBudget budget{{HoldBound::Pictures, 192}};  // three pictures of 4 x 4
+  SpriteStore store{budget};
+  const LogCapture log("warn");
+  const SpriteHandle first = add_sprite(store, *solid_image(4, 4, 0xFFFF0000));
+  EXPECT_TRUE(apply_sprite_filter(store, first, filter_code(1), "set_filter"));  // a copy
+  EXPECT_TRUE(apply_sprite_filter(store, first, filter_code(2), "set_filter"));  // in place
+  const auto second = create_sprite_from_pixels_copy(store, first, 0, "");       // shared
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(admits_pixel_edit(store, *second, false, "sp_paint"));
+  paint_sprite_rect(store, *second, 0, std::nullopt);
+  const auto third = create_sprite_from_pixels_copy(store, *second, 0, "");
+  ASSERT_TRUE(third);
+  EXPECT_FALSE(admits_pixel_edit(store, *third, false, "sp_paint"));
+  EXPECT_FALSE(apply_sprite_filter(store, *third, filter_code(1), "set_filter"));
+  EXPECT_EQ(find_sprite(store, *third)->filter_kind, filter_code(0));
+  EXPECT_EQ(log.count("sp_paint of a 4x4 picture is refused: 256 bytes would pass the 192 bytes "
+                      "that the pictures of a scene may hold"),
+            1);
+  EXPECT_EQ(log.lines().size(), 1U);
+}
+
 TEST_F(Sprites, TweensRunAndAreCancelledApart) {
   move_sprite_over_time(store, handle, {100, 0, 10}, 1000);
   fade_sprite_alpha(store, handle, 0, 1000);
@@ -143,15 +168,15 @@ TEST_F(Sprites, CopiesClipAndBlendByMode) {
 }
 
 TEST_F(Sprites, FiltersStackAndComeOffTogether) {
-  apply_sprite_filter(store, handle, filter_code(2));
-  apply_sprite_filter(store, handle, filter_code(1));
+  apply_sprite_filter(store, handle, filter_code(2), "set_filter");
+  apply_sprite_filter(store, handle, filter_code(1), "set_filter");
   EXPECT_EQ(at(0, 0), (Texel{126, 91, 57, 255}));
-  apply_sprite_filter(store, handle, filter_code(20));
+  apply_sprite_filter(store, handle, filter_code(20), "set_filter");
   EXPECT_EQ(at(0, 0), (Texel{255, 0, 0, 255}));
 
-  apply_sprite_filter(store, handle, filter_code(4));
+  apply_sprite_filter(store, handle, filter_code(4), "set_filter");
   show(*solid_image(4, 4, 0xFF00FF00));
-  apply_sprite_filter(store, handle, filter_code(0));
+  apply_sprite_filter(store, handle, filter_code(0), "set_filter");
   EXPECT_EQ(at(0, 0), (Texel{0, 255, 0, 255})) << "the picture before the replacement came back";
 }
 
@@ -161,7 +186,7 @@ TEST_F(Sprites, BlursSpreadALine) {
                                                     {5, {0, 0, 40, 80, 80, 80, 40}}};
   for (const auto& [filter, blues] : cases) {
     show(painted(41, 3, [](u32 x, u32) { return kAlphaBits | (x == 20 ? 160 : 0); }));
-    apply_sprite_filter(store, handle, filter_code(filter));
+    apply_sprite_filter(store, handle, filter_code(filter), "set_filter");
     for (size_t i = 0; i < blues.size(); ++i) EXPECT_EQ(at(17 + i, 1)[kBlue], blues[i]) << filter;
   }
 }

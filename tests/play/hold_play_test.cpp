@@ -219,6 +219,34 @@ TEST(HoldPlay, ASpriteWhoseNewPictureDoesNotFitKeepsItsOwnWithOneWarning) {
   EXPECT_EQ(reports(run.log), "1") << "a picture that fits is taken";
 }
 
+// A filter keeps the unfiltered pixels beside the filtered copy, and that copy is a picture of the
+// scene as well: four pictures that fill the bound are left unfiltered, with one warning, where
+// each copy was made past the bound and the save that followed found no memory.
+TEST(HoldPlay, AFilteredPictureCountsItsCopyInThePicturesBound) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  TestGame game({.newer_dialect = true});
+  gamekit::ScriptBuilder& s = game.script;
+  game.folder.write_png("huge0.png", gamekit::flat_image(8192, 8192, 0xFF0000FF));
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) {
+      std::filesystem::copy_file(game.folder.root() / "huge0.png",
+                                 game.folder.root() / fmt::format("huge{}.png", i));
+    }
+    s.call("sp_set_ex", {0, 0, 0, i + 1, fmt::format("huge{}", i)});
+  }
+  s.call("set_filter", {1, -1});  // sepia, on every slot below 128
+  s.call("savepoint", {0});
+  s.call("save", {0, 3});
+  s.idle();
+
+  const ProgramRun run = run_fast(game, "ulimit -v 2200000;", "warn", 8);
+  ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 3000);
+  EXPECT_EQ(count_of(run.log, "set_filter of a 8192x8192 picture is refused: "), 1U) << run.log;
+  EXPECT_THAT(run.log, HasSubstr("MiB that the pictures of a scene may hold"));
+  EXPECT_THAT(run.log, Not(HasSubstr("not enough memory")));
+  EXPECT_TRUE(std::filesystem::exists(game.folder.root() / "save/save003.dat"));
+}
+
 // A slot's record is small, but a script that emptied a new slot number each call grew without end,
 // a mebibyte a second, and each frame walked every record. Emptying a slot that has no record now
 // makes none, and a new slot past the bound is refused with one warning.

@@ -65,7 +65,8 @@ ExtcallOutcome surface_image(CallContext& call, Args<9> popped) {
   }
   SpriteSurface* surface = find_sprite_surface(call.world.sprites, sprite->handle);
   const bool painted =
-      surface && copy_image_rect_into_surface(*surface, *image, args.region, CopyMode::AlphaOver);
+      surface && admits_pixel_edit(call.world.sprites, sprite->handle, false, "surface_image") &&
+      copy_image_rect_into_surface(*surface, *image, args.region, CopyMode::AlphaOver);
   TOVA_TRACE("[trace-sprite] surface_image slot={} resource={} {} size=({},{}) painted={}",
              args.slot, *name, args.corners(), args.region.size.width, args.region.size.height,
              painted);
@@ -102,7 +103,8 @@ ExtcallOutcome sp_set_motion_pos(CallContext& call, Args<9> popped) {
   }
 
   const auto image = load_image_or_solid(call, subject, *name);
-  if (!image) return Value{0};
+  if (!image || !admits_pixel_edit(call.world.sprites, sprite->handle, false, subject))
+    return Value{0};
   const auto copied = with_temporary_sprite(call, subject, *image, [&](SpriteHandle source) {
     return copy_surface_rect_to_sprite(call.world.sprites, sprite->handle, source, args.region,
                                        CopyMode::Replace);
@@ -130,7 +132,8 @@ ExtcallOutcome sp_set_mask(CallContext& call, Args<9> popped) {
   }
 
   const auto found = load_call_image(call, subject, *name, kMaskSuffixes);
-  if (!found) return Value{0};
+  if (!found || !admits_pixel_edit(call.world.sprites, sprite->handle, false, subject))
+    return Value{0};
   const auto masked = with_temporary_sprite(call, subject, found->image, [&](SpriteHandle mask) {
     return apply_sprite_mask(call.world.sprites, sprite->handle, mask, args.region);
   });
@@ -147,10 +150,10 @@ ExtcallOutcome set_filter(CallContext& call, Args<2> args) {
   for (const auto& [slot, record] : call.runtime.stage.slots) {
     const bool chosen = wanted == kAllSlots ? slot < kFirstSlotLeftOut : slot == wanted;
     if (!chosen || !record.sprite) continue;
-    if (const SpriteSurface* surface = find_sprite_surface(call.world.sprites, *record.sprite)) {
-      call.world.work.charge(filter_work_bytes(filter_code(filter), surface->size()));
-    }
-    apply_sprite_filter(call.world.sprites, *record.sprite, filter_code(filter));
+    const SpriteSurface* surface = find_sprite_surface(call.world.sprites, *record.sprite);
+    const u64 work = surface ? filter_work_bytes(filter_code(filter), surface->size()) : 0;
+    if (apply_sprite_filter(call.world.sprites, *record.sprite, filter_code(filter), "set_filter"))
+      call.world.work.charge(work);
   }
   return Value{1};
 }
@@ -163,6 +166,7 @@ ExtcallOutcome sp_paint(CallContext& call, Args<6> args) {
   const u32 color = sprite_surface_bytes(call.resource_name(color_operand)).value_or(0);
   const PixelRect rect{left, top, right, bottom};
   const bool whole = rect == PixelRect{};
+  if (!admits_pixel_edit(call.world.sprites, *handle, false, "sp_paint")) return Value{0};
   if (whole) call.runtime.save.screen.clear(call.world.sprites, slot);
   if (const SpriteSurface* surface = find_sprite_surface(call.world.sprites, *handle)) {
     const PixelRect all = PixelRect::whole(surface->size());
