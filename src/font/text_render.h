@@ -26,6 +26,10 @@ constexpr u32 effect_border_width(FontMode mode) {
   return kEffectBorder + (mode == FontMode::MultiSize ? 1 : 0);
 }
 
+// Measuring a text glyph by glyph costs some tens of times what copying it would: what a frame's
+// work is charged for each byte of a text laid out. 128 lines of 64 KiB take about a second.
+inline constexpr u64 kLayoutWorkPerByte = 32;
+
 // A text that cannot be laid out gives a warning and measures nothing.
 TextExtent measure_text(const FontRegistry& registry, u16 size, std::string_view text);
 

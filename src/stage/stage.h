@@ -47,6 +47,7 @@ struct Stage {
   std::map<i32, FaceEntry> faces;
   std::map<i32, i32> slot_values;  // a number for each slot, which only the script reads
   std::optional<SpriteHandle> backbuffer_sprite;
+  bool long_text_warned = false;  // of a text too long for a sprite, until one fits
 
   ActionState actions;
   std::vector<ActionSoundRequest> action_sounds;  // played and emptied every frame

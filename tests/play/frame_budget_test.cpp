@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/work_budget.h"
+#include "font/text_render.h"
 #include "harness/script_reports.h"
 #include "harness/test_game.h"
 #include "support/sound_files.h"
@@ -75,6 +76,16 @@ TEST(FrameBudget, AFrameEndsOnceItsCallsHaveTouchedTheirShareOfBytes) {
          for (int line = 0; line < 20; ++line) text += "AAAAAAAAAA\n";
          count_within_a_frame(game.script, [&] { game.script.call("sptext", {0, 0, 0, text, 1}); });
        }},
+      {"a text too long for a sprite, refused before it is laid out", kMiB,
+       [](TestGame& game) {
+         make_big_text(game.script);
+         count_within_a_frame(game.script, [&] { game.script.call("sptext", {0, 0, 0, kBig, 1}); });
+       }},
+      {"a long text laid out for a sprite", 60'000 * kLayoutWorkPerByte,
+       [](TestGame& game) {
+         const std::string text(60'000, 'A');
+         count_within_a_frame(game.script, [&] { game.script.call("sptext", {0, 0, 0, text, 1}); });
+       }},
       {"a picture painted all over", 64 * kMiB,
        [&](TestGame& game) {
          big_picture(game, 4096);
@@ -128,6 +139,32 @@ TEST(FrameBudget, AFrameEndsOnceItsCallsHaveTouchedTheirShareOfBytes) {
     EXPECT_GT(calls, 1U) << reports(run.log);
     EXPECT_LE(calls, WorkBudget::kBytesPerFrame / test.bytes_per_call + 1);
   }
+}
+
+// A sprite's text is laid out glyph by glyph, and each call that lays one of a mebibyte out held
+// its frame for as long as a sixtieth of a second's worth of calls: one longer than a sprite's text
+// may be is refused before it is laid out, with one warning until a text fits, and the call answers
+// 0.
+TEST(FrameBudget, ATextTooLongForASpriteIsRefusedBeforeItIsLaidOut) {
+  TestGame game({.newer_dialect = true});
+  gamekit::ScriptBuilder& s = game.script;
+  make_big_text(s);
+  for (const gamekit::Argument& text : {gamekit::Argument(kBig), gamekit::Argument(kBig),
+                                        gamekit::Argument("A"), gamekit::Argument(kBig)}) {
+    report(s, s.call("sptext", {0, 0, 0, text, 1}));
+  }
+  s.idle();
+  const ProgramRun run = game.play("--frames 3");
+  EXPECT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+  EXPECT_EQ(reports(run.log), "0 0 1 0");
+  const std::string refusal =
+      "sptext of a text is refused: 1048576 bytes would pass the 65536 bytes that a text of a "
+      "sprite may hold";
+  size_t warnings = 0;
+  for (size_t at = run.log.find(refusal); at != std::string::npos;
+       at = run.log.find(refusal, at + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 2U) << run.log.substr(0, 2000);
 }
 
 // Laying the backlog's lines out again costs far more than their bytes: a script that changed the

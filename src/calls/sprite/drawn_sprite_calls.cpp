@@ -12,6 +12,26 @@
 namespace tova {
 namespace {
 
+// A sprite's text is laid out a glyph at a time, which costs far more than its bytes: a text longer
+// than any label would hold a frame for seconds, so it is refused before it is laid out, and what
+// is laid out is charged.
+constexpr size_t kMostSpriteTextBytes = size_t{64} << 10;
+
+// Whether the text is short enough to lay out; a refusal is warned of once, until a text fits.
+bool fits_a_sprite(Stage& stage, std::string_view text) {
+  if (text.size() <= kMostSpriteTextBytes) {
+    stage.long_text_warned = false;
+    return true;
+  }
+  if (!std::exchange(stage.long_text_warned, true)) {
+    TOVA_WARN(log::kRuntime,
+              "sptext of a text is refused: {} bytes would pass the {} bytes that a text of a "
+              "sprite may hold",
+              text.size(), kMostSpriteTextBytes);
+  }
+  return false;
+}
+
 // A slot that has a sprite keeps it, with its alpha, colour and scale.
 bool show_text_image(const StageContext& context, i32 slot, const RgbaImage& image,
                      std::string name, i32 x, i32 y, i32 z) {
@@ -43,7 +63,8 @@ ExtcallOutcome sptext(CallContext& call, Args<5> args) {
   }
   const auto text = call.strings().resolve_string_or_name(static_cast<u32>(operand));
   const StrippedText visible = strip_text_markup(text.value_or(""));
-  if (visible.text.empty()) return Value{0};
+  if (visible.text.empty() || !fits_a_sprite(call.runtime.stage, visible.text)) return Value{0};
+  call.world.work.charge(saturating_mul<u64>(visible.text.size(), kLayoutWorkPerByte));
 
   TextStyle style = call.runtime.fonts.style;
   style.size = visible.size.value_or(style.size);

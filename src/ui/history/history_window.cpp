@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "font/markup.h"
 #include "font/text_block.h"
+#include "font/text_render.h"
 
 namespace tova {
 namespace {
@@ -28,10 +29,6 @@ HistoryLayoutEntry lay_out_entry(const HistoryStrings& texts, const FontRegistry
   }
   return entry;
 }
-
-// Measuring a text glyph by glyph costs some tens of times what copying it would: 128 lines of
-// 64 KiB take about a second to lay out.
-constexpr u64 kLayoutWorkPerByte = 32;
 
 u64 layout_work(const HistoryStrings& texts) {
   return u64{texts.name.size() + texts.body.size()} * kLayoutWorkPerByte;
