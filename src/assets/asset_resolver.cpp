@@ -77,6 +77,8 @@ Result<AssetResolver> AssetResolver::open(const Path& game_root, TextEncoding en
   resolver.encoding_ = encoding;
   resolver.language_ = language;
   resolver.index_ = std::make_shared<FileIndex>(TOVA_TRY(index_files(game_root, encoding)));
+  for (const auto& [key, file] : *resolver.index_)
+    resolver.longest_key_ = std::max(resolver.longest_key_, key.size());
   TOVA_TRY(resolver.mount_game_root(0));
   return resolver;
 }
@@ -100,11 +102,14 @@ Result<void, AssetError> AssetResolver::mount_game_root(i32 /*profile*/) {
 }
 
 const Path::string_type* AssetResolver::find(std::string_view name) const {
-  // A long name is spelt out for each root, and compared there.
-  charge_work(saturating_mul<u64>(name.size(), mount_roots_.size() + 1));
+  // A name is spelt out for each root, and compared there; no root makes a key longer than the
+  // index's longest, so a name of megabytes costs no more than reading it.
+  charge_work(name.size());
   const auto key = asset_key(name);
   if (!key) return nullptr;
   for (const std::string& root : mount_roots_) {
+    if (root.size() + key->size() > longest_key_) continue;
+    charge_work(root.size() + key->size());
     if (const auto* file = find_in(*index_, root + *key)) return file;
   }
   return nullptr;

@@ -100,6 +100,7 @@ class AssetResolver {
   TextLanguage language_ = TextLanguage::Jp;
   std::shared_ptr<const FileIndex> index_;
   std::vector<std::string> mount_roots_;  // prefixes of keys, in the order of search
+  size_t longest_key_ = 0;                // of the index
   WorkBudget* work_ = nullptr;
 };
 

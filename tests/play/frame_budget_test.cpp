@@ -115,6 +115,16 @@ TEST(FrameBudget, AFrameEndsOnceItsCallsHaveTouchedTheirShareOfBytes) {
          const std::string name = deep_name(2048);
          count_within_a_frame(game.script, [&] { game.script.call("file_exist", {name}); });
        }},
+      {"a name of 1 MiB looked for in 4096 folders", kMiB,
+       [](TestGame& game) {
+         std::string folders;
+         for (int folder = 0; folder < 4096; ++folder) folders += fmt::format("f{}\n", folder);
+         game.folder.write("archive.dat", folders);
+         make_big_text(game.script);
+         count_within_a_frame(game.script, [&] {
+           game.script.call("sp_set_ex", {0, 0, 0, 1, kBig});
+         });
+       }},
       {"every slot looked at for a save", 1000 * WorkBudget::kBytesPerLookUp,
        [](TestGame& game) {
          count_within_a_frame(game.script, [&] { game.script.call("is_save", {-1}); });
