@@ -68,9 +68,14 @@ GameVariant identify_game_variant(const AssetResolver&) { return GameVariant::Un
 // gigabytes, and each is read at start.
 constexpr u64 kMostDllBytesSearched = u64{16} << 20;
 constexpr size_t kDllPieceBytes = size_t{1} << 20;
+// A game has a few DLLs. A folder of thousands, or of links to one large file, would hold the
+// start for seconds, so the search looks at no more than these in all.
+constexpr size_t kMostDllsSearched = 64;
+constexpr u64 kMostDllBytesSearchedInAll = u64{256} << 20;
 
-// Whether the DLL holds both export names. It is only searched, never loaded.
-bool names_both_exports(const AssetResolver& resolver, std::string_view key) {
+// Whether the DLL holds both export names, reading no more than `bytes_left`, which it lessens by
+// what it reads. It is only searched, never loaded.
+bool names_both_exports(const AssetResolver& resolver, std::string_view key, u64& bytes_left) {
   constexpr std::string_view kNames[] = {"QelSystemPathInit", "QelGetChangeWindowModeTime"};
   constexpr size_t kLongest = kNames[1].size();
   const auto dll = resolver.open_asset(key);
@@ -81,13 +86,15 @@ bool names_both_exports(const AssetResolver& resolver, std::string_view key) {
   std::array<bool, 2> found{};
   std::string window;  // the end of the last piece, where a name may begin, and the next piece
   Bytes buffer;
-  const u64 end = std::min(dll->file->size(), kMostDllBytesSearched);
+  const u64 end = std::min({dll->file->size(), kMostDllBytesSearched, bytes_left});
   for (u64 at = 0; at < end; at += kDllPieceBytes) {
-    const auto piece = dll->file->read(at, kDllPieceBytes, buffer);
+    const auto piece =
+        dll->file->read(at, static_cast<size_t>(std::min<u64>(kDllPieceBytes, end - at)), buffer);
     if (!piece) {
       TOVA_WARN(kLogTarget, "cannot read {}: {}", key, piece.error());
       return false;
     }
+    bytes_left -= piece->size();
     window.append(as_chars(*piece));
     for (size_t name = 0; name < found.size(); ++name) {
       found[name] = found[name] || window.find(kNames[name]) != std::string::npos;
@@ -99,10 +106,23 @@ bool names_both_exports(const AssetResolver& resolver, std::string_view key) {
 }
 
 bool probe_newer_dialect(const AssetResolver& resolver) {
-  return std::ranges::any_of(resolver.files_ending_in(".dll"), [&](std::string_view key) {
-    const std::string_view folder = key.substr(0, key.size() - last_path_component(key).size());
-    return (folder.empty() || folder == "dll/") && names_both_exports(resolver, key);
-  });
+  size_t searched = 0;
+  u64 bytes_left = kMostDllBytesSearchedInAll;
+  for (const std::string& key : resolver.files_ending_in(".dll")) {
+    const std::string_view folder =
+        std::string_view(key).substr(0, key.size() - last_path_component(key).size());
+    if (!folder.empty() && folder != "dll/") continue;
+    if (searched == kMostDllsSearched || bytes_left == 0) {
+      TOVA_WARN(kLogTarget,
+                "the game's DLLs are searched for the newer dialect no further than {} of them "
+                "and {} MiB in all: {} and those after it are passed over",
+                kMostDllsSearched, kMostDllBytesSearchedInAll >> 20, key);
+      return false;
+    }
+    ++searched;
+    if (names_both_exports(resolver, key, bytes_left)) return true;
+  }
+  return false;
 }
 
 bool calls_time(ByteSpan script) {

@@ -326,6 +326,29 @@ TEST(Launch, ReadsNoMoreOfADllThanTheDialectNeeds) {
   EXPECT_THAT(run.log, testing::Not(testing::HasSubstr("large.dll"))) << "nothing to warn of";
 }
 
+// A folder of many DLLs, such as two thousand links to one file of 16 MiB, held the start for as
+// long as it took to search them all: the search stops at its bound with one warning.
+TEST(Launch, SearchesNoMoreThanItsBoundOfDllsForTheDialect) {
+  constexpr int kDlls = 2000;
+  TestGame game;
+  report(game.script, 7);
+  game.script.idle();
+  game.write_script();
+  const Path first = game.folder.root() / "a0000.dll";
+  game.folder.write("a0000.dll", "MZ");
+  std::filesystem::resize_file(first, u64{16} << 20);
+  for (int dll = 1; dll < kDlls; ++dll)
+    std::filesystem::create_hard_link(first, game.folder.root() / fmt::format("a{:04}.dll", dll));
+  const ProgramRun run = game.play("--frames 2");
+  EXPECT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
+  EXPECT_EQ(reports(run.log), "7");
+  const std::string warning =
+      "the game's DLLs are searched for the newer dialect no further than 64 of them and 256 MiB "
+      "in all: a0016.dll and those after it are passed over";
+  EXPECT_THAT(run.log, HasSubstr(warning));
+  EXPECT_EQ(run.log.find(warning), run.log.rfind(warning)) << "once";
+}
+
 TEST(Launch, RefusesBadOptionsAndDumpsItCannotWrite) {
   TestGame game;
   for (const std::string option :
