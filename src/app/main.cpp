@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   [[maybe_unused]] const tova::Utf8ConsoleOutput console;
+  tova::fail_writes_past_the_file_size_limit();
   const tova::Utf8Arguments arguments(argc, argv);
   const tova::Result<> result = tova::launch(arguments.count(), arguments.values());
   if (result) return EXIT_SUCCESS;

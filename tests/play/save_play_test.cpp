@@ -237,9 +237,9 @@ TEST(SavePlay, CopiesAndLocksReachOnlyTheSlotsInTheGamesFolder) {
   EXPECT_THAT(run.log, HasSubstr("load slot=2 file=false snapshot=false"));
 }
 
-// A limit on the size of files stops a write at a known byte: its signal kills the program there,
-// and with the signal ignored the write fails as on a full disk. Either way `path` keeps what it
-// held, or stays absent, and the next run that writes it, even in vain, leaves nothing else behind.
+// A limit on the size of files stops a write at a known byte, and the write fails there as on a
+// full disk: the program does not die of the limit's signal. `path` keeps what it held, or stays
+// absent, nothing else is left behind, and the next run that may write it does.
 void expect_cut_writes_change_nothing([[maybe_unused]] const TestGame& game,
                                       [[maybe_unused]] const Path& path,
                                       [[maybe_unused]] std::string_view failure,
@@ -265,21 +265,14 @@ void expect_cut_writes_change_nothing([[maybe_unused]] const TestGame& game,
   constexpr size_t kBlock = 512;
   for (const size_t limit : limits) {
     SCOPED_TRACE(limit);
-    const std::string limited = fmt::format("ulimit -c 0; ulimit -f {};", limit / kBlock);
-    const ProgramRun failed = run_after(limited + " trap '' XFSZ;");
+    const ProgramRun failed = run_after(fmt::format("ulimit -c 0; ulimit -f {};", limit / kBlock));
     // A save that could not be written is lost at the end, and the exit says so.
-    EXPECT_EQ(failed.exit_code, failure.starts_with("save slot=") ? 1 : 0);
+    EXPECT_EQ(failed.exit_code, failure.starts_with("save slot=") ? 1 : 0) << failed.log;
     EXPECT_THAT(failed.log, HasSubstr(failure));
+    EXPECT_THAT(failed.log, HasSubstr("File too large"));
     EXPECT_TRUE(unchanged());
-    EXPECT_EQ(files_in(folder), files_at_first) << "what an earlier run left has gone";
-
-    // Some shells report the signal; others have become the program and die of it.
-    EXPECT_THAT(run_after(limited).exit_code, testing::AnyOf(128 + SIGXFSZ, -1));
-    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(files_in(folder), files_at_first) << "the cut write left its temporary file";
   }
-
-  // What the killed runs left behind is in nobody's way, and goes with the next write.
-  EXPECT_GT(files_in(folder), files_at_first);
   EXPECT_EQ(run_after("").exit_code, 0);
   EXPECT_EQ(files_in(folder), files_at_first + (old_file ? 0 : 1));
 #endif
@@ -374,7 +367,7 @@ TEST(SavePlay, WhatTheCheckpointsHeldInMemoryKeepOfPicturesIsBounded) {
   EXPECT_EQ(exist, "1000");
 }
 
-TEST(SavePlay, ASaveThatIsKilledOrFailsPartWayLeavesTheOldFileWhole) {
+TEST(SavePlay, ASaveThatFailsPartWayLeavesTheOldFileWhole) {
   TestGame game;
   game.script.call("savepoint", {0});
   game.script.call("save", {1, 3});
