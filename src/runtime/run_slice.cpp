@@ -75,7 +75,8 @@ Result<SliceResult, VmFault> run_scripts(World& world, ScriptHost& host, u64 bud
     return stop_with_fault(world.runtime.main,
                            {.kind = VmFault::ScriptParse, .text = header.error().message});
   }
-  TOVA_TRY(run_thread_slice(world, host, budget));
+  if (TOVA_TRY(run_thread_slice(world, host, budget)) == ThreadTurn::FaultedAgain)
+    return SliceResult{};
   // The thread may have loaded a save that resumes the main script at a click wait.
   if (world.runtime.main.status.kind != RuntimeStatus::Running) {
     return SliceResult{.events = std::exchange(vm.event_log, {})};

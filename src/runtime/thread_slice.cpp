@@ -43,11 +43,11 @@ void delete_thread(ScriptThread& thread) {
 
 }  // namespace
 
-Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budget) {
+Result<ThreadTurn, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budget) {
   ScriptThread& thread = world.runtime.thread;
-  if (!thread.active || !thread.context) return {};
+  if (!thread.active || !thread.context) return ThreadTurn::Ran;
   if (thread.wait) {
-    if (!thread_wait_is_over(*thread.wait, world)) return {};
+    if (!thread_wait_is_over(*thread.wait, world)) return ThreadTurn::Ran;
     TOVA_TRACE("[trace-thread] thread point={} wait complete {}", thread.point_id,
                thread.wait->request);
     thread.wait.reset();
@@ -61,7 +61,7 @@ Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budge
   thread.in_turn = false;
   const bool halted = context.status.kind == RuntimeStatus::Halted;
 
-  if (std::exchange(thread.replaced, false)) return {};
+  if (std::exchange(thread.replaced, false)) return ThreadTurn::Ran;
   const bool returned = step.fault && step.fault->kind == VmFault::ReturnStackUnderflow;
   if (halted || returned) {
     delete_thread(thread);
@@ -69,13 +69,17 @@ Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budge
       TOVA_TRACE("[trace-thread] thread point={} returned at pc=0x{:08X}", thread.point_id,
                  context.pc);
     }
-    return {};
+    return ThreadTurn::Ran;
   }
   // Any other fault is reported, and the thread is kept where it stopped.
   if (step.fault) {
+    std::string fault = fmt::format("0x{:08X} {}", context.pc, vm_fault_to_string(*step.fault));
     thread.context = std::move(context);
+    if (thread.told_fault == fault) return ThreadTurn::FaultedAgain;
+    thread.told_fault = std::move(fault);
     return tl::unexpected(*step.fault);
   }
+  thread.told_fault.reset();
   if (step.kind == StepResult::Wait) {
     const bool counts_frames = step.request.kind == WaitKind::Frame;
     thread.wait = {step.request, world.runtime.clock_ms,
@@ -84,7 +88,7 @@ Result<void, VmFault> run_thread_slice(World& world, ScriptHost& host, u64 budge
                step.request, context.pc);
   }
   thread.context = std::move(context);
-  return {};
+  return ThreadTurn::Ran;
 }
 
 }  // namespace tova

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "script/outcome.h"
 #include "script/script_context.h"
@@ -24,6 +25,8 @@ struct ScriptThread {
   bool active = false;
   bool in_turn = false;   // the thread is running
   bool replaced = false;  // it created a new thread or exited during its turn
+  // The fault it stands at, once said: kept at its place, it meets the same fault every frame.
+  std::optional<std::string> told_fault;
 };
 
 }  // namespace tova

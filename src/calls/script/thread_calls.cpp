@@ -15,6 +15,7 @@ void replace_thread(ScriptThread& thread, i32 point_id, std::optional<u32> start
   thread.point_id = point_id;
   thread.active = start.has_value();
   thread.replaced = thread.in_turn;
+  thread.told_fault.reset();
 }
 
 ExtcallOutcome create_thread(CallContext& call, Args<1> args) {
