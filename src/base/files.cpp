@@ -435,6 +435,35 @@ Result<> replace_file(const Path& path, ByteSpan bytes) {
   return replace_file_through(path, [&](std::FILE* file) { return write_all(file, bytes); });
 }
 
+Result<bool> create_new_file(const Path& path) {
+  std::error_code error;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+  if (error) return io_failure("write", path, error);
+#ifdef _WIN32
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = in_c_runtime_terms({static_cast<int>(GetLastError()), std::system_category()});
+  } else {
+    CloseHandle(handle);
+  }
+#else
+  // A link under the name is taken as it stands, never followed: O_EXCL fails on any.
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    error = last_error();
+  } else {
+    close(descriptor);
+  }
+#endif
+  if (!error) return true;
+  // Windows refuses a folder under the name as it does a file that it may not write.
+  std::error_code ignored;
+  if (error == std::errc::file_exists || fs::exists(fs::symlink_status(path, ignored)))
+    return false;
+  return io_failure("write", path, error);
+}
+
 Result<> replace_file_with_copy(const Path& path, const Path& source, u64 max_bytes,
                                 ByteSpan head) {
   const u64 size = TOVA_TRY(files::file_size(source));

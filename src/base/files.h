@@ -76,6 +76,11 @@ Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length);
 // a full disk or a power cut, the path holds either the old content or the new, whole.
 Result<> replace_file(const Path& path, ByteSpan bytes);
 
+// Makes `path` an empty file, creating its folders when needed, unless something has that name
+// already, link or folder or file: then it gives false and leaves that alone. Two writers that take
+// names so never take the same one.
+Result<bool> create_new_file(const Path& path);
+
 // The same with the content of `source`, whose first bytes are replaced by `head`. It is copied a
 // piece at a time, so a large file costs no memory; one larger than `max_bytes` is refused.
 Result<> replace_file_with_copy(const Path& path, const Path& source, u64 max_bytes,

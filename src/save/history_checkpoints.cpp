@@ -1,6 +1,8 @@
 #include "save/history_checkpoints.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/log.h"
@@ -28,10 +30,21 @@ void warn_of(const Error& error) {
   TOVA_WARN("qel_vm::runtime::history_navigation", "history checkpoint write failed: {}", error);
 }
 
+// Names that others took, one after another, before a number is given out without a file of its
+// own: its write then makes one, or fails as the folder does.
+constexpr int kMostNamesTaken = 64;
+
 }  // namespace
 
-i32 HistoryCheckpoints::take_id(const Path& game_root) {
+i32 HistoryCheckpoints::take_id(const Path& game_root, HoldBudget& budget) {
   if (!std::exchange(folder_scanned_, true)) scan_folder(game_root);
+  for (int taken = 0; taken < kMostNamesTaken; ++taken) {
+    const auto id = static_cast<i32>(++next_checkpoint_id_);
+    // A full folder gets no file, and one that cannot be written now gets it when it is written.
+    if (folder_.files >= budget.limit(HoldBound::CheckpointFiles)) return id;
+    const Result<bool> claimed = claim(game_root, id);
+    if (!claimed || *claimed) return id;
+  }
   return static_cast<i32>(++next_checkpoint_id_);
 }
 
@@ -97,11 +110,12 @@ bool HistoryCheckpoints::has_file(i32 id) const {
 
 void HistoryCheckpoints::write_pending(const Path& game_root, const History& history,
                                        HoldBudget& budget) {
-  if (const auto written = write_files(game_root, budget); !written) {
-    warn_of(written.error());
-    write_failure_.failed(written.error(),
+  // A pass that wrote nothing, as one that had nothing to write, says nothing of the disk.
+  if (const Written written = write_files(game_root, budget); written.failure) {
+    warn_of(*written.failure);
+    write_failure_.failed(*written.failure,
                           "the backlog's checkpoints are kept only until the game ends");
-  } else {
+  } else if (written.any) {
     write_failure_.succeeded();
   }
   std::erase_if(snapshots_, [&](const auto& entry) {
@@ -111,6 +125,11 @@ void HistoryCheckpoints::write_pending(const Path& game_root, const History& his
            std::ranges::find(lines, id, &HistoryIconEntry::checkpoint_id) == lines.end();
   });
   std::erase_if(unfiled_, [&](i32 id) { return !snapshots_.contains(id); });
+  std::erase_if(failed_, [&](i32 id) { return !pending_writes_.contains(id); });
+}
+
+void HistoryCheckpoints::give_back_unwritten(const Path& game_root) {
+  while (!claimed_.empty()) give_back(game_root, *claimed_.begin());
 }
 
 void HistoryCheckpoints::scan_folder(const Path& game_root) {
@@ -119,11 +138,11 @@ void HistoryCheckpoints::scan_folder(const Path& game_root) {
   files::visit_folder(folder, [&](const files::FolderEntry& entry) {
     const auto id = id_in_file_name(path_to_utf8(entry.path.filename()));
     if (!id) return true;
+    // Whatever holds the name, the number is taken, and counts in the folder.
     reserve_id(static_cast<i32>(*id));
     folder_.files += 1;
-    const Result<u64> size = files::file_size(entry.path);
-    if (size) folder_.bytes += *size;
-    return size.has_value();
+    folder_.bytes += files::file_size(entry.path).value_or(0);
+    return true;
   });
 }
 
@@ -132,36 +151,87 @@ bool HistoryCheckpoints::fits_in_folder(HoldBudget& budget, FolderUse use) {
          budget.admits(HoldBound::CheckpointBytes, use.bytes, "a new history checkpoint file");
 }
 
-Result<> HistoryCheckpoints::write_files(const Path& game_root, HoldBudget& budget) {
-  while (!pending_writes_.empty()) {
-    const i32 id = *pending_writes_.begin();
-    if (const auto file = write_portable_save(*snapshots_[id])) {
-      // The game's files are never deleted, so a folder that is full stays so: the checkpoint
-      // is then held only while the backlog names it.
-      const Path path = checkpoint_path(game_root, id);
-      if (auto inside = check_stays_in(game_root, path, "write"); !inside) {
-        // As a full folder is: held only while the backlog names it.
-        unfiled_.insert(id);
-        pending_writes_.erase(id);
-        return inside;
-      }
-      const auto replaced = files::file_size(path);
-      const FolderUse after{
-          folder_.files + (replaced ? 0 : 1),
-          folder_.bytes - std::min(folder_.bytes, replaced.value_or(0)) + file->size()};
-      if (!fits_in_folder(budget, after)) {
-        unfiled_.insert(id);
-        pending_writes_.erase(id);
-        continue;
-      }
-      TOVA_TRY(replace_file(path, *file));
-      folder_ = after;
-    } else {
-      warn_of(file.error());  // it would fail the same way every time
-    }
-    pending_writes_.erase(id);
+Result<bool> HistoryCheckpoints::claim(const Path& game_root, i32 id) {
+  const Path path = checkpoint_path(game_root, id);
+  TOVA_TRY(check_stays_in(game_root, path, "write"));
+  const bool made = TOVA_TRY(create_new_file(path));
+  if (made) {
+    claimed_.insert(id);
+    folder_.files += 1;
   }
-  return {};
+  return made;
+}
+
+// The file stays when it is no longer the empty one that was made, as then it is not this run's.
+void HistoryCheckpoints::give_back(const Path& game_root, i32 id) {
+  if (!claimed_.erase(id)) return;
+  const Path path = checkpoint_path(game_root, id);
+  std::error_code ignored;
+  if (files::file_size(path).value_or(1) == 0 && std::filesystem::remove(path, ignored))
+    folder_.files -= std::min<u64>(folder_.files, 1);
+}
+
+// As a full folder is: held only while the backlog names it.
+void HistoryCheckpoints::give_up(const Path& game_root, i32 id) {
+  unfiled_.insert(id);
+  pending_writes_.erase(id);
+  give_back(game_root, id);
+}
+
+Result<bool> HistoryCheckpoints::write_file(const Path& game_root, HoldBudget& budget, i32 id) {
+  const auto file = write_portable_save(*snapshots_[id]);
+  if (!file) {
+    warn_of(file.error());  // it would fail the same way every time
+    pending_writes_.erase(id);
+    give_back(game_root, id);
+    return false;
+  }
+  const Path path = checkpoint_path(game_root, id);
+  if (auto inside = check_stays_in(game_root, path, "write"); !inside) {
+    give_up(game_root, id);
+    return tl::unexpected(inside.error());
+  }
+  // The game's files are never deleted, so a folder that is full stays so.
+  const bool claimed = claimed_.contains(id);
+  if (!fits_in_folder(budget, {folder_.files + (claimed ? 0 : 1), folder_.bytes + file->size()})) {
+    give_up(game_root, id);
+    return false;
+  }
+  if (!claimed && !TOVA_TRY(claim(game_root, id))) {
+    give_up(game_root, id);
+    return fail("cannot write {}: something else has its name", path_to_utf8(path));
+  }
+  TOVA_TRY(replace_file(path, *file));
+  folder_.bytes += file->size();
+  claimed_.erase(id);
+  pending_writes_.erase(id);
+  return true;
+}
+
+// Each checkpoint is tried once as it comes, and of those that failed one more a pass, so that one
+// that cannot be written does not hold up the others, nor a failing disk make a pass try them all.
+HistoryCheckpoints::Written HistoryCheckpoints::write_files(const Path& game_root,
+                                                            HoldBudget& budget) {
+  Written written;
+  std::vector<i32> tries;
+  std::ranges::copy_if(pending_writes_, std::back_inserter(tries),
+                       [&](i32 id) { return !failed_.contains(id); });
+  if (!failed_.empty()) {
+    const auto next = failed_.upper_bound(last_retried_);
+    last_retried_ = next == failed_.end() ? *failed_.begin() : *next;
+    tries.push_back(last_retried_);
+  }
+  for (const i32 id : tries) {
+    const Result<bool> wrote = write_file(game_root, budget, id);
+    if (!wrote) {
+      written.failure = wrote.error();
+      if (pending_writes_.contains(id)) failed_.insert(id);
+    } else {
+      written.any = written.any || *wrote;
+    }
+    if (!pending_writes_.contains(id)) failed_.erase(id);
+  }
+  return written;
 }
 
 }  // namespace tova

@@ -1,5 +1,9 @@
 // Snapshots taken at choices, to which the backlog can lead back. One stays in memory while a line
 // refers to it, and each is written once to a file, so that loaded saves can still reach it.
+//
+// Another run of the game may share the folder, and the script and the saves keep a checkpoint's
+// number, so a number is made the run's own when it is given out: its file is made then, empty,
+// where no file has that name, and the checkpoint replaces only a file that this run made.
 #pragma once
 
 #include <set>
@@ -14,8 +18,9 @@ namespace tova {
 
 class HistoryCheckpoints {
  public:
-  // An id that neither this run nor a file has used.
-  i32 take_id(const Path& game_root);
+  // An id that neither this run nor a file has used, whose file this run makes where it can, within
+  // the folder's bound.
+  i32 take_id(const Path& game_root, HoldBudget& budget);
 
   // For the checkpoint that a loaded save names, whose file may be gone.
   void reserve_id(i32 id);
@@ -40,6 +45,9 @@ class HistoryCheckpoints {
   // folder's bound refuses, stays in memory while the backlog names it.
   void write_pending(const Path& game_root, const History& history, HoldBudget& budget);
 
+  // For when the game ends: removes the empty files made for checkpoints that were never written.
+  void give_back_unwritten(const Path& game_root);
+
  private:
   // The checkpoint files of the folder, which the budget bounds.
   struct FolderUse {
@@ -47,15 +55,28 @@ class HistoryCheckpoints {
     u64 bytes = 0;
   };
 
+  // What one pass of writes did: a failure is retried at the next.
+  struct Written {
+    bool any = false;
+    std::optional<Error> failure;
+  };
+
   void scan_folder(const Path& game_root);
   static bool fits_in_folder(HoldBudget& budget, FolderUse use);
-  Result<> write_files(const Path& game_root, HoldBudget& budget);
+  Result<bool> claim(const Path& game_root, i32 id);
+  void give_back(const Path& game_root, i32 id);
+  void give_up(const Path& game_root, i32 id);
+  Result<bool> write_file(const Path& game_root, HoldBudget& budget, i32 id);  // whether it did
+  Written write_files(const Path& game_root, HoldBudget& budget);
   bool has_file(i32 id) const;  // written, or never to be
 
   u32 next_checkpoint_id_ = 0;  // the last one given out
   std::map<i32, SharedSnapshot> snapshots_;
   std::set<i32> pending_writes_;
   std::set<i32> unfiled_;  // refused by the folder's bound, and held only in memory
+  std::set<i32> claimed_;  // their files made, empty, by this run
+  std::set<i32> failed_;   // of the pending writes, those that the disk refused
+  i32 last_retried_ = 0;
   FolderUse folder_;
   bool folder_scanned_ = false;
   WriteFailureNotice write_failure_;
