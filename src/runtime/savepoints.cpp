@@ -1,6 +1,7 @@
 #include "runtime/savepoints.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/ascii.h"
 #include "base/log.h"
@@ -93,7 +94,10 @@ void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 messa
   if (path) {
     state.memory_slots.erase(slot);
     state.held_message_pcs.erase(slot);
-    state.save_notice.succeeded();
+    state.held_save_times.erase(slot);
+    // While some save is still held, the trouble that the player was told of goes on, however
+    // many others are written meanwhile.
+    if (state.memory_slots.empty()) state.save_notice.succeeded();
     TOVA_TRACE("[trace-save] save slot={} pc=0x{:08X} file={}", slot, snapshot.resume_pc,
                path_to_utf8(*path));
     return;
@@ -106,6 +110,8 @@ void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 messa
                        state.checkpoints.unwritten(), held_pixel_buffers(world.sprites));
   if (held) {
     state.held_message_pcs[slot] = message_pc;
+    state.held_save_times[slot] =
+        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   } else {
     TOVA_TRACE("[trace-save] save slot={} not kept in memory: {}", slot, held.error());
   }
@@ -117,32 +123,67 @@ void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 messa
       world.notices);
 }
 
+namespace {
+
+// What the game keeps beside the saves, in the player's words.
+constexpr std::string_view kSystemData = "the settings, the lines read and the game's own records";
+
+// Each held save is made whole before its file is tried, which takes long for a large one. Once one
+// has failed at the end, the others are tried for what is left of this, so that a game asked to end
+// does end, however many saves it holds.
+constexpr std::chrono::milliseconds kTimeForHeldSaves{1000};
+
+}  // namespace
+
 Result<> write_held_saves(World& world) {
   SaveState& state = world.runtime.save;
-  std::vector<std::string> lost;
-  std::optional<Error> reason;
-  for (auto held = state.memory_slots.begin(); held != state.memory_slots.end();) {
-    const auto [slot, snapshot] = *held;
-    const u32 message_pc = value_in(state.held_message_pcs, slot).value_or(0);
-    const auto path = slot_files(world).write(
-        slot, slot_file_header(world, slot, *snapshot, message_pc), *snapshot);
-    if (path) {
-      TOVA_WARN(log::kRuntime, "the save of slot {}, held until now, is written to {}", slot,
-                path_to_utf8(*path));
-      held = state.memory_slots.erase(held);
+  const Path& game_root = world.resolver.game_root();
+  std::optional<Error> settings_lost;
+  if (state.held_system_files) {
+    if (const auto written = write_system_files(*state.held_system_files, game_root); written) {
+      TOVA_WARN(log::kRuntime, "{}, held until now, are written into {}", kSystemData,
+                path_to_utf8(tova_data_dir(game_root)));
+      state.held_system_files.reset();
     } else {
-      lost.push_back(save_slot_file_name(slot));
-      reason = path.error();
-      ++held;
+      settings_lost = written.error();
     }
   }
-  if (lost.empty()) return {};
-  world.notices.tell(fmt::format("{} {} could not be written into {}: {}; {} lost: {}", lost.size(),
-                                 lost.size() == 1 ? "save" : "saves", save_folder(world, 0),
-                                 reason->root_cause(), lost.size() == 1 ? "it is" : "they are",
-                                 fmt::join(lost, ", ")));
-  return fail("{} lost",
-              lost.size() == 1 ? "a save was" : fmt::format("{} saves were", lost.size()));
+
+  std::vector<std::string> lost;
+  std::optional<Error> reason;
+  const auto started = std::chrono::steady_clock::now();
+  for (auto held = state.memory_slots.begin(); held != state.memory_slots.end();) {
+    const auto [slot, snapshot] = *held;
+    if (!reason || std::chrono::steady_clock::now() - started < kTimeForHeldSaves) {
+      const u32 message_pc = value_in(state.held_message_pcs, slot).value_or(0);
+      const auto path = slot_files(world).write(
+          slot, slot_file_header(world, slot, *snapshot, message_pc), *snapshot);
+      if (path) {
+        TOVA_WARN(log::kRuntime, "the save of slot {}, held until now, is written to {}", slot,
+                  path_to_utf8(*path));
+        held = state.memory_slots.erase(held);
+        continue;
+      }
+      reason = path.error();
+    }
+    lost.push_back(save_slot_file_name(slot));
+    ++held;
+  }
+  state.checkpoints.give_back_unwritten(game_root);
+
+  if (lost.empty() && !settings_lost) return {};
+  const size_t saves = lost.size();
+  std::string what = saves == 0 ? "the game's settings"
+                                : fmt::format("{} {}", saves, saves == 1 ? "save" : "saves");
+  if (settings_lost && saves > 0) what += " and the game's settings";
+  if (settings_lost) lost.emplace_back(kSystemData);
+  const bool many = saves > 1 || settings_lost;
+  world.notices.tell(fmt::format(
+      "{} could not be written into {}: {}; {} lost: {}", saves == 0 ? "The game's settings" : what,
+      saves > 0 ? save_folder(world, 0) : path_to_utf8(tova_data_dir(game_root)),
+      (reason ? *reason : *settings_lost).root_cause(), many ? "they are" : "it is",
+      fmt::join(lost, ", ")));
+  return fail("{} {} lost", saves == 1 && !settings_lost ? "a save" : what, many ? "were" : "was");
 }
 
 SlotFiles slot_files(World& world) {
@@ -155,15 +196,21 @@ SystemData system_data(World& world) {
 }
 
 bool write_system_data(World& world) {
-  WriteFailureNotice& notice = world.runtime.save.system_data_notice;
-  const auto written = write_portable_system_data(system_data(world), world.resolver.game_root());
+  SaveState& state = world.runtime.save;
+  const Path& game_root = world.resolver.game_root();
+  SystemFiles files = format_system_files(system_data(world));
+  const auto written = write_system_files(files, game_root);
   if (!written) {
-    notice.failed(written.error(),
-                  "the settings, the lines read and the game's own records are kept only until "
-                  "the game ends");
+    state.held_system_files = std::move(files);
+    state.system_data_notice.failed(fmt::format("The game cannot keep its settings in {}",
+                                                path_to_utf8(tova_data_dir(game_root))),
+                                    written.error(),
+                                    fmt::format("{} are kept until the game ends", kSystemData),
+                                    world.notices);
     return false;
   }
-  notice.succeeded();
+  state.held_system_files.reset();
+  state.system_data_notice.succeeded();
   return true;
 }
 
@@ -223,7 +270,7 @@ void record_history_checkpoint(World& world) {
   History& history = world.runtime.history;
   if (!world.assets.newer_dialect || !history.icons.secondary_enabled) return;
   SaveState& save = world.runtime.save;
-  const i32 id = save.checkpoints.take_id(world.resolver.game_root());
+  const i32 id = save.checkpoints.take_id(world.resolver.game_root(), world.budget);
   history.current_checkpoint_id = id;
   // The budget warns of the first refusal; the trace names each.
   const auto held =

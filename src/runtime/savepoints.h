@@ -17,7 +17,8 @@ SystemData system_data(World& world);
 SlotFiles slot_files(World& world);
 
 // Writes the settings, the system memory and the lines read; a failure is told to the player when
-// the trouble begins. Gives whether they were written.
+// the trouble begins, and what could not be written is held until the game ends. Gives whether they
+// were written.
 bool write_system_data(World& world);
 
 // The header of the slot file of `snapshot`, which the call at `message_pc` showed the line of.
@@ -28,8 +29,9 @@ NativeSaveHeader slot_file_header(const World& world, i32 slot, const SaveSnapsh
 // player once when saves begin to fail.
 void write_or_hold_save(World& world, i32 slot, SaveSnapshot snapshot, u32 message_pc);
 
-// For when the game ends: tries once more to write each save that is held in memory, and tells
-// the player which are lost. Fails when any is.
+// For when the game ends: tries once more to write the system files and each save that are held in
+// memory, within about a second once one has failed, and tells the player which are lost. Fails
+// when any is.
 [[nodiscard]] Result<> write_held_saves(World& world);
 
 // The speaker and the line on show, without markup; empty when neither is a text.

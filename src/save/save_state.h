@@ -2,12 +2,15 @@
 // menu covers the screen, but the last savepoint.
 #pragma once
 
+#include <chrono>
 #include <map>
+#include <optional>
 
 #include "gfx/sprite_store.h"
 #include "save/history_checkpoints.h"
 #include "save/save_folder.h"
 #include "save/save_snapshot.h"
+#include "save/system_files.h"
 #include "save/write_failure_notice.h"
 
 namespace tova {
@@ -62,8 +65,10 @@ struct SaveState {
   std::map<i32, u32> slot_locks;
   std::map<i32, SharedSnapshot> memory_slots;  // saves whose files could not be written
   std::map<i32, u32> held_message_pcs;  // of those, for their files' headers when written at last
+  std::map<i32, std::chrono::sys_seconds> held_save_times;  // and for the save screen meanwhile
   WriteFailureNotice save_notice;
   SaveFolder folder;
+  std::optional<SystemFiles> held_system_files;  // as the last call that could not write them made
   WriteFailureNotice system_data_notice;
 
   SaveScreen screen;

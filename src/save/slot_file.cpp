@@ -312,6 +312,7 @@ Result<> SlotFiles::write_lock(i32 slot, u32 lock) {
 bool SlotFiles::remove(i32 slot) {
   const bool held = state_.memory_slots.erase(slot) > 0;
   state_.held_message_pcs.erase(slot);
+  state_.held_save_times.erase(slot);
   const auto path = find(slot);
   std::error_code error;
   if (!path || !std::filesystem::remove(*path, error)) return held;

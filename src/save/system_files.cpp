@@ -91,14 +91,18 @@ Result<> write_data_file(const Path& game_root, const Path& path, ByteSpan bytes
   return replace_file(path, bytes);
 }
 
-Result<> write_word_file(const WordFile& file, const Path& game_root, const auto& words,
-                         size_t logged) {
+Bytes format_word_file(const WordFile& file, const auto& words) {
   ByteWriter out;
   out.append(file.magic).write<u32>(kWordFileVersion);
   out.write<u32>(static_cast<u32>(words.size()));
   for (const u32 word : words) out.write<u32>(word);
+  return out.bytes();
+}
+
+Result<> write_word_file(const WordFile& file, const Path& game_root, ByteSpan bytes,
+                         size_t logged) {
   const Path path = tova_data_dir(game_root) / file.name;
-  if (auto written = write_data_file(game_root, path, out.bytes()); !written) {
+  if (auto written = write_data_file(game_root, path, bytes); !written) {
     TOVA_WARN(log::kRuntime, "[trace-save] savesystemdata {}: {}", file.failure, written.error());
     return written;
   }
@@ -173,19 +177,25 @@ void load_portable_system_data(SystemData data, const Path& game_root) {
   });
 }
 
-Result<> write_portable_system_data(SystemData data, const Path& game_root) {
+SystemFiles format_system_files(SystemData data) {
+  std::span<const u32> used = data.system_mem;
+  while (!used.empty() && used.back() == 0) used = used.first(used.size() - 1);
+  return {.settings = format_settings(data),
+          .system_mem = format_word_file(kSystemMem, used),
+          .read_lines = format_word_file(kReadLines, data.text.read_lines),
+          .memory_words = data.system_mem.size(),
+          .lines = data.text.read_lines.size()};
+}
+
+Result<> write_system_files(const SystemFiles& files, const Path& game_root) {
   const Path path = tova_data_dir(game_root) / kSettingsFile;
-  if (auto written = write_data_file(game_root, path, as_byte_span(format_settings(data)));
-      !written) {
+  if (auto written = write_data_file(game_root, path, as_byte_span(files.settings)); !written) {
     TOVA_WARN(log::kRuntime, "[trace-save] savesystemdata failed: {}", written.error());
     return written;
   }
   TOVA_TRACE("[trace-save] wrote portable system data {}", path_to_utf8(path));
-
-  std::span<const u32> used = data.system_mem;
-  while (!used.empty() && used.back() == 0) used = used.first(used.size() - 1);
-  TOVA_TRY(write_word_file(kSystemMem, game_root, used, data.system_mem.size()));
-  return write_word_file(kReadLines, game_root, data.text.read_lines, data.text.read_lines.size());
+  TOVA_TRY(write_word_file(kSystemMem, game_root, files.system_mem, files.memory_words));
+  return write_word_file(kReadLines, game_root, files.read_lines, files.lines);
 }
 
 }  // namespace tova

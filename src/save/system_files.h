@@ -27,8 +27,20 @@ static_assert((11 + 3 * hold_limit(HoldBound::MapKeys).limit) * 48 < kMaxSetting
 // Each file stands alone: one that is missing or damaged leaves its values as they are.
 void load_portable_system_data(SystemData data, const Path& game_root);
 
+// The three files as the values stand, to be written now or, when they cannot be, held until the
+// game ends. Each is as large as the values that it copies, which their own bounds keep small.
+struct SystemFiles {
+  std::string settings;
+  Bytes system_mem;
+  Bytes read_lines;
+  size_t memory_words = 0;  // for the log: the whole memory's
+  size_t lines = 0;
+};
+
+SystemFiles format_system_files(SystemData data);
+
 // Warns and stops at the first file that cannot be written, and gives what stopped it.
-Result<> write_portable_system_data(SystemData data, const Path& game_root);
+Result<> write_system_files(const SystemFiles& files, const Path& game_root);
 
 // The text of system.ini.
 std::string format_settings(SystemData data);

@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 
 #include "base/byte_io.h"
+#include "harness/child_process.h"
 #include "harness/script_reports.h"
 #include "harness/test_game.h"
+#include "save/portable_save.h"
 #include "save/slot_file.h"
 #include "save/system_files.h"
 
@@ -385,6 +387,147 @@ TEST(HoldPlay, TheCheckpointFolderIsKeptWithinItsBound) {
       files += entry.is_regular_file();
     EXPECT_EQ(files, c.many_files ? kMostFiles : 1U);
   }
+}
+
+// A game that takes a checkpoint each frame.
+void take_checkpoints(TestGame& game) {
+  gamekit::ScriptBuilder& s = game.script;
+  s.call("history_secondary_icon_enable", {0, 0, 1});
+  s.forever([&] {
+    s.call("history_save");
+    s.call(gamekit::kNextFrame);
+  });
+}
+
+// A game whose main script waits a frame at a time, and whose thread starts with `body`.
+std::function<void(TestGame&)> with_thread(
+    std::function<void(gamekit::ScriptBuilder&, Point)> body) {
+  return [body](TestGame& game) {
+    gamekit::ScriptBuilder& s = game.script;
+    const Point worker = s.point();
+    s.call("create_thread", {worker});
+    s.forever([&] { s.call(gamekit::kNextFrame); });
+    s.place(worker);
+    body(s, worker);
+  };
+}
+
+// What keeps failing the same way is said once, at the level that the log shows by default, and
+// the player is shown one box, until the situation changes: a thread that faults is kept at its
+// place and meets its fault every frame; a checkpoint is taken every frame, each failing by the
+// name of its own file; a save that fails between saves that work is still held.
+TEST(HoldPlay, WhatFailsAgainAndAgainIsToldOnce) {
+  const TempFolder elsewhere;
+  struct Case {
+    const char* name;
+    std::function<void(TestGame&)> make;
+    int frames;
+    const char* told;  // once, and the only error of the run but for `at_end`
+    const char* at_end = nullptr;
+  };
+  const Case cases[] = {
+      {"a thread that runs off the end of the script", with_thread([](auto&, Point) {}), 100,
+       "runtime error: "},
+      {"a thread that calls itself until its stack is full",
+       with_thread([](gamekit::ScriptBuilder& s, Point worker) {
+         s.gosub(worker);
+         s.jump(worker);  // where a fault of the call leaves it
+       }),
+       5000, "runtime error: "},
+      {"checkpoints in a save folder that leads out of the game's",
+       [&](TestGame& game) {
+         std::filesystem::create_directories(game.folder.root());
+         std::filesystem::create_directory_symlink(elsewhere.path(), game.folder.root() / "save");
+         take_checkpoints(game);
+       },
+       300, "the backlog's checkpoints are kept only until the game ends"},
+      {"a save that fails between saves that are written",
+       [](TestGame& game) {
+         game.folder.write("save/save999.dat/in the way", "");
+         gamekit::ScriptBuilder& s = game.script;
+         s.call("savepoint", {0});
+         s.forever([&] {
+           s.call("save", {1, 3});
+           s.call("save", {1, 999});
+           s.call(gamekit::kNextFrame);
+         });
+       },
+       100, "The game cannot save into", "1 save could not be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame game({.newer_dialect = true});
+    c.make(game);
+    game.write_script();
+    const ProgramRun run = run_tova(
+        fmt::format("'{}' --headless --frames {}", game.folder.root().string(), c.frames), "");
+    EXPECT_EQ(count_of(run.log, c.told), 1U) << run.log.substr(0, 3000);
+    EXPECT_EQ(count_of(run.log, " error] "), c.at_end ? 2U : 1U) << run.log.substr(0, 3000);
+    if (c.at_end) {
+      EXPECT_EQ(count_of(run.log, c.at_end), 1U);
+    }
+  }
+}
+
+// The checkpoint files of the folder by their names, and how many of them are checkpoints.
+std::map<std::string, Bytes> checkpoint_files(const Path& folder, size_t& readable) {
+  std::map<std::string, Bytes> files;
+  readable = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    Bytes bytes = read_whole_file(entry.path()).value();
+    readable += read_portable_save(bytes).has_value();
+    files[entry.path().filename().string()] = std::move(bytes);
+  }
+  return files;
+}
+
+// A backlog line of a loaded save leads back to a checkpoint of an earlier run by its number, so
+// no later run writes over that file: not when names of the folder cannot be read, nor when another
+// run of the game writes into the same folder at the same time.
+TEST(HoldPlay, NoRunReplacesTheCheckpointFileOfAnother) {
+  TestGame game({.newer_dialect = true});
+  take_checkpoints(game);
+  game.write_script();
+  const Path folder = tova_data_dir(game.folder.root()) / "history";
+  std::filesystem::create_directories(folder);
+  const auto name = [](u32 id) { return fmt::format("hist{:08x}.dat", id); };
+  for (u32 id = 1; id <= 40; ++id) {
+    if (id % 4 == 1) {
+      std::filesystem::create_directory(folder / name(id));
+    } else if (id % 4 == 3) {
+      std::filesystem::create_symlink(folder / "nowhere", folder / name(id));
+    } else {
+      game.folder.write("save/tova_data/history/" + name(id), fmt::format("earlier run {}", id));
+    }
+  }
+  size_t readable = 0;
+  const auto earlier = checkpoint_files(folder, readable);
+  ASSERT_EQ(earlier.size(), 20U);
+
+  const std::string arguments =
+      fmt::format("'{}' --headless --frames 200", game.folder.root().string());
+  const ProgramRun run = run_tova(arguments, "QEL_LOG=warn");
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  auto now = checkpoint_files(folder, readable);
+  for (const auto& [file, bytes] : earlier) EXPECT_EQ(now[file], bytes) << file;
+  const size_t one_run = readable;
+  EXPECT_GT(one_run, 20U);
+  EXPECT_EQ(now.size(), earlier.size() + one_run) << "each a file of its own";
+  EXPECT_TRUE(now.contains(name(41))) << "the numbers go on from those of the folder";
+
+#ifndef _WIN32
+  // Two runs at once, each of which finds the same files when it starts.
+  const std::string command = fmt::format("'{}' {} 2>/dev/null", TOVA_PROGRAM, arguments);
+  ChildProcess first(command);
+  ChildProcess second(command);
+  EXPECT_EQ(first.wait(), 0);
+  EXPECT_EQ(second.wait(), 0);
+  const auto both = checkpoint_files(folder, readable);
+  for (const auto& [file, bytes] : now) EXPECT_EQ(both.at(file), bytes) << file;
+  EXPECT_EQ(readable, 3 * one_run);
+  EXPECT_EQ(both.size(), earlier.size() + 3 * one_run);
+#endif
 }
 
 // Each thing is bounded, but the machine may have less memory than a legal game asks for: what

@@ -266,8 +266,9 @@ void expect_cut_writes_change_nothing([[maybe_unused]] const TestGame& game,
   for (const size_t limit : limits) {
     SCOPED_TRACE(limit);
     const ProgramRun failed = run_after(fmt::format("ulimit -c 0; ulimit -f {};", limit / kBlock));
-    // A save that could not be written is lost at the end, and the exit says so.
-    EXPECT_EQ(failed.exit_code, failure.starts_with("save slot=") ? 1 : 0) << failed.log;
+    // A save or the system files that could not be written are lost at the end, and the exit says
+    // so, as a program ended by the signal could not.
+    EXPECT_EQ(failed.exit_code, failure.starts_with("history") ? 0 : 1) << failed.log;
     EXPECT_THAT(failed.log, HasSubstr(failure));
     EXPECT_THAT(failed.log, HasSubstr("File too large"));
     EXPECT_TRUE(unchanged());

@@ -20,12 +20,31 @@ constexpr i32 kLeastTextSize = 16;
 
 // In the time of day of the player's own zone: one who saved at half past three in Tokyo does not
 // look for the save at half past six of the day before.
-std::optional<chrono::local_seconds> modification_time(World& world, i32 slot) {
-  const auto time = slot_files(world).modified(slot);
-  if (!time) return std::nullopt;
-  const auto utc = std::max(chrono::floor<chrono::seconds>(chrono::file_clock::to_sys(*time)),
-                            chrono::sys_seconds{});
+chrono::local_seconds local_time(const World& world, chrono::sys_seconds time) {
+  const auto utc = std::max(time, chrono::sys_seconds{});
   return chrono::local_seconds(utc.time_since_epoch() + world.host->utc_offset(utc));
+}
+
+// When the slot was saved, and where that is known from: a save held in memory is newer than any
+// file of its slot, and is dated by the time it was made.
+struct SaveTime {
+  std::string source;
+  std::optional<chrono::local_seconds> time;  // none when the file's cannot be read
+};
+
+std::optional<SaveTime> save_time(World& world, i32 slot) {
+  const SaveState& save = world.runtime.save;
+  if (const auto made = value_in(save.held_save_times, slot);
+      made && save.memory_slots.contains(slot))
+    return SaveTime{"memory", local_time(world, *made)};
+  SlotFiles files = slot_files(world);
+  const auto path = files.find(slot);
+  if (!path) return std::nullopt;
+  const auto time = files.modified(slot);
+  if (!time) return SaveTime{path_to_utf8(*path), std::nullopt};
+  return SaveTime{
+      path_to_utf8(*path),
+      local_time(world, chrono::floor<chrono::seconds>(chrono::file_clock::to_sys(*time)))};
 }
 
 std::string format_time(chrono::local_seconds time, i32 mode) {
@@ -82,6 +101,19 @@ Thumbnail slot_thumbnail(World& world, i32 slot) {
   return header ? header->thumbnail : Thumbnail{};
 }
 
+// The title that the slot's file holds, or that of the save held for it, which its file will hold.
+std::string slot_title(World& world, i32 slot) {
+  const SaveState& save = world.runtime.save;
+  std::string title;
+  if (const auto held = value_in(save.memory_slots, slot)) {
+    title = (*held)->title.empty() ? save.save_title : (*held)->title;
+  } else if (const auto header = slot_files(world).read_header(slot)) {
+    title = header->title;
+  }
+  if (is_valid_utf8(title)) return title;
+  return decode_text(world.assets.encoding, as_byte_span(title)).value_or(repair_utf8(title));
+}
+
 ExtcallOutcome thumbnail_set(CallContext& call, Args<4> args) {
   const auto [sprite_slot, save_slot, x, y] = args;
   const SaveScreenPlace place{sprite_slot, x, y};
@@ -103,27 +135,27 @@ ExtcallOutcome thumbnail_set(CallContext& call, Args<4> args) {
 ExtcallOutcome savetimedraw(CallContext& call, Args<5> args) {
   const auto [sprite_slot, save_slot, x, y, mode] = args;
   const std::string file_name = save_slot_file_name(save_slot);
-  const auto path = slot_files(call.world).find(save_slot);
-  if (!path) {
+  const auto saved = save_time(call.world, save_slot);
+  if (!saved) {
     TOVA_TRACE("[trace-save] savetimedraw slot={} save_slot={} filename={} missing", sprite_slot,
                save_slot, file_name);
-  } else if (const auto time = modification_time(call.world, save_slot)) {
-    const std::string text = format_time(*time, mode);
+  } else if (saved->time) {
+    const std::string text = format_time(*saved->time, mode);
     draw_save_text(call.world, {sprite_slot, x, y}, text, "save-time:" + file_name, kLeastTimeSize);
     TOVA_TRACE("[trace-save] savetimedraw slot={} save_slot={} path={} text={} pos=({},{}) mode={}",
-               sprite_slot, save_slot, path_to_utf8(*path), text, x, y, mode);
+               sprite_slot, save_slot, saved->source, text, x, y, mode);
   } else {
     TOVA_TRACE("[trace-save] savetimedraw slot={} path={} metadata failed", sprite_slot,
-               path_to_utf8(*path));
+               saved->source);
   }
   return Value{1};
 }
 
 ExtcallOutcome savedaydraw(CallContext& call, Args<5> args) {
   const auto [sprite_slot, save_slot, x, y, weekday] = args;
-  const auto time = modification_time(call.world, save_slot);
-  if (!time) return Value{1};
-  const std::string text = format_date(*time, weekday != 0);
+  const auto saved = save_time(call.world, save_slot);
+  if (!saved || !saved->time) return Value{1};
+  const std::string text = format_date(*saved->time, weekday != 0);
   draw_save_text(call.world, {sprite_slot, x, y}, text, "save-day", kLeastTextSize);
   TOVA_TRACE("[trace-save] savedaydraw slot={} save_slot={} text={} pos=({},{})", sprite_slot,
              save_slot, text, x, y);
@@ -132,11 +164,8 @@ ExtcallOutcome savedaydraw(CallContext& call, Args<5> args) {
 
 ExtcallOutcome savetextdraw(CallContext& call, Args<4> args) {
   const auto [sprite_slot, save_slot, x, y] = args;
-  const auto header = slot_files(call.world).read_header(save_slot);
-  if (!header || header->title.empty()) return Value{1};
-  std::string text = header->title;
-  if (!is_valid_utf8(text))
-    text = decode_text(call.world.assets.encoding, as_byte_span(text)).value_or(repair_utf8(text));
+  const std::string text = slot_title(call.world, save_slot);
+  if (text.empty()) return Value{1};
   draw_save_text(call.world, {sprite_slot, x, y}, text, "save-text", kLeastTextSize);
   TOVA_TRACE("[trace-save] savetextdraw slot={} save_slot={} text={} pos=({},{})", sprite_slot,
              save_slot, text, x, y);

@@ -157,6 +157,8 @@ ExtcallOutcome copy_file(CallContext& call, Args<2> args) {
   if (const auto held = value_in(state.memory_slots, src_slot)) {
     state.memory_slots[dest_slot] = *held;
     state.held_message_pcs[dest_slot] = value_in(state.held_message_pcs, src_slot).value_or(0);
+    if (const auto made = value_in(state.held_save_times, src_slot))
+      state.held_save_times[dest_slot] = *made;
     copied = true;
   } else if (slots.find(src_slot)) {
     const auto written = slots.copy(src_slot, dest_slot);
