@@ -96,8 +96,9 @@ TEST(SaveFolder, NoWriteLeadsOutOfTheGameFolderThroughALink) {
     const ProgramRun run = run_tova(
         fmt::format("'{}' --headless --frames 60", game.folder.root().string()), "QEL_LOG=warn");
     // Where the save folder itself leads out, the save held in memory is lost at the end, and
-    // the exit says so.
-    EXPECT_EQ(run.exit_code, std::string_view(link.name) == "save" ? 1 : 0) << run.log;
+    // where its data folder does, the system files; the exit says so.
+    const std::string_view taken = link.name;
+    EXPECT_EQ(run.exit_code, taken == "save" || taken == "save/tova_data" ? 1 : 0) << run.log;
     EXPECT_THAT(run.out, HasSubstr("the script has ended"));
     const std::map<std::string, Bytes> after = files_under(elsewhere.path());
     for (const auto& [file, bytes] : before) {
