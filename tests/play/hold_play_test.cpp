@@ -456,6 +456,7 @@ TEST(HoldPlay, WhatFailsAgainAndAgainIsToldOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (kNoLinks && std::string_view(c.name).find("leads out") != std::string_view::npos) continue;
     TestGame game({.newer_dialect = true});
     c.make(game);
     game.write_script();
@@ -495,8 +496,10 @@ TEST(HoldPlay, NoRunReplacesTheCheckpointFileOfAnother) {
   for (u32 id = 1; id <= 40; ++id) {
     if (id % 4 == 1) {
       std::filesystem::create_directory(folder / name(id));
-    } else if (id % 4 == 3) {
+    } else if (id % 4 == 3 && !kNoLinks) {
       std::filesystem::create_symlink(folder / "nowhere", folder / name(id));
+    } else if (id % 4 == 3) {
+      std::filesystem::create_directory(folder / name(id));
     } else {
       game.folder.write("save/tova_data/history/" + name(id), fmt::format("earlier run {}", id));
     }

@@ -243,6 +243,10 @@ TEST(SaveFaults, ASaveScreenShowsTheTimeOfThePlayersOwnZone) {
 // A save held in memory has no file to take its time from yet: the save screen shows the time at
 // which it was made, and its own title, not an older file's.
 TEST(SaveFaults, ASaveHeldInMemoryShowsWhenItWasMade) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows program keeps the system's time zone, against which the test cannot "
+                  "tell the time that it shows";
+#endif
   TestGame game;
   game.folder.write("save/save003.dat/older", "a folder where the file would be");
   gamekit::ScriptBuilder& s = game.script;
