@@ -69,8 +69,12 @@ int main(int argc, char** argv) {
   // written there is lost, and the game goes on.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+  // A write past a limit on the size of files then fails there, as on a full disk, and what it
+  // was to keep is held as for any failed write: the signal would end the game with no word.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   [[maybe_unused]] const tova::Utf8ConsoleOutput console;
-  tova::fail_writes_past_the_file_size_limit();
   const tova::Utf8Arguments arguments(argc, argv);
   const tova::Result<> result = tova::launch(arguments.count(), arguments.values());
   if (result) return EXIT_SUCCESS;

@@ -55,11 +55,6 @@ inline constexpr bool kWindowsCommandLine = false;
 // or a file manager has on Windows: what it prints there is gone when it ends. False elsewhere.
 bool is_alone_in_its_console();
 
-// A write that would pass a limit set on the size of the program's files fails as on a full disk,
-// and what it was to keep is held as for any failed write, where by default the system would end
-// the program there with no word. Nothing to do where no such limit exists.
-void fail_writes_past_the_file_size_limit();
-
 // While it lives, the console shows the program's UTF-8 log and error lines as they are; then it
 // gets back the code page that it had, as it belongs to the shell that started the program. Does
 // nothing without a console, and nothing where consoles take UTF-8 anyway.

@@ -5,7 +5,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <limits>
@@ -87,8 +86,6 @@ std::chrono::seconds Host::utc_offset(std::chrono::sys_seconds time) const {
 Utf8Arguments::Utf8Arguments(int argc, const char* const* argv) : pointers_(argv, argv + argc) {}
 
 bool is_alone_in_its_console() { return false; }
-
-void fail_writes_past_the_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace tova
 

@@ -88,8 +88,6 @@ bool is_alone_in_its_console() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-void fail_writes_past_the_file_size_limit() {}
-
 Utf8ConsoleOutput::Utf8ConsoleOutput() {
   if (GetConsoleWindow() == nullptr) return;
   const UINT code_page = GetConsoleOutputCP();
