@@ -329,6 +329,18 @@ void smoothing(benchmark::State& state, void (*smooth)(std::span<u8>, PixelSize)
   }
 }
 
+// The blur of the highest level over the half of a picture of 4096 x 4096, as set_filter's blur
+// at half size takes it, beside the same with each pixel's taps summed in turn.
+void blur(benchmark::State& state, void (*blur_with)(std::span<u8>, PixelSize, u32)) {
+  constexpr u32 kSide = 2048;
+  RgbaImage picture = noise(kSide, kSide, 1, kAlphaBits);
+  const std::span<u8> pixels = picture.pixels.edit();
+  for (auto _ : state) {
+    blur_with(pixels, {kSide, kSide}, kBlurLevels);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
 void update_200_sprites(benchmark::State& state) {
   HoldBudget budget;
   SpriteStore store{budget};
@@ -361,6 +373,8 @@ BENCHMARK_CAPTURE(scene_transition, mosaic, 6);
 BENCHMARK_CAPTURE(scene_transition, rule_wipe, 10);
 BENCHMARK_CAPTURE(smoothing, in_order, smooth_pixels_in_order);
 BENCHMARK_CAPTURE(smoothing, fast, smooth_pixels);
+BENCHMARK_CAPTURE(blur, in_order, blur_pixels_in_order)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(blur, boxes, blur_pixels)->Unit(benchmark::kMillisecond);
 BENCHMARK(update_200_sprites);
 
 }  // namespace

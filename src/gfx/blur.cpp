@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <vector>
 
 #include "gfx/pixel.h"
 #include "gfx/smoothing.h"
@@ -29,6 +30,32 @@ constexpr std::array<Kernel, kBlurLevels> kKernels = {{
 static_assert(std::ranges::all_of(kKernels, [](const Kernel& kernel) {
   return std::accumulate(kernel.begin(), kernel.end(), 0) == 2 << (&kernel - kKernels.data());
 }));
+
+// Each kernel is even about its centre and falls away from it, so it is a sum of boxes about the
+// centre: the box that reaches `half` taps to either side, `weight` times.
+struct Box {
+  size_t half = 0;
+  u64 weight = 0;
+};
+using Boxes = std::array<Box, kTapsBefore>;
+
+constexpr bool is_even_and_falling(const Kernel& kernel) {
+  for (size_t d = 0; d < kTapsBefore; ++d) {
+    if (kernel[kTapsBefore + d] != kernel[kTapsBefore - 1 - d]) return false;
+    if (d > 0 && kernel[kTapsBefore + d] > kernel[kTapsBefore + d - 1]) return false;
+  }
+  return true;
+}
+static_assert(std::ranges::all_of(kKernels, is_even_and_falling));
+
+constexpr Boxes boxes_of(const Kernel& kernel) {
+  Boxes boxes{};
+  for (size_t d = 0; d < kTapsBefore; ++d) {
+    const u64 outside = d + 1 < kTapsBefore ? kernel[kTapsBefore + d + 1] : 0;
+    boxes[d] = {d + 1, kernel[kTapsBefore + d] - outside};
+  }
+  return boxes;
+}
 
 // A pixel with sixteen bits for each channel, so that one addition sums all four.
 constexpr u64 kLaneBytes = 0x00FF00FF00FF00FF;
@@ -82,6 +109,59 @@ u32 blur_point(LinePoint point, u32 level) {
   }
   return narrow(shift_lanes(sum, level));
 }
+
+// Whether a point of a line has all the taps that the interior's sum reads, and no end effects.
+bool is_inside(size_t position, size_t length) {
+  return position >= kTapsBefore && position + kTapsBefore < length;
+}
+
+// The running sums of the boxes over one line, or over each column of a row at once: each moves
+// on by adding the pixel that comes into its box and taking out the one that leaves. A box of
+// sixteen pixels sums to at most 4080 in each lane, and the weighted sum to at most 65280, so no
+// lane carries into the next.
+class BoxSums {
+ public:
+  BoxSums(u32 level, size_t lines) {
+    for (const Box& box : boxes_of(kKernels[level - 1])) {
+      if (box.weight != 0) boxes_[count_++] = box;
+    }
+    sums_.assign(count_ * lines, 0);
+    lines_ = lines;
+  }
+
+  // Starts the sums of `line` at `position`, where `lanes(i)` is the pixel at i.
+  template <typename Lanes>
+  void start(size_t line, size_t position, Lanes lanes) {
+    for (size_t b = 0; b < count_; ++b) {
+      u64 sum = 0;
+      for (size_t i = position - boxes_[b].half; i < position + boxes_[b].half; ++i)
+        sum += lanes(i);
+      sums_[b * lines_ + line] = sum;
+    }
+  }
+
+  // The weighted sum at the sums' position, shifted back to a pixel.
+  u32 pixel(size_t line, u32 level) const {
+    u64 total = 0;
+    for (size_t b = 0; b < count_; ++b) total += boxes_[b].weight * sums_[b * lines_ + line];
+    return narrow(shift_lanes(total, level));
+  }
+
+  // Moves the sums of `line` from `position` on to the next.
+  template <typename Lanes>
+  void advance(size_t line, size_t position, Lanes lanes) {
+    for (size_t b = 0; b < count_; ++b) {
+      u64& sum = sums_[b * lines_ + line];
+      sum = sum + lanes(position + boxes_[b].half) - lanes(position - boxes_[b].half);
+    }
+  }
+
+ private:
+  Boxes boxes_{};
+  size_t count_ = 0;
+  size_t lines_ = 0;
+  std::vector<u64> sums_;
+};
 
 void smooth_row_in_order(PixelGrid grid, size_t y) {
   u64 left = grid.lanes(0, y);
@@ -138,7 +218,7 @@ void smooth_pixels_in_order(std::span<u8> pixels, PixelSize size) {
   copy_border_from_inside(grid);
 }
 
-void blur_pixels(std::span<u8> pixels, PixelSize size, u32 level) {
+void blur_pixels_in_order(std::span<u8> pixels, PixelSize size, u32 level) {
   Bytes scratch(pixels.size());
   const PixelGrid image{pixels.data(), size};
   const PixelGrid across{scratch.data(), size};
@@ -155,6 +235,50 @@ void blur_pixels(std::span<u8> pixels, PixelSize size, u32 level) {
   }
 }
 
+// The same sums, each box's moved on a pixel at a time instead of summed afresh at each: the
+// ends of each line, whose weights are normalised again, are as before.
+void blur_pixels(std::span<u8> pixels, PixelSize size, u32 level) {
+  const size_t width = size.width;
+  const size_t height = size.height;
+  Bytes scratch(pixels.size());
+  const PixelGrid image{pixels.data(), size};
+  const PixelGrid across{scratch.data(), size};
+  const Kernel& kernel = kKernels[level - 1];
+
+  std::vector<u64> row(width);
+  BoxSums row_sums(level, 1);
+  for (size_t y = 0; y < height; ++y) {
+    for (size_t x = 0; x < width; ++x) row[x] = image.lanes(x, y);
+    const auto lanes = [&](size_t x) { return row[x]; };
+    for (size_t x = 0; x < width; ++x) {
+      if (!is_inside(x, width)) {
+        across.set(x, y, blur_near_end({image.at(x, y), kBytesPerPixel, x, width}, kernel));
+        continue;
+      }
+      if (x == kTapsBefore) row_sums.start(0, x, lanes);
+      across.set(x, y, row_sums.pixel(0, level));
+      if (is_inside(x + 1, width)) row_sums.advance(0, x, lanes);
+    }
+  }
+
+  const size_t stride = width * kBytesPerPixel;
+  BoxSums column_sums(level, width);
+  for (size_t y = 0; y < height; ++y) {
+    if (!is_inside(y, height)) {
+      for (size_t x = 0; x < width; ++x) {
+        image.set(x, y, blur_near_end({across.at(x, y), stride, y, height}, kernel));
+      }
+      continue;
+    }
+    for (size_t x = 0; x < width; ++x) {
+      const auto lanes = [&](size_t at) { return across.lanes(x, at); };
+      if (y == kTapsBefore) column_sums.start(x, y, lanes);
+      image.set(x, y, column_sums.pixel(x, level));
+      if (is_inside(y + 1, height)) column_sums.advance(x, y, lanes);
+    }
+  }
+}
+
 void blur_pixels_at_half_size(std::span<u8> pixels, PixelSize size, u32 level) {
   const size_t width = size.width / 2;
   const size_t height = size.height / 2;
@@ -165,15 +289,17 @@ void blur_pixels_at_half_size(std::span<u8> pixels, PixelSize size, u32 level) {
     for (size_t x = 0; x < width; ++x) half.set(x, y, image.get(2 * x, 2 * y));
   }
   blur_pixels(reduced, half.size, level);
+  // Each pixel is the mean of the four about it: the two rows that it lies between, widened once,
+  // summed in pairs.
+  std::vector<u64> pairs(width);
   for (size_t y = 0; y < 2 * height; ++y) {
     const size_t top = y / 2;
     const size_t bottom = std::min((y + 1) / 2, height - 1);
+    for (size_t x = 0; x < width; ++x) pairs[x] = half.lanes(x, top) + half.lanes(x, bottom);
     for (size_t x = 0; x < 2 * width; ++x) {
       const size_t left = x / 2;
       const size_t right = std::min((x + 1) / 2, width - 1);
-      const u64 sum = half.lanes(left, top) + half.lanes(right, top) + half.lanes(left, bottom) +
-                      half.lanes(right, bottom);
-      image.set(x, y, narrow(shift_lanes(sum, 2)));
+      image.set(x, y, narrow(shift_lanes(pairs[left] + pairs[right], 2)));
     }
   }
 }

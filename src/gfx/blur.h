@@ -21,6 +21,9 @@ void smooth_pixels_in_order(std::span<u8> pixels, PixelSize size);
 // A separable blur at full size; `level` is from 1 to `kBlurLevels`.
 void blur_pixels(std::span<u8> pixels, PixelSize size, u32 level);
 
+// The same, each pixel's taps summed in turn: the reference for the faster one.
+void blur_pixels_in_order(std::span<u8> pixels, PixelSize size, u32 level);
+
 // The same blur at half size, enlarged again. An odd last row or column stays as it is.
 void blur_pixels_at_half_size(std::span<u8> pixels, PixelSize size, u32 level);
 

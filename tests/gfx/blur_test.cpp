@@ -53,5 +53,30 @@ TEST(Blur, SmoothingTakesTheSameBytesAsThePixelAtATime) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// The blur that moves its boxes' sums along each line against the one that sums each pixel's taps,
+// byte for byte, at every level: lines too short to have an inside, the shortest that have one,
+// transparent pixels near the ends, and the brightest pictures, whose sums are the largest.
+TEST(Blur, TheBlurTakesTheSameBytesAsTheTapsSummedInTurn) {
+  const std::pair<u32, u32> sizes[] = {{1, 1}, {16, 16}, {17, 17}, {18, 40}, {3, 100}, {101, 37}};
+  std::mt19937 random(11);
+  const std::function<u32(u32, u32)> paints[] = {
+      [&](u32, u32) { return static_cast<u32>(random()); },
+      [](u32, u32) { return 0xFFFFFFFFu; },
+      [&](u32, u32) { return random() % 3 == 0 ? 0u : static_cast<u32>(random()) | kAlphaBits; },
+  };
+  for (u32 level = 1; level <= kBlurLevels; ++level) {
+    for (const auto& [width, height] : sizes) {
+      for (size_t paint = 0; paint < std::size(paints); ++paint) {
+        RgbaImage fast = painted(width, height, paints[paint]);
+        Bytes plain(fast.pixels.view().begin(), fast.pixels.view().end());
+        blur_pixels(fast.pixels.edit(), {width, height}, level);
+        blur_pixels_in_order(plain, {width, height}, level);
+        ASSERT_TRUE(std::ranges::equal(fast.pixels.view(), plain))
+            << "level " << level << ", " << width << " x " << height << ", picture " << paint;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tova::test
