@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "allocations.h"
+#include "app/close_watch.h"
 #include "calls/dispatcher.h"
 #include "counting_loop.h"
 #include "harness/test_game.h"
@@ -53,6 +54,24 @@ void trivial_calls(benchmark::State& state) {
   run_slices(state, game, kBudget * 15 / 16);
 }
 BENCHMARK(trivial_calls);
+
+// The same under the watch that a window keeps on its frames, which is asked after every call
+// whether the game is to end and looks at the window every 50 ms: here at one never closed.
+void trivial_calls_in_a_window(benchmark::State& state) {
+  test::TestGame game;
+  game.script.forever([&] {
+    for (int i = 0; i < 15; ++i) game.script.call("skip_is");
+  });
+  const CloseRequests closing;
+  u64 looks = 0;
+  const CloseWatch watch(game.engine(), closing, [&looks] {
+    ++looks;
+    return false;
+  });
+  run_slices(state, game, kBudget * 15 / 16);
+  state.counters["looks"] = static_cast<double>(looks);
+}
+BENCHMARK(trivial_calls_in_a_window);
 
 using bench::kLoopInstructions;
 using bench::kRounds;

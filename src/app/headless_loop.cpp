@@ -1,5 +1,6 @@
 #include "app/headless_loop.h"
 
+#include "app/close_watch.h"
 #include "gfx/compositor.h"
 #include "platform/frame_dump.h"
 
@@ -16,7 +17,7 @@ Result<> write_diagnostic_png(const Path& path, const FrameReport& frame) {
 
 Result<> run_headless(Engine& engine, const LaunchOptions& options, const CloseRequests& closing) {
   FrameDriver frames(engine, options.plan, "[headless]");
-  engine.end_frames_early_when([&closing] { return closing.requested(); });
+  const CloseWatch watch(engine, closing);
   while (engine.frame().number < options.config.diagnostic_frames &&
          !engine.status().is_terminal() && !closing.requested()) {
     for (const Path& path : frames.run_frame()) {

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app/close_watch.h"
 #include "app/frame_pacer.h"
 #include "platform/message_box.h"
 #include "platform/notice_panel.h"
@@ -16,28 +17,6 @@ using std::chrono::milliseconds;
 
 // However long a frame is, the window answers this often.
 constexpr milliseconds kLongestSleep{50};
-
-// How often a frame that is still running looks whether the window has been closed meanwhile. A
-// signal is a flag, and is looked at after every call.
-constexpr milliseconds kCloseLookInterval{50};
-
-// Whether the game is to end, as a frame that is still running asks after each of its calls.
-class CloseWatch {
- public:
-  explicit CloseWatch(const CloseRequests& closing) : closing_(closing) {}
-
-  bool operator()() {
-    if (closing_.requested()) return true;
-    const Clock::time_point now = Clock::now();
-    if (now < next_look_) return false;
-    next_look_ = now + kCloseLookInterval;
-    return WindowEvents::close_is_pending();
-  }
-
- private:
-  const CloseRequests& closing_;
-  Clock::time_point next_look_ = Clock::now() + kCloseLookInterval;
-};
 
 // How often a text shown over the picture looks whether the player goes on.
 constexpr milliseconds kNoticeLookInterval{20};
@@ -87,9 +66,8 @@ class WindowLoop {
         renderer_(renderer),
         options_(options),
         closing_(closing),
-        frames_(engine, options.plan, "[window-diagnostic]") {
-    engine_.end_frames_early_when(CloseWatch(closing_));
-  }
+        frames_(engine, options.plan, "[window-diagnostic]"),
+        watch_(engine, closing, WindowEvents::close_is_pending) {}
 
   // Where no box can be shown, the window that is closing shows them.
   void tell_last(const std::vector<std::string>& texts) {
@@ -192,6 +170,7 @@ class WindowLoop {
   const CloseRequests& closing_;
   FrameDriver frames_;
   WindowEvents events_;
+  CloseWatch watch_;
   bool told_of_stop_ = false;
 };
 

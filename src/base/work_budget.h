@@ -8,9 +8,11 @@
 //
 // It ends as soon, after any call, once the player has asked to end the game: the program that
 // runs the frames says how to tell (`end_early_when`), so that a window or a signal is answered
-// within a call, not a frame.
+// within a call, not a frame. That is asked after every call, so it costs a load of a flag that a
+// signal, or a timer for a look at the window, raises; only a raised flag costs more.
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "base/arithmetic.h"
@@ -36,15 +38,19 @@ class WorkBudget {
 
   // Spent, or the game is to end.
   bool is_spent() {
-    if (spent_ >= kBytesPerFrame) return true;
-    if (!ending_ && end_early_) ending_ = end_early_();
+    if (spent_ >= kBytesPerFrame || ending_) return true;
+    if (raised_->load(std::memory_order_relaxed)) [[unlikely]]
+      ending_ = asked_();
     return ending_;
   }
   u64 spent() const { return spent_; }
 
-  // Asked after each call whether the game is to end; it should answer fast, and keep to itself
-  // how often it looks further than a flag.
-  void end_early_when(std::function<bool()> asked) { end_early_ = std::move(asked); }
+  // Once `raised` is set, `asked` is asked whether the game is to end; it lowers the flag first,
+  // as it is asked again only once the flag is raised again. Both outlive the budget's use.
+  void end_early_when(const std::atomic<bool>& raised, std::function<bool()> asked) {
+    raised_ = &raised;
+    asked_ = std::move(asked);
+  }
 
   // A new frame begins.
   void renew() {
@@ -53,9 +59,12 @@ class WorkBudget {
   }
 
  private:
+  static constexpr std::atomic<bool> kNeverRaised{false};
+
   u64 spent_ = 0;
   bool ending_ = false;
-  std::function<bool()> end_early_;
+  const std::atomic<bool>* raised_ = &kNeverRaised;
+  std::function<bool()> asked_;
 };
 
 }  // namespace tova

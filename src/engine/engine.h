@@ -37,10 +37,11 @@ class Engine {
   // written are tried once more, and those still lost are told of: the run then fails.
   [[nodiscard]] Result<> write_held_saves();
 
-  // From now on the script's share of a frame ends after any call once `asked` says that the game
-  // is to end, so that the frame in which the player closed it ends soon.
-  void end_frames_early_when(std::function<bool()> asked) {
-    world_.work.end_early_when(std::move(asked));
+  // From now on the script's share of a frame ends after any call once `asked`, asked when `raised`
+  // is set, says that the game is to end, so that the frame in which the player closed it ends
+  // soon.
+  void end_frames_early_when(const std::atomic<bool>& raised, std::function<bool()> asked) {
+    world_.work.end_early_when(raised, std::move(asked));
   }
 
   const FrameReport& frame() const { return frame_; }

@@ -15,6 +15,8 @@ namespace {
 
 // A signal handler can reach nothing else. Lock-free, so that it may be set there.
 std::atomic<bool> close_requested = false;
+// Raised after `close_requested`, so that whoever lowers it and then reads that misses no request.
+std::atomic<bool> attention_called = false;
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 #ifdef _WIN32
@@ -24,7 +26,9 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> game_ended = false;
 
 BOOL WINAPI on_console_event(DWORD event) {
-  if (close_requested.exchange(true) && event != CTRL_CLOSE_EVENT) return FALSE;
+  const bool asked_before = close_requested.exchange(true);
+  attention_called = true;
+  if (asked_before && event != CTRL_CLOSE_EVENT) return FALSE;
   close_message_boxes();  // the game ends with them
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
     constexpr int kWaits = 90;  // 4.5 s of the 5 that Windows gives
@@ -62,6 +66,7 @@ void set_handler(int signal, void (*handler)(int)) {
 
 void on_signal(int /*signal*/) {
   close_requested = true;
+  attention_called = true;
   for (const int signal : kSignals) {
     if (!is_ignored(signal)) set_handler(signal, SIG_DFL);
   }
@@ -84,5 +89,11 @@ CloseRequests::~CloseRequests() {
 #endif
 
 bool CloseRequests::requested() const { return close_requested; }
+
+const std::atomic<bool>& CloseRequests::attention() const { return attention_called; }
+
+void CloseRequests::call_attention() const { attention_called = true; }
+
+void CloseRequests::lower_attention() const { attention_called = false; }
 
 }  // namespace tova

@@ -6,6 +6,8 @@
 // program at once, for one that no longer answers.
 #pragma once
 
+#include <atomic>
+
 namespace tova {
 
 class CloseRequests {
@@ -16,6 +18,13 @@ class CloseRequests {
   CloseRequests& operator=(const CloseRequests&) = delete;
 
   bool requested() const;
+
+  // A flag that a request raises at once, and `call_attention` from any thread, such as a timer's:
+  // a frame that is running reads it after each call, and looks further only once it is raised.
+  // Whoever looks lowers it first, then looks at `requested` and whatever else it watches.
+  const std::atomic<bool>& attention() const;
+  void call_attention() const;
+  void lower_attention() const;
 };
 
 }  // namespace tova
