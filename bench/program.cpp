@@ -278,7 +278,7 @@ BENCHMARK_CAPTURE(window_playing, opengl_1080p, kOpenGl1080p)
 
 // A whole process, started without a shell, from its start until it has ended; its output is
 // thrown away.
-double seconds_to_run(const std::vector<std::string>& arguments) {
+Usage run_alone(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -292,16 +292,21 @@ double seconds_to_run(const std::vector<std::string>& arguments) {
   const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+  rusage usage{};
+  if (failed != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0) {
     throw std::runtime_error("cannot run " + arguments[0]);
   }
-  return seconds_between(start, Clock::now());
+  return {.seconds = seconds_between(start, Clock::now()),
+          .cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime),
+          .peak_mib = static_cast<double>(usage.ru_maxrss) / 1024};
 }
 
 // Lua 5.4's own interpreter is the yardstick of two things: starting a game whose script ends at
 // once, headless, against the interpreter starting on nothing, and the counting loop of the script
-// benchmark, with each one's start taken off. The four run in turns, as whole processes.
+// benchmark. The four run in turns, as whole processes. The ratios are of the processes' own time,
+// which other work on the machine does not count in ("cpu"), and of the time from the start to the
+// end ("wall"), with each one's start taken off for the loop's.
 void against_lua(benchmark::State& state) {
   constexpr int kRuns = 15;
   test::TestGame empty;
@@ -323,19 +328,25 @@ void against_lua(benchmark::State& state) {
       headless(loop, 2 * bench::kLoopInstructions),
       {"lua5.4", lua_loop}};
   for (auto _ : state) {
-    std::vector<std::vector<double>> seconds(programs.size());
+    std::vector<std::vector<double>> seconds(programs.size()), cpu_seconds(programs.size());
     for (int run = 0; run < kRuns; ++run) {
-      for (size_t i = 0; i < programs.size(); ++i)
-        seconds[i].push_back(seconds_to_run(programs[i]));
+      for (size_t i = 0; i < programs.size(); ++i) {
+        const Usage usage = run_alone(programs[i]);
+        seconds[i].push_back(usage.seconds);
+        cpu_seconds[i].push_back(usage.cpu_seconds);
+      }
     }
-    std::vector<double> ms;
+    std::vector<double> ms, cpu_ms;
     for (const auto& figures : seconds) ms.push_back(median(figures) * 1000);
-    state.counters["start_ms"] = ms[0];
-    state.counters["lua_start_ms"] = ms[1];
-    state.counters["start_times_lua"] = ms[0] / ms[1];
-    state.counters["loop_ms"] = ms[2] - ms[0];
-    state.counters["lua_loop_ms"] = ms[3] - ms[1];
-    state.counters["loop_times_lua"] = (ms[2] - ms[0]) / (ms[3] - ms[1]);
+    for (const auto& figures : cpu_seconds) cpu_ms.push_back(median(figures) * 1000);
+    state.counters["start_cpu_ms"] = cpu_ms[0];
+    state.counters["lua_start_cpu_ms"] = cpu_ms[1];
+    state.counters["start_cpu_times_lua"] = cpu_ms[0] / cpu_ms[1];
+    state.counters["loop_cpu_ms"] = cpu_ms[2];
+    state.counters["lua_loop_cpu_ms"] = cpu_ms[3];
+    state.counters["loop_cpu_times_lua"] = cpu_ms[2] / cpu_ms[3];
+    state.counters["start_wall_times_lua"] = ms[0] / ms[1];
+    state.counters["loop_wall_times_lua"] = (ms[2] - ms[0]) / (ms[3] - ms[1]);
   }
 }
 BENCHMARK(against_lua)->Iterations(1)->Unit(benchmark::kSecond);

@@ -89,36 +89,66 @@ constexpr u32 kPlainOpcodes = [] {
   return mask;
 }();
 
-// Where `run_plain_instructions` gives up an instruction, in place of the address after it.
-constexpr u64 kNotPlain = UINT64_MAX;
-
 // An instruction's form: twice its opcode, and 1 more where its source is a constant, for those
-// that `run_plain_instructions` takes. The source is the second operand, or a jump's point.
+// that `run_plain_instructions` takes. The source is the second operand, or a jump's point. A jump
+// on a constant point is decoded to where it leads; a test of a constant, to that or to nothing.
 constexpr u8 kFormOther = 1;  // any other instruction, or one that would fault
 constexpr u8 form_of(Opcode opcode, Source source) {
   return static_cast<u8>(2 * static_cast<u32>(opcode) + static_cast<u32>(source));
 }
 static_assert(form_of(Opcode::Mov, Source::Var) > kFormOther);
+constexpr u8 kFormJumpThroughVar = form_of(Opcode::JmpPoint, Source::Var);
+constexpr u8 kFormJump = form_of(Opcode::JmpPoint, Source::Constant);
+constexpr u8 kFormJumpUnless = form_of(Opcode::JfPoint, Source::Var);
+constexpr u8 kFormPass = form_of(Opcode::JfPoint, Source::Constant);  // a test that never jumps
+constexpr u8 kFormCount = form_of(Opcode::Shr, Source::Constant) + 1;
+static_assert(kFormCount <= 64);
 
-// The form of the instruction whose three words begin at `words`, which has to be the same whatever
-// the machine holds: operands that a fault could stop make it another instruction, as does a
-// division by the constant 0.
-u8 form_of_words(const u8* words) {
+// Where a jump to `point` leads as a word's index, when the quick path can take it there: point 0,
+// which jumps nowhere, is left to `jump_point` with the faults, and an address that is no whole
+// word from the start, or lies past the end, to `step_instruction`.
+std::optional<u32> plain_target(std::span<const u32> points, u32 point, size_t script_size) {
+  const std::optional<u32> address = point_address(points, point);
+  if (!address || *address % kWordBytes != 0 || *address > script_size) return std::nullopt;
+  return *address / kWordBytes;
+}
+
+// The instruction whose words begin at `pc`, decoded as it has to be whatever the machine holds:
+// operands that a fault could stop make it another instruction, as does a division by the constant
+// 0 or a jump that the quick path cannot take.
+DecodedInstruction decode(ByteSpan script, std::span<const u32> points, u32 pc) {
+  constexpr DecodedInstruction kOther{.form = kFormOther, .first = 0, .second = 0};
+  if (u64{pc} + 3 * kWordBytes > script.size()) return kOther;
+  const u8* const words = &script[pc];
   const u32 opcode = load_le<u32>(words) - kOpcodeMark;
-  if (opcode >= 32 || (kPlainOpcodes >> opcode & 1) == 0) return kFormOther;
+  if (opcode >= 32 || (kPlainOpcodes >> opcode & 1) == 0) return kOther;
   const Operand first{load_le<u32>(words + kWordBytes)};
   const Operand second{load_le<u32>(words + 2 * kWordBytes)};
   const auto code = static_cast<Opcode>(opcode);
-  const bool jump = code == Opcode::JmpPoint;
-  const bool writes = !jump && code != Opcode::JfPoint;
-  if (writes && plain_source(first) != Source::Var) return kFormOther;
-  const Operand source = jump ? first : second;
-  const std::optional<Source> kind = plain_source(source);
-  if (!kind) return kFormOther;
-  if (kind == Source::Constant && binary_faults(code, static_cast<i32>(source.raw))) {
-    return kFormOther;
+  if (code == Opcode::JmpPoint) {
+    const std::optional<Source> kind = plain_source(first);
+    if (kind == Source::Var)
+      return {.form = kFormJumpThroughVar, .first = static_cast<u16>(first.lo16()), .second = 0};
+    const auto target = kind ? plain_target(points, first.raw, script.size()) : std::nullopt;
+    return target ? DecodedInstruction{.form = kFormJump, .first = 0, .second = *target} : kOther;
   }
-  return form_of(code, *kind);
+  const std::optional<Source> kind = plain_source(second);
+  if (!kind) return kOther;
+  if (code == Opcode::JfPoint) {
+    if (kind == Source::Constant && second.raw != 0) {
+      return {.form = kFormPass, .first = 0, .second = 0};
+    }
+    const auto target = plain_target(points, first.raw, script.size());
+    if (!target) return kOther;
+    return {.form = kind == Source::Var ? kFormJumpUnless : kFormJump,
+            .first = static_cast<u16>(second.lo16()),
+            .second = *target};
+  }
+  if (plain_source(first) != Source::Var) return kOther;
+  if (kind == Source::Constant && binary_faults(code, static_cast<i32>(second.raw))) return kOther;
+  return {.form = form_of(code, *kind),
+          .first = static_cast<u16>(first.lo16()),
+          .second = kind == Source::Var ? second.lo16() : second.raw};
 }
 
 // Traced and OneByOne take each instruction through `step_instruction`; Quick runs the plain
@@ -163,121 +193,125 @@ class Executor {
   }
 
   // Most of a script's instructions move and count in variables and jump between points. These
-  // run here with the machine's registers held in locals, from the words as they stand, each taken
-  // by the form that its first run found, until an instruction comes that takes anything else or
-  // would fault; that one is left untouched to `step_instruction`, which does the same as this for
-  // the instructions that this takes.
+  // run here with the machine's registers held in locals, each as its first run decoded it, until
+  // an instruction comes that takes anything else or would fault; that one is left untouched to
+  // `step_instruction`, which does the same as this for the instructions that this takes. Each
+  // form's code goes on to the next instruction's by itself, so that the processor learns which
+  // form follows which.
   void run_plain_instructions(u64 max_steps) {
-    const u64 length = script_.size();
-    if (vm_.history_skip_armed || length < 3 * kWordBytes) return;
-    const u64 last = length - 3 * kWordBytes;  // where the last instruction of three words begins
-    const u8* const bytes = script_.data();
-    u8* const forms = vm_.instruction_forms.of(script_).data();
+    if (vm_.history_skip_armed || context_.pc % kWordBytes != 0) return;
+    const std::span<DecodedInstruction> entries = vm_.instruction_forms.of(script_, assets_.points);
+    if (entries.empty()) return;
+    DecodedInstruction* const decoded = entries.data();
     const std::span<const u32> points = assets_.points;
     u32* const vars = context_.vars.data();
-    u32 pc = context_.pc;
-    if (pc % kWordBytes != 0) return;  // forms are of whole words; jumps keep to them
-    u64 left = max_steps - result_.steps;
-    while (left != 0 && pc <= last) {
-      const Operand first{load_le<u32>(&bytes[pc + kWordBytes])};
-      const Operand second{load_le<u32>(&bytes[pc + 2 * kWordBytes])};
-      u8& form = forms[pc / kWordBytes];
-      u64 next = kNotPlain;
-      {
-        using enum Opcode;
-        using enum Source;
-        switch (form) {
-          case kFormUnknown: form = form_of_words(&bytes[pc]); continue;
-          case form_of(Mov, Var): next = mov<Var>(vars, first, second, pc); break;
-          case form_of(Mov, Constant): next = mov<Constant>(vars, first, second, pc); break;
-          case form_of(Add, Var): next = binary<Add, Var>(vars, first, second, pc); break;
-          case form_of(Add, Constant): next = binary<Add, Constant>(vars, first, second, pc); break;
-          case form_of(Sub, Var): next = binary<Sub, Var>(vars, first, second, pc); break;
-          case form_of(Sub, Constant): next = binary<Sub, Constant>(vars, first, second, pc); break;
-          case form_of(Mul, Var): next = binary<Mul, Var>(vars, first, second, pc); break;
-          case form_of(Mul, Constant): next = binary<Mul, Constant>(vars, first, second, pc); break;
-          case form_of(Div, Var): next = binary<Div, Var>(vars, first, second, pc); break;
-          case form_of(Div, Constant): next = binary<Div, Constant>(vars, first, second, pc); break;
-          case form_of(Mod, Var): next = binary<Mod, Var>(vars, first, second, pc); break;
-          case form_of(Mod, Constant): next = binary<Mod, Constant>(vars, first, second, pc); break;
-          case form_of(BitAnd, Var): next = binary<BitAnd, Var>(vars, first, second, pc); break;
-          case form_of(BitAnd, Constant):
-            next = binary<BitAnd, Constant>(vars, first, second, pc);
-            break;
-          case form_of(BitOr, Var): next = binary<BitOr, Var>(vars, first, second, pc); break;
-          case form_of(BitOr, Constant):
-            next = binary<BitOr, Constant>(vars, first, second, pc);
-            break;
-          case form_of(BitXor, Var): next = binary<BitXor, Var>(vars, first, second, pc); break;
-          case form_of(BitXor, Constant):
-            next = binary<BitXor, Constant>(vars, first, second, pc);
-            break;
-          case form_of(Shl, Var): next = binary<Shl, Var>(vars, first, second, pc); break;
-          case form_of(Shl, Constant): next = binary<Shl, Constant>(vars, first, second, pc); break;
-          case form_of(Shr, Var): next = binary<Shr, Var>(vars, first, second, pc); break;
-          case form_of(Shr, Constant): next = binary<Shr, Constant>(vars, first, second, pc); break;
-          case form_of(Eq, Var): next = binary<Eq, Var>(vars, first, second, pc); break;
-          case form_of(Eq, Constant): next = binary<Eq, Constant>(vars, first, second, pc); break;
-          case form_of(Ne, Var): next = binary<Ne, Var>(vars, first, second, pc); break;
-          case form_of(Ne, Constant): next = binary<Ne, Constant>(vars, first, second, pc); break;
-          case form_of(Le, Var): next = binary<Le, Var>(vars, first, second, pc); break;
-          case form_of(Le, Constant): next = binary<Le, Constant>(vars, first, second, pc); break;
-          case form_of(Ge, Var): next = binary<Ge, Var>(vars, first, second, pc); break;
-          case form_of(Ge, Constant): next = binary<Ge, Constant>(vars, first, second, pc); break;
-          case form_of(Lt, Var): next = binary<Lt, Var>(vars, first, second, pc); break;
-          case form_of(Lt, Constant): next = binary<Lt, Constant>(vars, first, second, pc); break;
-          case form_of(Gt, Var): next = binary<Gt, Var>(vars, first, second, pc); break;
-          case form_of(Gt, Constant): next = binary<Gt, Constant>(vars, first, second, pc); break;
-          case form_of(Lor, Var): next = binary<Lor, Var>(vars, first, second, pc); break;
-          case form_of(Lor, Constant): next = binary<Lor, Constant>(vars, first, second, pc); break;
-          case form_of(Land, Var): next = binary<Land, Var>(vars, first, second, pc); break;
-          case form_of(Land, Constant):
-            next = binary<Land, Constant>(vars, first, second, pc);
-            break;
-          case form_of(JmpPoint, Var): next = jump_plain(points, vars[first.lo16()]); break;
-          case form_of(JmpPoint, Constant): next = jump_plain(points, first.raw); break;
-          case form_of(JfPoint, Var):
-            next = vars[second.lo16()] != 0 ? pc + 3 * kWordBytes : jump_plain(points, first.raw);
-            break;
-          case form_of(JfPoint, Constant):
-            next = second.raw != 0 ? pc + 3 * kWordBytes : jump_plain(points, first.raw);
-            break;
-          default: break;
-        }
-      }
-      if (next == kNotPlain) break;
-      pc = static_cast<u32>(next);
-      --left;
-    }
-    context_.pc = pc;
+    // Each instruction that fits ends at a word that has an entry, and each jump leads to one.
+    DecodedInstruction* at = decoded + context_.pc / kWordBytes;
+    u64 left = max_steps - result_.steps;  // at least 1
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"  // the addresses of labels
+#endif
+#define TOVA_PAIR(name) &&name##_var, &&name##_constant
+#define TOVA_OTHER &&leave, &&leave
+    // By form, as `form_of` numbers them: a pair for each opcode below 32. Opcode 0's pair holds
+    // the form of an entry not yet decoded, and that of any other instruction.
+    // clang-format off
+    static const void* const kForms[] = {
+        &&unknown, &&leave, TOVA_PAIR(mov), TOVA_PAIR(add), TOVA_PAIR(sub),                  // 0
+        TOVA_PAIR(mul), TOVA_PAIR(div), TOVA_PAIR(bitand), TOVA_PAIR(bitor),                 // 4
+        TOVA_PAIR(bitxor), &&jump_through_var, &&jump, &&jump_unless, &&next, TOVA_OTHER,    // 8
+        TOVA_PAIR(eq), TOVA_PAIR(ne), TOVA_PAIR(le), TOVA_PAIR(ge),                          // 12
+        TOVA_PAIR(lt), TOVA_PAIR(gt), TOVA_PAIR(lor), TOVA_PAIR(land),                       // 16
+        TOVA_OTHER, TOVA_OTHER, TOVA_OTHER, TOVA_OTHER, TOVA_OTHER, TOVA_OTHER,              // 20
+        TOVA_PAIR(mod), TOVA_PAIR(shl), TOVA_PAIR(shr), TOVA_OTHER, TOVA_OTHER, TOVA_OTHER,  // 26
+    };
+    // clang-format on
+#undef TOVA_OTHER
+#undef TOVA_PAIR
+    static_assert(std::size(kForms) == 64);
+    static_assert(form_of(Opcode::Gt, Source::Constant) == 35 &&
+                  form_of(Opcode::Mod, Source::Var) == 52);
+    static_assert(kFormJumpThroughVar == 18 && kFormPass == 21 && kFormCount <= 64);
+
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a statement
+#define TOVA_GO_ON() goto* kForms[at->form]
+#define TOVA_NEXT()              \
+  do {                           \
+    at += 3;                     \
+    if (--left == 0) goto leave; \
+    TOVA_GO_ON();                \
+  } while (false)
+#define TOVA_BINARY(name, opcode)                                                  \
+  name##_var : if (!binary<opcode>(vars[at->first], vars[at->second])) goto leave; \
+  TOVA_NEXT();                                                                     \
+  name##_constant : binary<opcode>(vars[at->first], at->second);                   \
+  TOVA_NEXT();
+
+    TOVA_GO_ON();
+  unknown:
+    *at = decode(script_, points, static_cast<u32>(at - decoded) * kWordBytes);
+    TOVA_GO_ON();
+  mov_var:
+    vars[at->first] = vars[at->second];
+    TOVA_NEXT();
+  mov_constant:
+    vars[at->first] = at->second;
+    TOVA_NEXT();
+    TOVA_BINARY(add, Opcode::Add)
+    TOVA_BINARY(sub, Opcode::Sub)
+    TOVA_BINARY(mul, Opcode::Mul)
+    TOVA_BINARY(div, Opcode::Div)
+    TOVA_BINARY(mod, Opcode::Mod)
+    TOVA_BINARY(bitand, Opcode::BitAnd)
+    TOVA_BINARY(bitor, Opcode::BitOr)
+    TOVA_BINARY(bitxor, Opcode::BitXor)
+    TOVA_BINARY(shl, Opcode::Shl)
+    TOVA_BINARY(shr, Opcode::Shr)
+    TOVA_BINARY(eq, Opcode::Eq)
+    TOVA_BINARY(ne, Opcode::Ne)
+    TOVA_BINARY(le, Opcode::Le)
+    TOVA_BINARY(ge, Opcode::Ge)
+    TOVA_BINARY(lt, Opcode::Lt)
+    TOVA_BINARY(gt, Opcode::Gt)
+    TOVA_BINARY(lor, Opcode::Lor)
+    TOVA_BINARY(land, Opcode::Land)
+  jump_through_var : {
+    const std::optional<u32> target = plain_target(points, vars[at->first], script_.size());
+    if (!target) goto leave;
+    at = decoded + *target;
+    if (--left == 0) goto leave;
+    TOVA_GO_ON();
+  }
+  jump:
+    at = decoded + at->second;
+    if (--left == 0) goto leave;
+    TOVA_GO_ON();
+  jump_unless:
+    at = vars[at->first] != 0 ? at + 3 : decoded + at->second;
+    if (--left == 0) goto leave;
+    TOVA_GO_ON();
+  next:
+    TOVA_NEXT();
+#undef TOVA_BINARY
+#undef TOVA_NEXT
+#undef TOVA_GO_ON
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+  leave:
+    context_.pc = static_cast<u32>(at - decoded) * kWordBytes;
     result_.steps = max_steps - left;
   }
 
-  // Point 0, which jumps nowhere, is left to `jump_point` with the faults, and an address that is
-  // no whole word from the start to `step_instruction`.
-  static u64 jump_plain(std::span<const u32> points, u32 point) {
-    const std::optional<u32> address = point_address(points, point);
-    return address && *address % kWordBytes == 0 ? *address : kNotPlain;
-  }
-
-  template <Source kSource>
-  static u32 source_value(const u32* vars, Operand source) {
-    return kSource == Source::Var ? vars[source.lo16()] : source.raw;
-  }
-
-  template <Source kSource>
-  static u64 mov(u32* vars, Operand dst, Operand src, u32 pc) {
-    vars[dst.lo16()] = source_value<kSource>(vars, src);
-    return pc + 3 * kWordBytes;
-  }
-
-  template <Opcode kOpcode, Source kSource>
-  static u64 binary(u32* vars, Operand dst, Operand src, u32 pc) {
-    const u32 rhs = source_value<kSource>(vars, src);
-    if (binary_faults(kOpcode, static_cast<i32>(rhs))) return kNotPlain;
-    u32& lhs = vars[dst.lo16()];
-    lhs = static_cast<u32>(eval_binary(kOpcode, static_cast<i32>(lhs), static_cast<i32>(rhs), pc));
-    return pc + 3 * kWordBytes;
+  // False, changing nothing, where the instruction would fault.
+  template <Opcode kOpcode>
+  [[gnu::always_inline]] static bool binary(u32& lhs, u32 rhs) {
+    if (binary_faults(kOpcode, static_cast<i32>(rhs))) return false;
+    lhs = static_cast<u32>(eval_binary(kOpcode, static_cast<i32>(lhs), static_cast<i32>(rhs), 0));
+    return true;
   }
 
   [[gnu::always_inline]] Flow step_instruction() {
