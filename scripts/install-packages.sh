@@ -8,7 +8,7 @@ build=(
   libfmt-dev libspdlog-dev libexpected-dev libcli11-dev libhwy-dev
   libpng-dev libjpeg62-turbo-dev libsndfile1-dev libmpg123-dev
   libfreetype-dev fonts-ipafont-gothic
-  libsdl2-dev libepoxy-dev libgl1 libgl1-mesa-dri
+  libsdl2-dev libgl1 libgl1-mesa-dri
 )
 test=(
   libgtest-dev libgmock-dev

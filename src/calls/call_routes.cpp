@@ -87,10 +87,15 @@ CallRoutes build_routes(bool newer) {
 
 }  // namespace
 
+// Each table is built when a game of its dialect first asks, as a start that built both spent a
+// tenth of its own time on the one that the game never uses.
 const CallRoutes& CallRoutes::of_dialect(bool newer) {
+  if (newer) {
+    static const CallRoutes kNewer = build_routes(true);
+    return kNewer;
+  }
   static const CallRoutes kStandard = build_routes(false);
-  static const CallRoutes kNewer = build_routes(true);
-  return newer ? kNewer : kStandard;
+  return kStandard;
 }
 
 }  // namespace tova

@@ -19,6 +19,7 @@
   X(SDL_FreeSurface)                \
   X(SDL_GL_CreateContext)           \
   X(SDL_GL_DeleteContext)           \
+  X(SDL_GL_GetProcAddress)          \
   X(SDL_GL_ResetAttributes)         \
   X(SDL_GL_SetAttribute)            \
   X(SDL_GL_SetSwapInterval)         \
@@ -77,6 +78,7 @@ const SdlFunctions& sdl_functions();
 #define SDL_FreeSurface (::tova::sdl_functions().SDL_FreeSurface)
 #define SDL_GL_CreateContext (::tova::sdl_functions().SDL_GL_CreateContext)
 #define SDL_GL_DeleteContext (::tova::sdl_functions().SDL_GL_DeleteContext)
+#define SDL_GL_GetProcAddress (::tova::sdl_functions().SDL_GL_GetProcAddress)
 #define SDL_GL_ResetAttributes (::tova::sdl_functions().SDL_GL_ResetAttributes)
 #define SDL_GL_SetAttribute (::tova::sdl_functions().SDL_GL_SetAttribute)
 #define SDL_GL_SetSwapInterval (::tova::sdl_functions().SDL_GL_SetSwapInterval)

@@ -1,12 +1,11 @@
 // Ownership of OpenGL's objects. The context must be current for as long as any of them lives.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <string_view>
 #include <utility>
 
 #include "base/result.h"
+#include "platform/gpu/gl_library.h"
 
 namespace tova {
 

@@ -85,8 +85,9 @@ std::optional<std::string> offered_opengl(SDL_Window* window) {
   SDL_GL_ResetAttributes();
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) return std::nullopt;
-  const auto text = [](GLenum name) {
-    const auto* chars = reinterpret_cast<const char*>(glGetString(name));
+  const bool found = static_cast<bool>(load_gl());
+  const auto text = [found](GLenum name) {
+    const auto* chars = found ? reinterpret_cast<const char*>(glGetString(name)) : nullptr;
     return std::string(chars != nullptr ? chars : "?");
   };
   std::string offered = text(GL_VERSION) + " on " + text(GL_RENDERER);
@@ -118,6 +119,7 @@ class GpuPresenter final : public Presenter {
   Result<std::string> open_context() {
     context_.reset(SDL_GL_CreateContext(window_.handle()));
     if (!context_) return fail("no compatible GPU adapter: {}", why_no_context(window_.handle()));
+    TOVA_TRY(load_gl());
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return std::string(renderer ? renderer : "");
   }
@@ -157,7 +159,7 @@ class GpuPresenter final : public Presenter {
 
  private:
   Result<> build_pipeline() {
-    if (epoxy_gl_version() < 33) {
+    if (gl_version() < 33) {
       return fail("the system's OpenGL is {}, older than 3.3",
                   reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     }

@@ -31,7 +31,7 @@ bool KeptPicture::resize(PixelSize size) {
                static_cast<GLsizei>(size.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.name());
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pixels_.name(), 0);
-  if (epoxy_has_gl_extension("GL_MESA_framebuffer_flip_y")) {
+  if (has_gl_extension("GL_MESA_framebuffer_flip_y")) {
     glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
   }
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
