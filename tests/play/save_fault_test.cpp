@@ -104,10 +104,10 @@ TEST(SaveFaults, ASaveThatCannotBeWrittenIsToldOfOnceAndKeptForTheRun) {
         1U)
         << run.log;
     EXPECT_EQ(occurrences(run.log, "; the saves are kept until the game ends"), 1U);
-    EXPECT_EQ(
-        occurrences(run.log, fmt::format("The game cannot keep its settings in {}/tova_data: {}",
-                                         folder, fault.reason)),
-        1U)
+    EXPECT_EQ(occurrences(run.log, fmt::format("The game cannot keep its settings in {}: {}",
+                                               (game.folder.root() / "save" / "tova_data").string(),
+                                               fault.reason)),
+              1U)
         << run.log;
     EXPECT_EQ(occurrences(run.log, "the game's own records are kept until the game ends"), 1U);
     EXPECT_EQ(occurrences(run.log,
