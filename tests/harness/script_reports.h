@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <sstream>
+#include <string_view>
 
 #include "harness/test_game.h"
 
@@ -25,6 +26,14 @@ inline void count_within_a_frame(gamekit::ScriptBuilder& s,
   s.op(Opcode::Add, gamekit::var(2), 1);
   s.when_equal(s.call("qel_time_ms"), gamekit::var(1), [&] { s.jump(again); });
   report(s, gamekit::var(2));
+}
+
+// How often `text` stands in `log`.
+inline size_t count_of(std::string_view log, std::string_view text) {
+  size_t count = 0;
+  for (size_t at = log.find(text); at != std::string_view::npos; at = log.find(text, at + 1))
+    ++count;
+  return count;
 }
 
 // The numbers in the order of their reports, as in "3 3 99".

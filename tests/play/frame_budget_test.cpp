@@ -170,11 +170,7 @@ TEST(FrameBudget, ATextTooLongForASpriteIsRefusedBeforeItIsLaidOut) {
   const std::string refusal =
       "sptext of a text is refused: 1048576 bytes would pass the 65536 bytes that a text of a "
       "sprite may hold";
-  size_t warnings = 0;
-  for (size_t at = run.log.find(refusal); at != std::string::npos;
-       at = run.log.find(refusal, at + 1))
-    ++warnings;
-  EXPECT_EQ(warnings, 2U) << run.log.substr(0, 2000);
+  EXPECT_EQ(count_of(run.log, refusal), 2U) << run.log.substr(0, 2000);
 }
 
 // Laying the backlog's lines out again costs far more than their bytes: a script that changed the

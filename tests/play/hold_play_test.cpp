@@ -45,12 +45,6 @@ ProgramRun run_bounded(TestGame& game, std::string_view memory_kib, std::string_
   return run_fast(game, fmt::format("ulimit -v {};", memory_kib), log);
 }
 
-size_t count_of(const std::string& log, std::string_view text) {
-  size_t count = 0;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
-  return count;
-}
-
 // Texts of 1 MiB each in `count` slots of the string bank, which may hold 64 of them.
 void fill_string_bank(gamekit::ScriptBuilder& s, i32 count = 63) {
   for (i32 text = 0; text < count; ++text) {

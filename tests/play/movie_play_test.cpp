@@ -3,6 +3,7 @@
 #include "base/byte_io.h"
 #include "codec/mpeg/streams.h"
 #include "gamekit/movie_writer.h"
+#include "harness/script_reports.h"
 #include "harness/test_game.h"
 #include "support/media.h"
 
@@ -75,12 +76,6 @@ TEST(MoviePlay, SpritesOfOneMovieShareItsFile) {
   ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 2000);
   const RgbaImage frame = game.dumped(kLastFrame);
   for (int i = 0; i < kSprites; ++i) EXPECT_EQ(rgba_at(frame, 60 * i + 4, 4)[0], 255) << i;
-}
-
-size_t count_of(const std::string& log, std::string_view text) {
-  size_t count = 0;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
-  return count;
 }
 
 // A movie reads its file as it plays, and what it holds, its decoder's pictures and its own, is

@@ -24,13 +24,6 @@ using testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
-size_t count_of(std::string_view log, std::string_view text) {
-  size_t count = 0;
-  for (size_t at = log.find(text); at != std::string_view::npos; at = log.find(text, at + 1))
-    ++count;
-  return count;
-}
-
 // Every file below `folder` by its name there, with its bytes.
 std::map<std::string, Bytes> files_under(const Path& folder) {
   std::map<std::string, Bytes> found;
