@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace tova::test {
 
@@ -118,10 +119,19 @@ int run_windows_program(const Path& program, const std::vector<std::string>& arg
   startup.hStdOutput = output.get();
   startup.hStdError = errors.get();
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT | (own_console ? CREATE_NEW_CONSOLE : 0),
-                      environment.data(), nullptr, &startup, &process)) {
-    throw std::runtime_error("cannot start " + path_to_utf8(program));
+  // Wine has been seen to refuse a start now and then while many programs start at once; a
+  // second try a moment later tells that apart from a program that cannot start at all.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT | (own_console ? CREATE_NEW_CONSOLE : 0),
+                       environment.data(), nullptr, &startup, &process)) {
+      break;
+    }
+    if (attempt == 2) {
+      throw std::runtime_error("cannot start " + path_to_utf8(program) + ": Windows error " +
+                               std::to_string(GetLastError()));
+    }
+    Sleep(1000);
   }
   CloseHandle(process.hThread);
   const OwnedHandle running(process.hProcess);
