@@ -8,7 +8,7 @@ function(tova_layer name)
   set(folder ${PROJECT_SOURCE_DIR}/src/${name})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
   # The program's own files, which the executable takes in whole.
-  list(FILTER files EXCLUDE REGEX "/(main|simd_timer)\\.cpp$")
+  list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
 
   set(visible ${name})
   foreach(used IN LISTS arg_USES)

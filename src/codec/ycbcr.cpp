@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/image.h"
+#include "base/simd_target.h"
 
 // Highway compiles this file once for each instruction set.
 #undef HWY_TARGET_INCLUDE
@@ -120,7 +121,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace tova {
 
-HWY_EXPORT(convert_pixel_pairs);
+TOVA_SIMD_EXPORT(convert_pixel_pairs);
 
 void ycbcr_to_rgba(const YCbCrView& picture, std::span<u8> pixels) {
   const size_t row_bytes = picture.width * kBytesPerPixel;
@@ -133,9 +134,9 @@ void ycbcr_to_rgba(const YCbCrView& picture, std::span<u8> pixels) {
     u8* const out = &pixels[row * row_bytes];
     size_t done = 0;
     if (picture.chroma_shift_x == 1) {
-      done = HWY_DYNAMIC_DISPATCH(convert_pixel_pairs)(
-          out, rows == 2 ? out + row_bytes : nullptr, y,
-          rows == 2 ? y + picture.luma_stride : nullptr, cb, cr, picture.width, picture.luma_floor);
+      done = TOVA_SIMD_CALL(convert_pixel_pairs)(out, rows == 2 ? out + row_bytes : nullptr, y,
+                                                 rows == 2 ? y + picture.luma_stride : nullptr, cb,
+                                                 cr, picture.width, picture.luma_floor);
     }
     for (size_t line = 0; line < rows; ++line) {
       for (size_t x = done; x < picture.width; ++x) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/simd_target.h"
 #include "gfx/pixel.h"
 #include "gfx/wave.h"
 
@@ -518,45 +519,45 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace tova {
 
-HWY_EXPORT(blend_row);
-HWY_EXPORT(unpremultiply_row);
-HWY_EXPORT(prepare_column_taps);
-HWY_EXPORT(prepare_nearest_columns);
-HWY_EXPORT(pick_texels);
-HWY_EXPORT(sample_bilinear_rows);
-HWY_EXPORT(sample_line);
+TOVA_SIMD_EXPORT(blend_row);
+TOVA_SIMD_EXPORT(unpremultiply_row);
+TOVA_SIMD_EXPORT(prepare_column_taps);
+TOVA_SIMD_EXPORT(prepare_nearest_columns);
+TOVA_SIMD_EXPORT(pick_texels);
+TOVA_SIMD_EXPORT(sample_bilinear_rows);
+TOVA_SIMD_EXPORT(sample_line);
 
 void blend_row(u8* dst, const u8* src, size_t count, const BlendStyle& style) {
   const auto unit = [](float value) { return clamp_to(value, 1.0f); };
   const ColorF tint{unit(style.tint.r), unit(style.tint.g), unit(style.tint.b), unit(style.tint.a)};
-  HWY_DYNAMIC_DISPATCH(blend_row)(dst, src, count, BlendStyle{style.mode, tint, style.target});
+  TOVA_SIMD_CALL(blend_row)(dst, src, count, BlendStyle{style.mode, tint, style.target});
 }
 
 void unpremultiply_row(u8* pixels, size_t count) {
-  HWY_DYNAMIC_DISPATCH(unpremultiply_row)(pixels, count);
+  TOVA_SIMD_CALL(unpremultiply_row)(pixels, count);
 }
 
 void prepare_column_taps(ColumnTaps& columns, size_t count, u32 width) {
-  HWY_DYNAMIC_DISPATCH(prepare_column_taps)(columns, count, width);
+  TOVA_SIMD_CALL(prepare_column_taps)(columns, count, width);
 }
 
 void prepare_nearest_columns(ColumnTaps& columns, size_t count, u32 width) {
-  HWY_DYNAMIC_DISPATCH(prepare_nearest_columns)(columns, count, width);
+  TOVA_SIMD_CALL(prepare_nearest_columns)(columns, count, width);
 }
 
 void pick_texels(u32* out, const u8* texels, const ColumnTaps& columns, size_t count) {
-  HWY_DYNAMIC_DISPATCH(pick_texels)(out, texels, columns, count);
+  TOVA_SIMD_CALL(pick_texels)(out, texels, columns, count);
 }
 
 void sample_bilinear_rows(std::span<u32* const> out, std::span<const float> lower_weights,
                           size_t begin, size_t end, const u8* upper, const u8* lower,
                           const ColumnTaps& columns) {
-  HWY_DYNAMIC_DISPATCH(sample_bilinear_rows)(out, lower_weights, begin, end, upper, lower, columns);
+  TOVA_SIMD_CALL(sample_bilinear_rows)(out, lower_weights, begin, end, upper, lower, columns);
 }
 
 void sample_line(u32* out, size_t count, const RgbaImage& texture, Vec2f start, Vec2f step,
                  const std::optional<RasterWave>& fx) {
-  HWY_DYNAMIC_DISPATCH(sample_line)(out, count, texture, start, step, fx);
+  TOVA_SIMD_CALL(sample_line)(out, count, texture, start, step, fx);
 }
 
 }  // namespace tova

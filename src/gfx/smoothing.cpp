@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/simd_target.h"
 #include "gfx/pixel.h"
 
 // Highway compiles this file once for each instruction set.
@@ -204,11 +205,11 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace tova {
 
-HWY_EXPORT(smooth_inside);
+TOVA_SIMD_EXPORT(smooth_inside);
 
 void smooth_inside(const u8* from, u8* to, PixelSize size) {
   if (size.width <= 2 || size.height <= 2) return;
-  HWY_DYNAMIC_DISPATCH(smooth_inside)(from, to, size);
+  TOVA_SIMD_CALL(smooth_inside)(from, to, size);
 }
 
 }  // namespace tova

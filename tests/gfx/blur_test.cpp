@@ -1,10 +1,10 @@
 #include "gfx/blur.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <functional>
 
+#include "base/simd_target.h"
 #include "gfx/pictures.h"
 
 namespace tova::test {
@@ -24,8 +24,8 @@ TEST(Blur, SmoothingTakesTheSameBytesAsThePixelAtATime) {
       [](u32 x, u32 y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0x00FF0000u; },
       [&](u32, u32) { return static_cast<u32>(random()) | 0xFFE0E0E0u; },
   };
-  for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(simd);
+  for (const auto simd : simd::targets_to_compare()) {
+    simd::limit_targets_for_test(simd);
     for (const auto& [width, height] : sizes) {
       for (size_t paint = 0; paint < std::size(paints); ++paint) {
         RgbaImage fast = painted(width, height, paints[paint]);
@@ -50,7 +50,7 @@ TEST(Blur, SmoothingTakesTheSameBytesAsThePixelAtATime) {
       }
     }
   }
-  hwy::SetSupportedTargetsForTest(0);
+  simd::limit_targets_for_test(0);
 }
 
 // The blur that moves its boxes' sums along each line against the one that sums each pixel's taps,

@@ -1,11 +1,11 @@
 #include "gfx/compositor.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <cmath>
 #include <tuple>
 
+#include "base/simd_target.h"
 #include "gfx/pictures.h"
 #include "gfx/pixel.h"
 #include "gfx/quad.h"
@@ -57,8 +57,8 @@ TEST(Compositor, EveryInstructionSetBlendsLikeThePlainFormula) {
     const auto pixel = static_cast<u32>(random());
     return x < 70 ? pixel | kAlphaBits : x < 140 ? pixel & ~kAlphaBits : pixel;
   });
-  for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(simd);
+  for (const auto simd : simd::targets_to_compare()) {
+    simd::limit_targets_for_test(simd);
     for (const auto target : {PixelTarget::Opaque, PixelTarget::KeepAlpha, PixelTarget::Window}) {
       const RgbaImage dst = painted(kLength, 1, [&](u32, u32) {
         const auto pixel = static_cast<u32>(random());
@@ -75,7 +75,7 @@ TEST(Compositor, EveryInstructionSetBlendsLikeThePlainFormula) {
       }
     }
   }
-  hwy::SetSupportedTargetsForTest(0);
+  simd::limit_targets_for_test(0);
 }
 
 // Walks every source level, destination level and alpha, with each channel at another of them,
@@ -86,8 +86,8 @@ void blend_every_level_like_the_plain_formula(PixelTarget target, ColorF tint) {
   const RgbaImage dst = painted(256, 1, [&](u32 x, u32) {
     return pack_pixel(x, 255 - x, x ^ 0x5A, target == PixelTarget::KeepAlpha ? x : alpha_of);
   });
-  for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(simd);
+  for (const auto simd : simd::targets_to_compare()) {
+    simd::limit_targets_for_test(simd);
     for (u32 alpha = 0; alpha < 256; ++alpha) {
       const RgbaImage src =
           painted(256, 1, [&](u32 x, u32) { return pack_pixel(255 - x, x ^ 0xA5, x, alpha); });
@@ -97,7 +97,7 @@ void blend_every_level_like_the_plain_formula(PixelTarget target, ColorF tint) {
           << hwy::TargetName(simd) << " alpha " << alpha << " opacity " << tint.a;
     }
   }
-  hwy::SetSupportedTargetsForTest(0);
+  simd::limit_targets_for_test(0);
 }
 
 // The untinted normal blend is done in whole numbers, whatever the target.
@@ -190,8 +190,8 @@ TEST(Compositor, EveryInstructionSetPicksTheNearestTexelsLikeAPlainCopy) {
   }
   std::vector<u32> expected(kCount);
   pick_pixels(expected.data(), texture.pixel(0, 0), {columns.data(), kCount});
-  for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(simd);
+  for (const auto simd : simd::targets_to_compare()) {
+    simd::limit_targets_for_test(simd);
     for (const bool prepared : {false, true}) {
       ColumnTaps taps{.first = columns};
       if (prepared) prepare_nearest_columns(taps, kCount, kWidth);
@@ -201,7 +201,7 @@ TEST(Compositor, EveryInstructionSetPicksTheNearestTexelsLikeAPlainCopy) {
       ASSERT_EQ(out, expected) << hwy::TargetName(simd) << (prepared ? " prepared" : "");
     }
   }
-  hwy::SetSupportedTargetsForTest(0);
+  simd::limit_targets_for_test(0);
 }
 
 // The bilinear sample of one pixel, tap by tap in the order of the vector loops.
@@ -253,8 +253,8 @@ TEST(Compositor, EveryInstructionSetSamplesBilinearlyLikeThePlainFormula) {
                                            columns.weight[i]));
     }
   }
-  for (const auto simd : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(simd);
+  for (const auto simd : simd::targets_to_compare()) {
+    simd::limit_targets_for_test(simd);
     for (const bool prepared : {false, true}) {
       ColumnTaps taps = columns;
       if (prepared) prepare_column_taps(taps, kCount, kWidth);
@@ -275,7 +275,7 @@ TEST(Compositor, EveryInstructionSetSamplesBilinearlyLikeThePlainFormula) {
       }
     }
   }
-  hwy::SetSupportedTargetsForTest(0);
+  simd::limit_targets_for_test(0);
 }
 
 // Each window pixel of a smoothed, magnified sprite is the plain formula's sample at its centre,

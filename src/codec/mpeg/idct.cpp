@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/byte_io.h"
+#include "base/simd_target.h"
 
 // What every instruction set shares; this file is read again for each of them.
 #ifndef TOVA_CODEC_MPEG_IDCT_SHARED
@@ -271,9 +272,9 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace tova::mpeg {
 
-HWY_EXPORT(transform_block);
+TOVA_SIMD_EXPORT(transform_block);
 
-InverseDct chosen_inverse_dct() { return &HWY_DYNAMIC_DISPATCH(transform_block); }
+InverseDct chosen_inverse_dct() { return &TOVA_SIMD_CALL(transform_block); }
 
 }  // namespace tova::mpeg
 #endif

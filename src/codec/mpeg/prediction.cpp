@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/simd_target.h"
+
 // Highway compiles this file once for each instruction set, which lets the compiler use the
 // widest vectors for the plain loops too.
 #undef HWY_TARGET_INCLUDE
@@ -260,9 +262,9 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace tova::mpeg {
 
-HWY_EXPORT(predict);
+TOVA_SIMD_EXPORT(predict);
 
-Predictor chosen_predictor() { return &HWY_DYNAMIC_DISPATCH(predict); }
+Predictor chosen_predictor() { return &TOVA_SIMD_CALL(predict); }
 
 }  // namespace tova::mpeg
 #endif

@@ -1,11 +1,11 @@
 // The vector code against the plain arithmetic, on every instruction set that the machine has.
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <algorithm>
 #include <random>
 #include <utility>
 
+#include "base/simd_target.h"
 #include "codec/mpeg/idct.h"
 #include "codec/mpeg/prediction.h"
 #include "codec/ycbcr.h"
@@ -14,11 +14,11 @@ namespace tova::mpeg {
 namespace {
 
 void on_every_target(void (*check)()) {
-  for (const auto target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
+  for (const auto target : simd::targets_to_compare()) {
+    simd::limit_targets_for_test(target);
     check();
   }
-  hwy::SetSupportedTargetsForTest(0);
+  simd::limit_targets_for_test(0);
 }
 
 // Sample `at` of the transform of eight values that lie `step` apart.
