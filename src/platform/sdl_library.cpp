@@ -1,43 +1,28 @@
 #define TOVA_SDL_LIBRARY_ITSELF
 #include "platform/sdl_library.h"
 
-#if !defined(_WIN32)
-#include <dlfcn.h>
-#endif
+#include "base/loaded_library.h"
 
 namespace tova {
 namespace {
 
-struct LoadedSdl {
+Result<SdlFunctions> find_functions() {
   SdlFunctions functions;
-  Result<> loaded;
-};
-
 #if defined(_WIN32)
-LoadedSdl load() {
-  LoadedSdl sdl;
-#define TOVA_SDL_LINKED(name) sdl.functions.name = &::name;
+#define TOVA_SDL_LINKED(name) TOVA_LIBRARY_LINKED(functions, name);
   TOVA_SDL_FUNCTIONS(TOVA_SDL_LINKED)
 #undef TOVA_SDL_LINKED
-  return sdl;
-}
 #else
-LoadedSdl load() {
-  // Never closed: SDL's threads and its libraries' handlers may outlast any owner.
-  void* const library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (!library) return {{}, fail("cannot load SDL: {}", dlerror())};
-  LoadedSdl sdl;
-#define TOVA_SDL_FOUND(name)                                                       \
-  sdl.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-  if (!sdl.functions.name) return {{}, fail("SDL has no {}", #name)};
+  const LoadedLibrary library = TOVA_TRY(load_library("libSDL2-2.0.so.0", "SDL"));
+#define TOVA_SDL_FOUND(name) TOVA_LIBRARY_FIND(library, functions, name);
   TOVA_SDL_FUNCTIONS(TOVA_SDL_FOUND)
 #undef TOVA_SDL_FOUND
-  return sdl;
-}
 #endif
+  return functions;
+}
 
-const LoadedSdl& loaded_sdl() {
-  static const LoadedSdl sdl = load();
+const LoadedTable<SdlFunctions>& loaded_sdl() {
+  static const LoadedTable<SdlFunctions> sdl{find_functions()};
   return sdl;
 }
 

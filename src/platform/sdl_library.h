@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "base/loaded_library.h"
 #include "base/result.h"
 
 // The functions that the program calls. One missing here is a link error, as SDL is not linked.
@@ -54,11 +55,7 @@
 namespace tova {
 
 struct SdlFunctions {
-// A member named after the function, which no parentheses may hold.
-// NOLINTNEXTLINE(bugprone-macro-parentheses)
-#define TOVA_SDL_POINTER(name) decltype(&::name) name = nullptr;
-  TOVA_SDL_FUNCTIONS(TOVA_SDL_POINTER)
-#undef TOVA_SDL_POINTER
+  TOVA_SDL_FUNCTIONS(TOVA_LIBRARY_MEMBER)
 };
 
 // Loads SDL the first time, and gives the same answer after that. No SDL function may be called

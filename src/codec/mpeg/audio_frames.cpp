@@ -1,8 +1,7 @@
 #include "codec/mpeg/audio_frames.h"
 
-#include <mpg123.h>
-
 #include "base/bit_reader.h"
+#include "codec/sound/sound_libraries.h"
 
 namespace tova {
 namespace {
@@ -49,31 +48,34 @@ Result<MpegAudioHeader> parse_mpeg_audio_header(ByteSpan bytes) {
                          size_t{slots} * slot_size, samples};
 }
 
-MpegAudioDecoder::MpegAudioDecoder() : handle_(mpg123_new(nullptr, nullptr), mpg123_delete) {}
+MpegAudioDecoder::MpegAudioDecoder(const Mpg123Functions& mpg)
+    : mpg_(&mpg), handle_(mpg.mpg123_new(nullptr, nullptr), mpg.mpg123_delete) {}
 
 Result<MpegAudioDecoder> MpegAudioDecoder::open() {
-  MpegAudioDecoder decoder;
+  MpegAudioDecoder decoder(*TOVA_TRY(mpg123_functions()));
+  const Mpg123Functions& mpg = *decoder.mpg_;
   mpg123_handle* const handle = decoder.handle_.get();
   if (!handle) return fail("out of memory");
   // Each frame that goes in must come out, at once and uncut.
-  mpg123_param(handle, MPG123_FLAGS,
-               MPG123_QUIET | MPG123_NO_READAHEAD | MPG123_NO_RESYNC | MPG123_IGNORE_INFOFRAME, 0);
-  mpg123_format_none(handle);
-  mpg123_format2(handle, 0, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  if (mpg123_open_feed(handle) != MPG123_OK) return fail("{}", mpg123_strerror(handle));
+  mpg.mpg123_param(handle, MPG123_FLAGS,
+                   MPG123_QUIET | MPG123_NO_READAHEAD | MPG123_NO_RESYNC | MPG123_IGNORE_INFOFRAME,
+                   0);
+  mpg.mpg123_format_none(handle);
+  mpg.mpg123_format2(handle, 0, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  if (mpg.mpg123_open_feed(handle) != MPG123_OK) return fail("{}", mpg.mpg123_strerror(handle));
   return decoder;
 }
 
 Result<std::span<const float>> MpegAudioDecoder::decode(ByteSpan frame) {
   unsigned char* samples = nullptr;
   size_t size = 0;
-  int status = mpg123_feed(handle_.get(), frame.data(), frame.size());
+  int status = mpg_->mpg123_feed(handle_.get(), frame.data(), frame.size());
   if (status == MPG123_OK) {
     do {
-      status = mpg123_decode_frame(handle_.get(), nullptr, &samples, &size);
+      status = mpg_->mpg123_decode_frame(handle_.get(), nullptr, &samples, &size);
     } while (status == MPG123_NEW_FORMAT);
   }
-  if (status != MPG123_OK) return fail("{}", mpg123_plain_strerror(status));
+  if (status != MPG123_OK) return fail("{}", mpg_->mpg123_plain_strerror(status));
   return std::span(reinterpret_cast<const float*>(samples), size / sizeof(float));
 }
 

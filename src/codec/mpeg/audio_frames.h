@@ -11,6 +11,8 @@ struct mpg123_handle_struct;
 
 namespace tova {
 
+struct Mpg123Functions;
+
 struct MpegAudioHeader {
   int layer = 0;  // 1 to 3
   u32 sample_rate = 0;
@@ -29,8 +31,9 @@ class MpegAudioDecoder {
   Result<std::span<const float>> decode(ByteSpan frame);
 
  private:
-  MpegAudioDecoder();
+  explicit MpegAudioDecoder(const Mpg123Functions& mpg);
 
+  const Mpg123Functions* mpg_;
   std::unique_ptr<mpg123_handle_struct, void (*)(mpg123_handle_struct*)> handle_;
 };
 

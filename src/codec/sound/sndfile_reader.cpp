@@ -1,10 +1,9 @@
 // WAV, Ogg Vorbis and FLAC through libsndfile.
-#include <sndfile.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
+#include "codec/sound/sound_libraries.h"
 #include "codec/sound/sound_reader.h"
 
 namespace tova {
@@ -57,12 +56,13 @@ u16 bits_per_sample(int format) {
 class SndfileReader final : public SoundReader {
  public:
   Result<> open(ByteSpan bytes) {
+    sf_ = TOVA_TRY(sndfile_functions());
     memory_.bytes = bytes;
     SF_VIRTUAL_IO io{MemoryFile::length, MemoryFile::seek, MemoryFile::read, nullptr,
                      MemoryFile::tell};
     SF_INFO found{};
-    file_.reset(sf_open_virtual(&io, SFM_READ, &found, &memory_));
-    if (!file_) return fail("{}", sf_strerror(nullptr));
+    file_ = {sf_->sf_open_virtual(&io, SFM_READ, &found, &memory_), sf_->sf_close};
+    if (!file_) return fail("{}", sf_->sf_strerror(nullptr));
     if (!is_listed_format(found.format)) return fail("unsupported audio format");
     if (found.samplerate <= 0) return fail("unknown sample rate");
     if (found.channels <= 0) return fail("audio channel metadata unavailable");
@@ -75,15 +75,16 @@ class SndfileReader final : public SoundReader {
  private:
   Result<std::span<const float>> next_samples() override {
     const sf_count_t wanted = std::ssize(samples_) / info_.channels;
-    const sf_count_t frames = sf_readf_float(file_.get(), samples_.data(), wanted);
-    if (frames < 0 || (frames < wanted && sf_error(file_.get()) != SF_ERR_NO_ERROR)) {
-      return fail("{}", sf_strerror(file_.get()));
+    const sf_count_t frames = sf_->sf_readf_float(file_.get(), samples_.data(), wanted);
+    if (frames < 0 || (frames < wanted && sf_->sf_error(file_.get()) != SF_ERR_NO_ERROR)) {
+      return fail("{}", sf_->sf_strerror(file_.get()));
     }
     return std::span<const float>(samples_).first(static_cast<size_t>(frames) * info_.channels);
   }
 
+  const SndfileFunctions* sf_ = nullptr;
   MemoryFile memory_;
-  std::unique_ptr<SNDFILE, decltype(&sf_close)> file_{nullptr, sf_close};
+  std::unique_ptr<SNDFILE, decltype(&sf_close)> file_{nullptr, nullptr};
   std::array<float, 8192> samples_;
 };
 
