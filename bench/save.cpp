@@ -52,7 +52,7 @@ void capture_at_click_wait(benchmark::State& state) {
   const size_t before = bench::picture_sized_allocations();
   for (auto _ : state) {
     world.runtime.tips.scan_pending = true;
-    take_pending_snapshot(world);
+    take_pending_snapshot(world, WaitRequest::Click());
   }
   count_copies(state, before, *world.runtime.save.pending_snapshot, world);
 }
