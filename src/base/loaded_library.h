@@ -4,8 +4,8 @@
 // a library through a table of the functions that it uses, filled when the library is first
 // needed; on Windows, where the program links its libraries, the table holds the linked functions.
 //
-// A table is a struct with one member for each function of a list, `TOVA_LIBRARY_MEMBER`, and is
-// filled by `TOVA_LIBRARY_FIND` (or `TOVA_LIBRARY_LINKED`) within a function that returns a Result.
+// A table is a struct with one member for each function of a list (`TOVA_LIBRARY_MEMBER`), a
+// function made by `TOVA_LIBRARY_FINDER` fills it, and `loaded_table` keeps what that gave.
 #pragma once
 
 #include "base/result.h"
@@ -20,7 +20,7 @@ struct LoadedLibrary {
 };
 
 // Opens the library of the file named `file` (such as "libsndfile.so.1"), found as the system finds
-// libraries; `what` names it in failures, as "SDL" or "the sound files' library libsndfile".
+// libraries; `what` names it in failures, as "SDL" or "the PNG library".
 Result<LoadedLibrary> load_library(const char* file, std::string_view what);
 
 // The address of the function `name`, or a failure naming the library and the function.
@@ -46,18 +46,40 @@ struct LoadedTable {
   Result<> loaded;
 };
 
+// The table that `find` fills, filled the first time and the same after that, whichever thread
+// asks first.
+template <auto find>
+const auto& loaded_table() {
+  using Functions = typename decltype(find())::value_type;
+  static const LoadedTable<Functions> table{find()};
+  return table;
+}
+
 }  // namespace tova
 
 // A member named after the function, which no parentheses may hold.
 // NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define TOVA_LIBRARY_MEMBER(name) decltype(&::name) name = nullptr;
 
-// `table.name =` the function of `library`, or the failure returned. The name is looked up as the
-// library's header spells it after its own macros, which may give a function another name.
-#define TOVA_LIBRARY_FIND(library, table, name)       \
-  (table).name = reinterpret_cast<decltype(&::name)>( \
-      TOVA_TRY(::tova::find_in_library(library, TOVA_LIBRARY_NAME(name))))
+// `Result<Functions> finder()`, which fills a table of the functions of `list` from the library of
+// the file `file`, or, on Windows, with the linked functions. A function is looked up by its name
+// as the library's header spells it after its own macros, which may give a function another name.
+#if defined(_WIN32)
+#define TOVA_LIBRARY_FINDER(finder, Functions, list, file, what) \
+  ::tova::Result<Functions> finder() {                           \
+    Functions functions;                                         \
+    list(TOVA_LIBRARY_LINKED) return functions;                  \
+  }
+#define TOVA_LIBRARY_LINKED(name) functions.name = &::name;
+#else
+#define TOVA_LIBRARY_FINDER(finder, Functions, list, file, what)                      \
+  ::tova::Result<Functions> finder() {                                                \
+    const ::tova::LoadedLibrary library = TOVA_TRY(::tova::load_library(file, what)); \
+    Functions functions;                                                              \
+    list(TOVA_LIBRARY_FOUND) return functions;                                        \
+  }
+#define TOVA_LIBRARY_FOUND(name)                        \
+  functions.name = reinterpret_cast<decltype(&::name)>( \
+      TOVA_TRY(::tova::find_in_library(library, TOVA_LIBRARY_NAME(name))));
+#endif
 #define TOVA_LIBRARY_NAME(name) #name
-
-// `table.name =` the linked function.
-#define TOVA_LIBRARY_LINKED(table, name) (table).name = &::name

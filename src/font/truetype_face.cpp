@@ -1,10 +1,5 @@
 #include "font/truetype_face.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +8,7 @@
 #include "base/log.h"
 #include "base/utf8.h"
 #include "font/built_in_face.h"
+#include "font/freetype_library.h"
 #include "font/glyph_cache.h"
 
 namespace tova {
@@ -49,9 +45,15 @@ struct TrueTypeFace::State {
   State() = default;
   State(const State&) = delete;
   State& operator=(const State&) = delete;
-  ~State() { FT_Done_FreeType(library); }  // takes the face with it
+  ~State() {
+    if (library) FT_Done_FreeType(library);  // takes the face with it
+  }
 
   bool open(ByteSpan file) {
+    if (const Result<> loaded = load_freetype(); !loaded) {
+      TOVA_ERROR(kFontLog, "{}", loaded.error());
+      return false;
+    }
     return FT_Init_FreeType(&library) == 0 &&
            FT_New_Memory_Face(library, file.data(), saturate<FT_Long>(file.size()), 0, &face) ==
                0 &&

@@ -17,23 +17,19 @@ struct TestFunctions {
   TOVA_TEST_FUNCTIONS(TOVA_LIBRARY_MEMBER)
 };
 
-Result<TestFunctions> find_test_functions(const char* file) {
-  TestFunctions functions;
-  const LoadedLibrary library = TOVA_TRY(load_library(file, "the C library"));
-#define TOVA_TEST_FOUND(name) TOVA_LIBRARY_FIND(library, functions, name);
-  TOVA_TEST_FUNCTIONS(TOVA_TEST_FOUND)
-#undef TOVA_TEST_FOUND
-  return functions;
-}
+TOVA_LIBRARY_FINDER(find_in_c, TestFunctions, TOVA_TEST_FUNCTIONS, "libc.so.6", "the C library")
+TOVA_LIBRARY_FINDER(find_nowhere, TestFunctions, TOVA_TEST_FUNCTIONS, "libtova-nowhere.so.1",
+                    "the library of nowhere")
 
 TEST(LoadedLibrary, FillsATableOrSaysWhichLibraryOrFunctionIsMissing) {
-  const Result<TestFunctions> found = find_test_functions("libc.so.6");
-  ASSERT_TRUE(found) << found.error().message();
-  EXPECT_EQ(found->strlen("four"), 4u);
+  const auto& found = loaded_table<find_in_c>();
+  ASSERT_TRUE(found.loaded) << found.loaded.error().message();
+  EXPECT_EQ(found.functions.strlen("four"), 4u);
+  EXPECT_EQ(&loaded_table<find_in_c>(), &found);
 
-  const Result<TestFunctions> missing = find_test_functions("libtova-nowhere.so.1");
+  const Result<const TestFunctions*> missing = loaded_table<find_nowhere>().table();
   ASSERT_FALSE(missing);
-  EXPECT_THAT(missing.error().message(), HasSubstr("cannot load the C library: "));
+  EXPECT_THAT(missing.error().message(), HasSubstr("cannot load the library of nowhere: "));
   EXPECT_THAT(missing.error().message(), HasSubstr("libtova-nowhere.so.1"));
 
   const LoadedLibrary c = *load_library("libc.so.6", "the C library");

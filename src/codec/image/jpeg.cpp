@@ -1,11 +1,8 @@
-// clang-format off
 #include <csetjmp>
-#include <cstdio>  // jpeglib.h needs it first
-#include <jpeglib.h>
-#include <jerror.h>
-// clang-format on
+#include <cstdio>
 
 #include "codec/image/image_formats.h"
+#include "codec/image/image_libraries.h"
 
 namespace tova {
 namespace {
@@ -83,6 +80,7 @@ class JpegReader {
 }  // namespace
 
 Result<RgbaImage> decode_jpeg(ByteSpan bytes) {
+  TOVA_TRY(load_jpeg());
   JpegReader reader;
   if (!reader.read_header(bytes)) return reader.failure();
   TOVA_TRY(check_image_size("JPEG", reader.width(), reader.height()));

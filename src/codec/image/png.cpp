@@ -1,9 +1,8 @@
-#include <png.h>
-
 #include <algorithm>
 
 #include "base/byte_io.h"
 #include "codec/image/image_formats.h"
+#include "codec/image/image_libraries.h"
 
 namespace tova {
 namespace {
@@ -72,6 +71,7 @@ class PngReader {
 }  // namespace
 
 Result<RgbaImage> decode_png(ByteSpan bytes) {
+  TOVA_TRY(load_png());
   PngReader reader(bytes);
   if (!reader.read_header()) return reader.failure();
   TOVA_TRY(check_image_size("PNG", reader.width(), reader.height()));

@@ -1,13 +1,13 @@
 #include "codec/image/png_encoder.h"
 
-#include <png.h>
-
 #include "codec/image/image_formats.h"
+#include "codec/image/image_libraries.h"
 
 namespace tova {
 
 Result<Bytes> encode_png(const RgbaImage& image) {
   TOVA_TRY(check_image_size("PNG", image.width, image.height));
+  TOVA_TRY(load_png());
   png_image png{.version = PNG_IMAGE_VERSION,
                 .width = image.width,
                 .height = image.height,
