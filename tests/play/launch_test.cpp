@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <regex>
+
 #include "harness/script_reports.h"
 #include "harness/test_game.h"
 #ifdef _WIN32
@@ -14,6 +16,7 @@
 namespace tova::test {
 namespace {
 
+using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -359,6 +362,33 @@ TEST(Launch, RefusesBadOptionsAndDumpsItCannotWrite) {
                "cannot dump frame 1");
   expect_error(game.play("--frames 2" + game.dump(3)), "cannot dump frame 3");
 }
+
+#ifndef _WIN32
+// Each library that the program loads at start is a cost of every start: one that shows and plays
+// nothing loads none of those of windows, sounds, pictures or vector code, nor the C++ runtime. The
+// system's loader names each library that it maps when asked to.
+TEST(Launch, AStartThatShowsNothingLoadsNoLibraryOfWindowsSoundsOrPictures) {
+  TestGame game;
+  game.script.end();
+  game.write_script();
+  const ProgramRun run = run_tova(
+      fmt::format("'{}' --headless --frames 1", game.folder.root().string()), "LD_DEBUG=files");
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  const std::regex mapped(R"(file=(\S+) \[)");
+  std::vector<std::string> loaded;
+  for (std::sregex_iterator found(run.log.begin(), run.log.end(), mapped), end; found != end;
+       ++found) {
+    loaded.push_back((*found)[1]);
+  }
+  EXPECT_THAT(loaded, Contains(StartsWith("libc.so")));
+  std::vector<std::string> unwanted = {"libSDL2", "libsndfile", "libmpg123", "libjpeg",
+                                       "libhwy",  "libfmt",     "libspdlog"};
+  if (TOVA_RUNTIME_LINKED_IN) unwanted.insert(unwanted.end(), {"libstdc++", "libgcc_s"});
+  for (const std::string& library : unwanted) {
+    EXPECT_THAT(loaded, Not(Contains(StartsWith(library)))) << run.log;
+  }
+}
+#endif
 
 // The last line says where the game stood, in words, and the address for whoever digs further.
 TEST(Launch, EndsWithTheScriptAndSaysWhereItStood) {
