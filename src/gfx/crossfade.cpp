@@ -75,7 +75,7 @@ std::optional<RgbaImage> render_quad_image(const CrossfadeDraw& crossfade, const
   if (!image) return std::nullopt;
   Canvas canvas(*image, PixelTarget::Sum);
   for (SpriteDraw layer : {crossfade.from, crossfade.to}) {
-    const SpriteSurface* surface = find_in(store.surfaces, SpriteSurfaceId{layer.tex});
+    const SpriteSurface* surface = find_in(store.pictures.surfaces(), SpriteSurfaceId{layer.tex});
     if (!surface) return std::nullopt;
     layer.dst = layer.dst.moved({-area.left, -area.top});
     layer.untinted = untinted;

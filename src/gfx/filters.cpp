@@ -74,22 +74,23 @@ u32 filter_code(i32 value) {
 }
 
 bool apply_sprite_filter(SpriteStore& store, SpriteHandle handle, u32 code, std::string_view what) {
-  SpriteSurface* surface = find_sprite_surface(store, handle);
+  const SpriteSurface* surface = find_sprite_surface(store, handle);
   if (!surface) return false;
+  const bool keeps_them = !store.pictures.unfiltered().contains(handle);
   if (code != kUnfiltered) {
     // The unfiltered pixels stay beside the filtered ones, which are a copy of them.
-    const bool keeps_them = !store.unfiltered_surfaces.contains(handle);
     if (changes_pixels(code) && !admits_pixel_edit(store, handle, keeps_them, what)) return false;
     find_sprite(store, handle)->filter_kind = code;
-    store.unfiltered_surfaces.try_emplace(handle, *surface);
-    filter_surface(*surface, code);
+    if (keeps_them) store.pictures.put_unfiltered(handle, *surface);
+    filter_surface(*edit_sprite_surface(store, handle), code);
     return true;
   }
   find_sprite(store, handle)->filter_kind = code;
-  auto kept = take_from(store.unfiltered_surfaces, handle);
+  auto kept = store.pictures.take_unfiltered(handle);
   if (!kept || kept->size() != surface->size()) return true;
-  surface->pixels = std::move(kept->pixels);
-  surface->mark_edited();
+  const auto edit = edit_sprite_surface(store, handle);
+  edit->pixels = std::move(kept->pixels);
+  edit->mark_edited();
   return true;
 }
 
@@ -107,7 +108,7 @@ u64 filter_work_bytes(u32 code, PixelSize size) {
 
 SharedPixels sprite_store_snapshot_entry(const SpriteStore& store, SpriteHandle handle) {
   const SpriteSurface* surface = find_sprite_surface(store, handle);
-  const SpriteSurface* kept = find_in(store.unfiltered_surfaces, handle);
+  const SpriteSurface* kept = find_in(store.pictures.unfiltered(), handle);
   return surface && kept && kept->size() == surface->size() ? kept->pixels : SharedPixels();
 }
 
@@ -116,17 +117,17 @@ bool restore_sprite_surface(SpriteStore& store, SpriteHandle handle, u32 filter_
   Sprite* sprite = find_sprite(store, handle);
   if (!sprite) return false;
   sprite->filter_kind = filter_kind;
-  store.unfiltered_surfaces.erase(handle);
-  const SpriteSurface* surface = find_in(store.surfaces, sprite->surface);
+  store.pictures.take_unfiltered(handle);
+  const SpriteSurface* surface = find_sprite_surface(store, handle);
   if (!surface || unfiltered.size() != surface->pixels.size()) return true;
-  const RgbaImage kept_image{surface->width, surface->height, std::move(unfiltered)};
-  if (!admits_picture(store, kept_image,
-                      fmt::format("the unfiltered pixels of a loaded {}x{} sprite",
-                                  kept_image.width, kept_image.height))) {
+  SpriteSurface kept = *surface;
+  kept.pixels = std::move(unfiltered);
+  if (!admits_picture(
+          store, kept,
+          fmt::format("the unfiltered pixels of a loaded {}x{} sprite", kept.width, kept.height))) {
     return true;
   }
-  SpriteSurface& kept = store.unfiltered_surfaces[handle] = *surface;
-  kept.pixels = kept_image.pixels;
+  store.pictures.put_unfiltered(handle, std::move(kept));
   return true;
 }
 

@@ -59,7 +59,7 @@ void collect_textures(SceneFrame& frame, const SpriteStore& store) {
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   frame.textures.reserve(frame.textures.size() + ids.size());
   for (const SceneTextureId id : ids) {
-    if (const SpriteSurface* surface = find_in(store.surfaces, SpriteSurfaceId{id})) {
+    if (const SpriteSurface* surface = find_in(store.pictures.surfaces(), SpriteSurfaceId{id})) {
       frame.textures.push_back({id, surface->revision, *surface});
     }
   }

@@ -95,7 +95,7 @@ void trace_draw(const Sprite& sprite, const SpriteDraw& draw, u8 alpha) {
 }  // namespace
 
 std::optional<SpriteDraw> emit_sprite_draw(const Sprite& sprite, const SpriteStore& store) {
-  const SpriteSurface* surface = find_in(store.surfaces, sprite.surface);
+  const SpriteSurface* surface = find_in(store.pictures.surfaces(), sprite.surface);
   if (!surface) return std::nullopt;
   const SpritePose pose = flattened_pose(sprite);
   const Vec2f texture{static_cast<float>(surface->width), static_cast<float>(surface->height)};

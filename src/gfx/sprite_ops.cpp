@@ -160,7 +160,7 @@ bool sprite_contains_point(const SpriteStore& store, SpriteHandle handle, i32 x,
   if (inside_x < 0 || inside_y < 0 || inside_x >= src.width() || inside_y >= src.height()) {
     return false;
   }
-  const SpriteSurface* surface = find_in(store.surfaces, sprite->surface);
+  const SpriteSurface* surface = find_in(store.pictures.surfaces(), sprite->surface);
   if (!alpha_test || !surface) return true;
   const auto column = static_cast<u64>(inside_x + src.left);
   const auto row = static_cast<u64>(inside_y + src.top);

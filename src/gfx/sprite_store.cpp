@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 
 #include "base/arithmetic.h"
 #include "base/hold_budget.h"
@@ -13,46 +12,6 @@ namespace {
 
 RgbaImage with_nonzero_sides(RgbaImage image) {
   return {std::max(image.width, 1u), std::max(image.height, 1u), std::move(image.pixels)};
-}
-
-// The pixels of every surface of the scene, but those of `but`: a buffer shared by several
-// surfaces comes once for each.
-template <typename Visit>
-void for_each_surface_pixels(const SpriteStore& store, Visit visit,
-                             std::optional<SpriteSurfaceId> but = std::nullopt) {
-  for (const auto& [id, surface] : store.surfaces) {
-    if (id != but) visit(surface.pixels);
-  }
-  for (const auto& [handle, surface] : store.unfiltered_surfaces) visit(surface.pixels);
-}
-
-// What the scene's pictures hold with `image` in place of the surface `replaced`, and `copied`
-// bytes more in buffers of their own: each buffer once, however many surfaces share it. The plain
-// sum of their sizes, which costs no allocation, settles it while that is within the bound.
-u64 pictures_held_with(const SpriteStore& store, const RgbaImage& image,
-                       std::optional<SpriteSurfaceId> replaced, u64 copied = 0) {
-  u64 sum = saturating_add<u64>(image.pixels.size(), copied);
-  const auto each_surface = [&](auto visit) { for_each_surface_pixels(store, visit, replaced); };
-  each_surface([&](const SharedPixels& pixels) { sum = saturating_add<u64>(sum, pixels.size()); });
-  if (sum <= store.budget->limit(HoldBound::Pictures)) return sum;
-
-  std::set<const u8*> buffers;
-  u64 held = copied;
-  each_surface([&](const SharedPixels& pixels) {
-    if (buffers.insert(pixels.data()).second) held += pixels.size();
-  });
-  if (!buffers.contains(image.pixels.data())) held += image.pixels.size();
-  return held;
-}
-
-// Whether another surface of the scene, or the sprite's unfiltered pixels, hold these pixels too.
-bool shared_in_scene(const SpriteStore& store, const SpriteSurface& surface) {
-  bool shared = false;
-  for_each_surface_pixels(
-      store,
-      [&](const SharedPixels& pixels) { shared = shared || pixels.shares_with(surface.pixels); },
-      surface.id);
-  return shared;
 }
 
 Result<SpriteInit> surface_sprite_init(SpriteStore& store, RgbaImage image) {
@@ -88,26 +47,20 @@ void stop_on_exhausted_ids(std::string_view what) {
   std::exit(EXIT_FAILURE);
 }
 
-std::set<const u8*> held_pixel_buffers(const SpriteStore& store) {
-  std::set<const u8*> buffers;
-  for_each_surface_pixels(store,
-                          [&](const SharedPixels& pixels) { buffers.insert(pixels.data()); });
-  if (store.target_result) buffers.insert(store.target_result->pixels.data());
-  return buffers;
-}
-
-SpriteSurface* find_sprite_surface(SpriteStore& store, SpriteHandle handle) {
-  return const_cast<SpriteSurface*>(find_sprite_surface(std::as_const(store), handle));
-}
-
 const SpriteSurface* find_sprite_surface(const SpriteStore& store, SpriteHandle handle) {
   const Sprite* sprite = find_sprite(store, handle);
-  return sprite ? find_in(store.surfaces, sprite->surface) : nullptr;
+  return sprite ? find_in(store.pictures.surfaces(), sprite->surface) : nullptr;
+}
+
+ScenePictures::Edit edit_sprite_surface(SpriteStore& store, SpriteHandle handle) {
+  const Sprite* sprite = find_sprite(store, handle);
+  return store.pictures.edit_surface(sprite ? sprite->surface : SpriteSurfaceId{});
 }
 
 SpriteHandle insert_sprite(SpriteStore& store, SpriteInit init) {
   const SpriteHandle handle = store.sprite_ids.take();
   Sprite& sprite = store.sprites[handle];
+  ++store.surface_sprites[init.surface];
   sprite.handle = handle;
   sprite.render_node = store.node_ids.take();
   sprite.source_kind = init.source_kind;
@@ -128,25 +81,27 @@ bool remove_sprite(SpriteStore& store, SpriteHandle handle) {
   if (!sprite) return false;
   if (sprite->fx) store.fx.erase(*sprite->fx);
   store.motions.erase(handle);
-  store.unfiltered_surfaces.erase(handle);
+  store.pictures.take_unfiltered(handle);
   store.render_nodes.erase(sprite->render_node);
-  const auto shares_surface = [&](const auto& other) {
-    return other.second.surface == sprite->surface;
-  };
-  if (std::ranges::none_of(store.sprites, shares_surface)) store.surfaces.erase(sprite->surface);
+  // The surface goes with the last sprite that draws from it.
+  if (u32& users = store.surface_sprites[sprite->surface]; users > 1) {
+    --users;
+  } else {
+    store.surface_sprites.erase(sprite->surface);
+    store.pictures.erase_surface(sprite->surface);
+  }
   return true;
 }
 
 bool admits_picture(SpriteStore& store, const RgbaImage& image, std::string_view what) {
-  return store.budget->admits(HoldBound::Pictures, pictures_held_with(store, image, std::nullopt),
-                              what);
+  return store.budget->admits(HoldBound::Pictures, store.pictures.held_with(image.pixels), what);
 }
 
 bool admits_pixel_edit(SpriteStore& store, SpriteHandle handle, bool keeping_them,
                        std::string_view what) {
   const SpriteSurface* surface = find_sprite_surface(store, handle);
-  if (!surface || !(keeping_them || shared_in_scene(store, *surface))) return true;
-  const u64 held = pictures_held_with(store, RgbaImage{}, std::nullopt, surface->pixels.size());
+  if (!surface || !(keeping_them || store.pictures.shared_in_scene(surface->pixels))) return true;
+  const u64 held = store.pictures.held_with({}, nullptr, surface->pixels.size());
   const Result<> fits = store.budget->try_admit(HoldBound::Pictures, held);
   if (!fits) {
     store.budget->warn_refused(
@@ -172,12 +127,11 @@ Result<SpriteSurface> new_rgba_surface(SpriteSurfaceId id, u64 revision, RgbaIma
 }
 
 void insert_sprite_surface(SpriteStore& store, SpriteSurface surface) {
-  const SpriteSurfaceId id = surface.id;
-  store.surfaces.insert_or_assign(id, std::move(surface));
+  store.pictures.put_surface(std::move(surface));
 }
 
 Result<SpriteInit> prepare_sprite(SpriteStore& store, RgbaImage image) {
-  const u64 held = pictures_held_with(store, image, std::nullopt);
+  const u64 held = store.pictures.held_with(image.pixels);
   if (auto fits = store.budget->try_admit(HoldBound::Pictures, held); !fits) {
     return fail("a {}x{} picture does not fit: {}", image.width, image.height, fits.error());
   }
@@ -214,10 +168,10 @@ bool replace_sprite_surface(SpriteStore& store, SpriteHandle handle, RgbaImage i
                             std::string name) {
   Sprite* sprite = find_sprite(store, handle);
   if (!sprite) return false;
-  const SpriteSurface* old = find_in(store.surfaces, sprite->surface);
+  const SpriteSurface* old = find_in(store.pictures.surfaces(), sprite->surface);
   image = with_nonzero_sides(std::move(image));
   if (!store.budget->admits(
-          HoldBound::Pictures, pictures_held_with(store, image, sprite->surface),
+          HoldBound::Pictures, store.pictures.held_with(image.pixels, old ? &old->pixels : nullptr),
           fmt::format("a {}x{} picture for sprite {}", image.width, image.height, handle.value))) {
     return false;
   }
@@ -229,7 +183,7 @@ bool replace_sprite_surface(SpriteStore& store, SpriteHandle handle, RgbaImage i
   sprite->source_name = std::move(name);
   insert_sprite_surface(store, std::move(*surface));
   // Otherwise taking a filter off would bring the previous picture back.
-  store.unfiltered_surfaces.erase(handle);
+  store.pictures.take_unfiltered(handle);
   return true;
 }
 

@@ -8,11 +8,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/hold_budget.h"
 #include "base/lookup.h"
 #include "base/result.h"
+#include "gfx/scene_pictures.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_fx.h"
 #include "gfx/sprite_motions.h"
@@ -44,12 +46,13 @@ struct SpriteStore {
 
   HoldBudget* budget;
   std::map<SpriteHandle, Sprite> sprites;
-  std::map<SpriteSurfaceId, SpriteSurface> surfaces;
+  ScenePictures pictures;  // the surfaces, the unfiltered pixels and the target render's picture
+  // How many sprites draw from each surface id, so that removing one asks no walk over the others.
+  std::unordered_map<SpriteSurfaceId, u32> surface_sprites;
   std::map<RenderNodeId, RenderNode> render_nodes;
   std::map<SpriteTransitionHandle, SpriteTransition> transitions;
   std::map<SpriteFxHandle, SpriteFx> fx;
   std::map<SpriteHandle, SpriteMotion> motions;
-  std::map<SpriteHandle, SpriteSurface> unfiltered_surfaces;
   u8 profile = 0;
 
   // Once a sprite has been drawn in copy mode, every later one is drawn opaque and untinted.
@@ -65,7 +68,6 @@ struct SpriteStore {
   static constexpr u32 kMaxTargets = 4096;  // as many as a save holds
   std::vector<SpriteHandle> target_list;
   PixelSize target_size{1280, 720};
-  std::optional<RgbaImage> target_result;
 
   IdCounter<SpriteHandle> sprite_ids{"sprite handle"};
   IdCounter<RenderNodeId> node_ids{"render node id"};
@@ -82,8 +84,10 @@ inline const Sprite* find_sprite(const SpriteStore& store, SpriteHandle handle) 
 }
 
 // The surface that a sprite draws from, or null.
-SpriteSurface* find_sprite_surface(SpriteStore& store, SpriteHandle handle);
 const SpriteSurface* find_sprite_surface(const SpriteStore& store, SpriteHandle handle);
+
+// The same, to write into; none without it. See `ScenePictures::Edit`.
+ScenePictures::Edit edit_sprite_surface(SpriteStore& store, SpriteHandle handle);
 
 SpriteHandle insert_sprite(SpriteStore& store, SpriteInit init);
 
@@ -91,7 +95,9 @@ SpriteHandle insert_sprite(SpriteStore& store, SpriteInit init);
 bool remove_sprite(SpriteStore& store, SpriteHandle handle);
 
 // The pixel buffers that the scene holds, each once however many surfaces share it.
-std::set<const u8*> held_pixel_buffers(const SpriteStore& store);
+inline std::set<const u8*> held_pixel_buffers(const SpriteStore& store) {
+  return store.pictures.buffers();
+}
 
 // Whether the scene may hold `image` beside what it holds, each buffer once; a refusal is warned of
 // as "{what} is refused: ...", once until the bound next grants.

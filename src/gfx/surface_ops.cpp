@@ -81,25 +81,32 @@ bool copy_image_rect_into_surface(SpriteSurface& surface, RgbaImage image, CopyR
   }
 }
 
+bool copy_image_into_sprite(SpriteStore& store, SpriteHandle handle, const RgbaImage& image,
+                            CopyRegion region, CopyMode mode) {
+  const auto surface = edit_sprite_surface(store, handle);
+  return surface && copy_image_rect_into_surface(*surface, image, region, mode);
+}
+
 bool copy_surface_rect_to_sprite(SpriteStore& store, SpriteHandle dst, SpriteHandle src,
                                  CopyRegion region, CopyMode mode) {
-  SpriteSurface* target = find_sprite_surface(store, dst);
   const SpriteSurface* source = find_sprite_surface(store, src);
-  return target && source && copy_image_rect_into_surface(*target, *source, region, mode);
+  return source && copy_image_into_sprite(store, dst, *source, region, mode);
 }
 
 bool apply_sprite_mask(SpriteStore& store, SpriteHandle target, SpriteHandle mask,
                        CopyRegion region) {
-  SpriteSurface* surface = find_sprite_surface(store, target);
   const SpriteSurface* source = find_sprite_surface(store, mask);
-  return surface && source && combine_region(*surface, *source, region, [](u8* dst, const u8* src) {
+  if (!source) return false;
+  const RgbaImage image = *source;
+  const auto surface = edit_sprite_surface(store, target);
+  return surface && combine_region(*surface, image, region, [](u8* dst, const u8* src) {
            dst[kAlpha] = static_cast<u8>(src[kBlue] * dst[kAlpha] >> 8);
          });
 }
 
 bool paint_sprite_rect(SpriteStore& store, SpriteHandle handle, u32 color,
                        std::optional<PixelRect> rect) {
-  SpriteSurface* surface = find_sprite_surface(store, handle);
+  const auto surface = edit_sprite_surface(store, handle);
   if (!surface) return false;
   const PixelRect whole = PixelRect::whole(surface->size());
   const PixelRect area = rect.value_or(whole).within(whole);

@@ -20,9 +20,11 @@ enum class CopyMode : u8 {
   AlphaOver,
 };
 
-// These three give false when nothing is left after clipping.
+// These four give false when nothing is left after clipping, or without the sprite.
 bool copy_image_rect_into_surface(SpriteSurface& surface, RgbaImage image, CopyRegion region,
                                   CopyMode mode);
+bool copy_image_into_sprite(SpriteStore& store, SpriteHandle handle, const RgbaImage& image,
+                            CopyRegion region, CopyMode mode);
 bool copy_surface_rect_to_sprite(SpriteStore& store, SpriteHandle dst, SpriteHandle src,
                                  CopyRegion region, CopyMode mode);
 

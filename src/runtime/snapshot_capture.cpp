@@ -99,8 +99,9 @@ void collect_target_render(SavedSpriteLinks& links, const Stage& stage, const Sp
     links.handle_slots.push_back(owner == stage.slots.end() ? std::nullopt
                                                             : std::optional(owner->first));
   }
-  if (store.target_result && store.target_result->pixels.size() <= kMaxSmallPictureBytes) {
-    links.target_image = store.target_result;
+  const std::optional<RgbaImage>& result = store.pictures.target_result();
+  if (result && result->pixels.size() <= kMaxSmallPictureBytes) {
+    links.target_image = result;
   }
   links.opaque = store.opaque;
   links.untinted = store.untinted;

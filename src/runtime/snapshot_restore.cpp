@@ -2,6 +2,7 @@
 
 #include "gfx/filters.h"
 #include "gfx/sprite_ops.h"
+#include "gfx/target_render.h"
 #include "runtime/history_passes.h"
 #include "runtime/interface_passes.h"
 #include "runtime/movie_passes.h"
@@ -250,7 +251,7 @@ void restore_links(Stage& stage, SpriteStore& store, HoldBudget& budget,
     store.target_list.push_back(
         (slot ? stage.slot_sprite(*slot) : std::nullopt).value_or(SpriteHandle{}));
   }
-  store.target_result = saved.target_image;
+  restore_target_result(store, saved.target_image);
   store.opaque = saved.opaque;
   store.untinted = saved.untinted;
 }

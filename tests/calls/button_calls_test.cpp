@@ -20,7 +20,7 @@ TEST(ButtonCalls, AFailedDefinitionStillRemovesTheOldButton) {
     EXPECT_EQ(game.world().sprites.sprites.size(), 1U);
     EXPECT_EQ(game.answer("btn_set", {1, 1, name, 0, 0, 0, 0}), 0);
     EXPECT_THAT(game.buttons().buttons, IsEmpty());
-    EXPECT_THAT(game.world().sprites.surfaces, IsEmpty());
+    EXPECT_THAT(game.world().sprites.pictures.surfaces(), IsEmpty());
   }
   EXPECT_TRUE(log.contains("btn_set group=1 index=1 name=missing open failed: "));
   EXPECT_TRUE(log.contains("asset=broken decode failed: "));
@@ -33,8 +33,8 @@ TEST(ButtonCalls, PatternsReachAcrossGroupsAndOnlyUninitRemovesOne) {
     game.add_button(key, {});
   }
   const SpriteStore& sprites = game.world().sprites;
-  EXPECT_TRUE(sprites.surfaces.begin()->second.pixels.shares_with(
-      sprites.surfaces.rbegin()->second.pixels));
+  EXPECT_TRUE(sprites.pictures.surfaces().begin()->second.pixels.shares_with(
+      sprites.pictures.surfaces().rbegin()->second.pixels));
   game.ask("btn_set_alpha_0x", {-5, 1, 0x180});
   EXPECT_EQ(game.answer("btn_get_alpha_0x", {2, 1}), 0x80);
   EXPECT_EQ(game.answer("btn_get_alpha_0x", {1, 2}), 0xFF);

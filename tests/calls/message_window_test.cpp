@@ -31,7 +31,7 @@ class MessageWindow : public testing::Test, public TestGame {
     return world().sprites.sprites.at(handle.value());
   }
   const SpriteSurface& panel() {
-    return world().sprites.surfaces.at(sprite(runtime().text.sprite).surface);
+    return world().sprites.pictures.surfaces().at(sprite(runtime().text.sprite).surface);
   }
   bool shows_unit(u32 unit) { return rgba_at(panel(), 25 + 4 * unit, 19) == kBlack; }
 };
@@ -84,7 +84,7 @@ TEST_F(MessageWindow, TheBacklogShowsTwoLinesAndGivesOneBack) {
   EXPECT_EQ(value({call_group::kHistory, 8}), 0);
   step();
   const Sprite& backlog = sprite(runtime().history.window.history_sprite);
-  const SpriteSurface& surface = world().sprites.surfaces.at(backlog.surface);
+  const SpriteSurface& surface = world().sprites.pictures.surfaces().at(backlog.surface);
   EXPECT_EQ(surface.size(), (PixelSize{200, 100}));
   EXPECT_EQ(backlog.priority_base, -4911);
   for (const u32 y : {73u, 87u}) EXPECT_EQ(rgba_at(surface, 21, y), (Rgba{0, 255, 0, 255})) << y;

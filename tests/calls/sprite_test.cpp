@@ -414,7 +414,7 @@ TEST_F(NewerSpriteCalls, NoOrderOfCallsWithWildNumbersCrashesOrLeaksASprite) {
     }
     call("sp_cls", {-1});
     ASSERT_EQ(sprite_count(), 0) << "round " << round;
-    ASSERT_TRUE(world().sprites.surfaces.empty());
+    ASSERT_TRUE(world().sprites.pictures.surfaces().empty());
   }
 }
 

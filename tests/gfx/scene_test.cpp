@@ -64,9 +64,9 @@ TEST_F(Scene, CopyModeLatchesUntilATargetRender) {
 
   store.target_size = {4, 4};
   store.target_list = {faint};
-  render_target_sprites(store);
+  ASSERT_TRUE(render_target_sprites(store, "sp_target_render_run"));
   EXPECT_EQ(shown(), (Texel{128, 0, 0, 255}));
-  ASSERT_TRUE(commit_target_render(store, faint));
+  ASSERT_TRUE(commit_target_render(store, faint, "sp_target_render_run"));
   EXPECT_EQ(texel(*find_sprite_surface(store, faint), 1, 2), Texel{});
   EXPECT_EQ(texel(*find_sprite_surface(store, faint), 2, 2), (Texel{128, 0, 0, 64}));
 }

@@ -28,9 +28,9 @@ TEST_F(Sprites, ASurfaceLivesAsLongAsItsLastSprite) {
   const SpriteHandle twin = insert_sprite(store, init);
   EXPECT_FALSE(replace_sprite_surface(store, handle, {2, 2, SharedPixels(Bytes(3))}, ""));
   EXPECT_TRUE(remove_sprite(store, handle));
-  EXPECT_EQ(store.surfaces.size(), 1u);
+  EXPECT_EQ(store.pictures.surfaces().size(), 1u);
   EXPECT_TRUE(remove_sprite(store, twin));
-  EXPECT_TRUE(store.surfaces.empty() && store.render_nodes.empty());
+  EXPECT_TRUE(store.pictures.surfaces().empty() && store.render_nodes.empty());
   EXPECT_GT(insert_sprite(store, init), twin);
 }
 
@@ -55,7 +55,8 @@ TEST(SpritePictures, TheBudgetHandedToTheStoreBoundsThemWithOneWarning) {
   const RgbaImage wide = *solid_image(8, 4, 0xFF0000FF);
   for (int frame = 0; frame < 3; ++frame)
     EXPECT_FALSE(replace_sprite_surface(store, shown, wide, ""));
-  EXPECT_EQ(store.surfaces.at(find_sprite(store, shown)->surface).size(), (PixelSize{4, 4}));
+  EXPECT_EQ(store.pictures.surfaces().at(find_sprite(store, shown)->surface).size(),
+            (PixelSize{4, 4}));
   EXPECT_EQ(log.count("a 8x4 picture for sprite 1 is refused: 256 bytes would pass the 192 bytes "
                       "that the pictures of a scene may hold"),
             1);
@@ -67,7 +68,7 @@ TEST(SpritePictures, TheBudgetHandedToTheStoreBoundsThemWithOneWarning) {
   EXPECT_FALSE(create_rgba_sprite_with_placement(store, *solid_image(4, 4, 0), {}, 0, ""));
   EXPECT_EQ(log.lines().size(), 1U);
 
-  store.surfaces.erase(other->surface);
+  store.pictures.erase_surface(other->surface);
   EXPECT_TRUE(replace_sprite_surface(store, shown, wide, ""));
   EXPECT_FALSE(replace_sprite_surface(store, shown, *solid_image(8, 8, 0), ""));
   EXPECT_EQ(log.count("a 8x8 picture for sprite 1 is refused"), 1) << "a grant re-arms it";

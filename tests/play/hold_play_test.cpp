@@ -33,10 +33,10 @@ void repeat(gamekit::ScriptBuilder& s, i32 count, const std::function<void()>& b
 // Headless, with a budget that lets the script do in a few frames what a game might in hours, after
 // `limits`, such as "ulimit -v 600000;".
 ProgramRun run_fast(TestGame& game, std::string_view limits, std::string_view log = "warn",
-                    int frames = 4) {
+                    int frames = 4, std::string_view options = "") {
   game.write_script();
-  return run_tova(fmt::format("'{}' --headless --frames {} --script-budget 4000000000",
-                              game.folder.root().string(), frames),
+  return run_tova(fmt::format("'{}' --headless --frames {} --script-budget 4000000000 {}",
+                              game.folder.root().string(), frames, options),
                   fmt::format("{} QEL_LOG={} timeout 120", limits, log));
 }
 
@@ -243,6 +243,47 @@ TEST(HoldPlay, AFilteredPictureCountsItsCopyInThePicturesBound) {
   EXPECT_TRUE(std::filesystem::exists(game.folder.root() / "save/save003.dat"));
 }
 
+// The target render's picture, and the copy of the parent's pixels where another sprite shows them
+// too, are pictures of the scene as well. Where the scene holds nearly all that it may, the render
+// is refused with one warning however often the script asks, the parent keeps its picture and the
+// call answers 0; both were made past the bound with no word.
+TEST(HoldPlay, TheTargetRenderIsHeldInThePicturesBound) {
+  if (!kAddressSpaceCanBeBounded) GTEST_SKIP() << "the address space cannot be bounded";
+  struct Case {
+    const char* refused;
+    u32 filler_rows;  // of a picture 8192 wide, beside three of 8192 x 8192: it leaves room for
+    bool shared;      // neither the render nor the copy, or for the render alone
+  };
+  for (const Case& c : {Case{"the render", 8024, false}, Case{"the copy", 7910, true}}) {
+    SCOPED_TRACE(c.refused);
+    TestGame game({.newer_dialect = true});
+    gamekit::ScriptBuilder& s = game.script;
+    game.folder.write_png("huge.png", gamekit::flat_image(8192, 8192, 0xFF0000FF));
+    game.folder.write_png("filler.png", gamekit::flat_image(8192, c.filler_rows, 0xFF0000FF));
+    game.folder.write_png("dot.png", gamekit::flat_image(8, 8, 0xFFFF0000));
+    for (int slot = 10; slot < 14; ++slot) {
+      s.call("sp_set_ex", {0, 0, 0, slot, slot < 13 ? "huge" : "filler"});
+      s.call("sp_hide", {slot});
+    }
+    s.call("sp_set_ex", {0, 0, 0, 1, "#FF00FF00"});  // the parent, the whole screen
+    if (c.shared) s.call("get_backbuffer", {1});     // which shows the parent's pixels
+    s.call("sp_set_ex", {0, 0, 0, 2, "dot"});
+    s.call("sp_hide", {2});
+    s.call("sp_target_render_add", {0, 2, 1});
+    repeat(s, 5, [&] { report(s, s.call("sp_target_render_run", {0, 1})); });
+    report(s, 7);
+    s.idle();
+
+    const ProgramRun run = run_fast(game, "ulimit -v 2400000;", "debug", 10, game.dump(9));
+    ASSERT_EQ(run.exit_code, 0) << run.log.substr(0, 3000);
+    EXPECT_EQ(count_of(run.log, "sp_target_render_run of a 1280x720 picture is refused: "), 1U)
+        << run.log.substr(0, 3000);
+    EXPECT_THAT(run.log, HasSubstr("that the pictures of a scene may hold"));
+    EXPECT_EQ(reports(run.log), "0 0 0 0 0 7");
+    EXPECT_EQ(rgba_at(game.dumped(9), 640, 360), (Rgba{0, 255, 0, 255})) << "the parent as it was";
+  }
+}
+
 // A slot's record is small, but a script that emptied a new slot number each call grew without end,
 // a mebibyte a second, and each frame walked every record. Emptying a slot that has no record now
 // makes none, and a new slot past the bound is refused with one warning.
@@ -281,6 +322,7 @@ TEST(HoldPlay, EveryCallThatKeepsSomethingForASlotIsWithinTheSpriteSlotsBound) {
       {"set_aspect_position_type", {1, var(0)}},
       {"sp_transition", {100, 1, var(0)}},
       {"face_set", {0, 0, var(0), "none"}},  // the face of each number is in the slot of its number
+      {"sp_create", {var(0)}},               // a picture of its own in each
       {"face_cls", {var(0)}, false},
   };
   for (const Case& c : cases) {

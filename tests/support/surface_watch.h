@@ -13,7 +13,7 @@ class SurfaceWatch {
   size_t count_changes(const SpriteStore& sprites) {
     std::map<SpriteSurfaceId, u64> now;
     size_t changed = 0;
-    for (const auto& [id, surface] : sprites.surfaces) {
+    for (const auto& [id, surface] : sprites.pictures.surfaces()) {
       now.emplace(id, surface.revision);
       const auto known = seen_.find(id);
       changed += known == seen_.end() || known->second != surface.revision;

@@ -93,8 +93,7 @@ ExtcallOutcome sp_target_render_run(CallContext& call, Args<2> args) {
   refresh_target_render_lanes(stage_context(call.world), parent);
   const Sprite* target = slot_sprite(call, parent);
   if (!target) return Value{0};
-  render_target_sprites(call.world.sprites);
-  return Value{commit_target_render(call.world.sprites, target->handle)};
+  return Value{run_target_render(call.world.sprites, target->handle, "sp_target_render_run")};
 }
 
 constexpr Call kRows[] = {

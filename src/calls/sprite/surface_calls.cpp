@@ -63,10 +63,10 @@ ExtcallOutcome surface_image(CallContext& call, Args<9> popped) {
   if (args.lane != 0) {
     TOVA_TRACE("[trace-sprite] surface_image resource={} mode={}", *name, args.lane);
   }
-  SpriteSurface* surface = find_sprite_surface(call.world.sprites, sprite->handle);
   const bool painted =
-      surface && admits_pixel_edit(call.world.sprites, sprite->handle, false, "surface_image") &&
-      copy_image_rect_into_surface(*surface, *image, args.region, CopyMode::AlphaOver);
+      admits_pixel_edit(call.world.sprites, sprite->handle, false, "surface_image") &&
+      copy_image_into_sprite(call.world.sprites, sprite->handle, *image, args.region,
+                             CopyMode::AlphaOver);
   TOVA_TRACE("[trace-sprite] surface_image slot={} resource={} {} size=({},{}) painted={}",
              args.slot, *name, args.corners(), args.region.size.width, args.region.size.height,
              painted);
