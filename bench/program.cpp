@@ -38,6 +38,7 @@ struct Usage {
   double seconds = 0;      // until it ended
   double cpu_seconds = 0;  // its own and the kernel's for it
   double peak_mib = 0;
+  double page_faults = 0;  // minor and major
 };
 
 // The real program, with its log thrown away, and its standard output too unless it is `read`.
@@ -299,14 +300,15 @@ Usage run_alone(const std::vector<std::string>& arguments) {
   }
   return {.seconds = seconds_between(start, Clock::now()),
           .cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime),
-          .peak_mib = static_cast<double>(usage.ru_maxrss) / 1024};
+          .peak_mib = static_cast<double>(usage.ru_maxrss) / 1024,
+          .page_faults = static_cast<double>(usage.ru_minflt + usage.ru_majflt)};
 }
 
 // Lua 5.4's own interpreter is the yardstick of two things: starting a game whose script ends at
 // once, headless, against the interpreter starting on nothing, and the counting loop of the script
 // benchmark. The four run in turns, as whole processes. The ratios are of the processes' own time,
 // which other work on the machine does not count in ("cpu"), and of the time from the start to the
-// end ("wall"), with each one's start taken off for the loop's.
+// end ("wall"), with each one's start taken off for the loop's, and the starts' page faults.
 void against_lua(benchmark::State& state) {
   constexpr int kRuns = 15;
   test::TestGame empty;
@@ -328,12 +330,14 @@ void against_lua(benchmark::State& state) {
       headless(loop, 2 * bench::kLoopInstructions),
       {"lua5.4", lua_loop}};
   for (auto _ : state) {
-    std::vector<std::vector<double>> seconds(programs.size()), cpu_seconds(programs.size());
+    std::vector<std::vector<double>> seconds(programs.size()), cpu_seconds(programs.size()),
+        page_faults(programs.size());
     for (int run = 0; run < kRuns; ++run) {
       for (size_t i = 0; i < programs.size(); ++i) {
         const Usage usage = run_alone(programs[i]);
         seconds[i].push_back(usage.seconds);
         cpu_seconds[i].push_back(usage.cpu_seconds);
+        page_faults[i].push_back(usage.page_faults);
       }
     }
     std::vector<double> ms, cpu_ms;
@@ -342,6 +346,8 @@ void against_lua(benchmark::State& state) {
     state.counters["start_cpu_ms"] = cpu_ms[0];
     state.counters["lua_start_cpu_ms"] = cpu_ms[1];
     state.counters["start_cpu_times_lua"] = cpu_ms[0] / cpu_ms[1];
+    state.counters["start_page_faults"] = median(page_faults[0]);
+    state.counters["lua_start_page_faults"] = median(page_faults[1]);
     state.counters["loop_cpu_ms"] = cpu_ms[2];
     state.counters["lua_loop_cpu_ms"] = cpu_ms[3];
     state.counters["loop_cpu_times_lua"] = cpu_ms[2] / cpu_ms[3];

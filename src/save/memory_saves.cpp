@@ -19,8 +19,8 @@ constexpr u64 kNodeBytes = 48;
 
 u64 text_bytes(const std::string& text) { return sizeof(std::string) + text.size(); }
 
-template <typename T>
-u64 list_bytes(const std::vector<T>& list) {
+template <typename T, typename Allocator>
+u64 list_bytes(const std::vector<T, Allocator>& list) {
   return list.size() * sizeof(T);
 }
 

@@ -11,10 +11,9 @@
 #include "base/types.h"
 #include "script/call_id.h"
 #include "script/status.h"
+#include "script/words.h"
 
 namespace tova {
-
-using Words = std::vector<u32>;
 
 inline constexpr size_t kBankWords = 65536;
 inline constexpr size_t kMaxStackDepth = 65536;

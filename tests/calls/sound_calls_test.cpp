@@ -338,7 +338,7 @@ TEST(SoundCalls, TakeTheirOwnValuesAndAnswer) {
       {{kBgm, 18}, {}, 0},
   };
   SoundGame game;
-  std::vector<u32>& stack = game.runtime().main.value_stack;
+  Words& stack = game.runtime().main.value_stack;
   for (const auto& step : steps) {
     SCOPED_TRACE(&step - steps);
     stack = {kBeneath};

@@ -23,7 +23,7 @@ RepeatedCall waiting_at(size_t depth, size_t place, std::initializer_list<u32> t
 TEST(ScriptContext, AWaitingCallGivesBackWhatItTookAtItsPlace) {
   struct Case {
     const char* what;
-    std::vector<u32> return_stack;
+    Words return_stack;
     u32 pc;
     std::vector<RepeatedCall> calls;
     Words stack;
