@@ -34,8 +34,7 @@ void add_rows(CallRoutes& table, Dialect dialect, Reached& by_name) {
   for (const CallTable* rows : kCallTables) {
     for (const Call& call : rows->calls) {
       if (call.dialect != dialect || call.same_as) continue;
-      table.routes.at(rows->group).at(call.index) = {call.body.handler, call.name, call.body.takes,
-                                                     call.body.effect};
+      table.routes.at(rows->group).at(call.index) = {&call.body, call.name};
       by_name.at(rows->group).at(call.index) = call.reach == Reach::ByName;
     }
   }
@@ -46,9 +45,7 @@ void add_same_as(CallRoutes& table, Dialect dialect) {
     for (const Call& call : rows->calls) {
       if (call.dialect != dialect || !call.same_as) continue;
       Route& route = table.routes.at(rows->group).at(call.index);
-      route.handler = table[*call.same_as].handler;
-      route.takes = table[*call.same_as].takes;
-      route.effect = table[*call.same_as].effect;
+      route.body = table[*call.same_as].body;
       if (!call.name.empty()) route.name = call.name;
     }
   }
@@ -60,11 +57,7 @@ void add_run_ons(CallRoutes& table, const Reached& by_name) {
       const Route& home = table.routes[into.group][into.index + i];
       Route& alias = table.routes[from.group][from.index + i];
       if (alias.name.empty()) alias.name = home.name;
-      if (by_name[into.group][into.index + i]) {
-        alias.handler = home.handler;
-        alias.takes = home.takes;
-        alias.effect = home.effect;
-      }
+      if (by_name[into.group][into.index + i]) alias.body = home.body;
     }
   }
   for (u16 opcode = 1; const auto info = opcode_info(opcode); ++opcode) {

@@ -8,11 +8,16 @@
 namespace tova {
 
 struct CallRoutes {
+  // The body is that of the row that implements the pair, in its table for as long as the program
+  // runs, so that a table of routes is 72 KiB rather than a copy of a body in each of its places.
   struct Route {
-    Handler handler = skip_call;
+    Handler handler() const { return body->handler; }
+    // Unknown where nothing implements the pair.
+    const std::optional<Takes>& takes() const { return body->takes; }
+    Effect effect() const { return body->effect; }
+
+    const Body* body = &unimplemented;
     std::string_view name;
-    std::optional<Takes> takes;  // unknown where nothing implements the pair
-    Effect effect = Effect::None;
   };
 
   static constexpr u16 kIndexesPerGroup = 128;

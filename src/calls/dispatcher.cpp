@@ -13,7 +13,7 @@ Dispatcher::Dispatcher(World& world)
 
 ExtcallOutcome Dispatcher::dispatch_system_call(CallId id, ScriptContext& context) {
   const CallRoutes::Route& route = routes_[id];
-  switch (route.effect) {
+  switch (route.effect()) {
     case Effect::None: break;
     case Effect::ShowsLine:
       world_.runtime.vm.text_call_pc = context.pc - context.call_len;
@@ -26,7 +26,7 @@ ExtcallOutcome Dispatcher::dispatch_system_call(CallId id, ScriptContext& contex
   // A call that finds no memory fails alone, answering 0, and the game goes on: what it was
   // making goes with it. Each size that a call allocates is bounded, but the machine may have less.
   try {
-    return route.handler(call);
+    return route.handler()(call);
   } catch (const std::bad_alloc&) {
     TOVA_WARN(log::kRuntime, "{} {} failed: there is not enough memory for it", id, route.name);
     return Value{0};
@@ -57,7 +57,7 @@ std::optional<CallId> find_call_named(std::string_view name) {
 }
 
 std::optional<Takes> call_takes(CallId id, bool newer_dialect) {
-  return CallRoutes::of_dialect(newer_dialect)[id].takes;
+  return CallRoutes::of_dialect(newer_dialect)[id].takes();
 }
 
 }  // namespace tova

@@ -47,10 +47,10 @@ TEST(Routes, ANameReachesItsHandlerFromAnotherGroupUnlessTheNewerDialectTookTheP
   const CallRoutes& newer = CallRoutes::of_dialect(true);
   for (const auto& row : kCases) {
     SCOPED_TRACE(fmt::format("{}", row.pair));
-    EXPECT_EQ(standard[row.pair].handler, standard[row.standard].handler);
-    EXPECT_EQ(newer[row.pair].handler, newer[row.newer].handler);
+    EXPECT_EQ(standard[row.pair].handler(), standard[row.standard].handler());
+    EXPECT_EQ(newer[row.pair].handler(), newer[row.newer].handler());
     if (row.newer == row.pair) {
-      EXPECT_NE(newer[row.pair].handler, standard[row.pair].handler);
+      EXPECT_NE(newer[row.pair].handler(), standard[row.pair].handler());
     }
   }
   const CallId mov{kMovie, 15};
