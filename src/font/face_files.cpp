@@ -38,12 +38,14 @@ bool stem_contains(const Path& path, std::string_view word) {
 }  // namespace
 
 std::shared_ptr<const TrueTypeFace> load_default_font() {
-  for (const std::string_view path : kSystemFaces) {
-    auto bytes = read_whole_file(path_from_utf8(path));
-    if (!bytes) continue;
-    if (auto face = TrueTypeFace::parse(std::move(*bytes))) return face;
-  }
-  return TrueTypeFace::built_in();
+  return TrueTypeFace::on_first_use([] {
+    for (const std::string_view path : kSystemFaces) {
+      auto bytes = read_whole_file(path_from_utf8(path));
+      if (!bytes) continue;
+      if (auto face = TrueTypeFace::parse(std::move(*bytes))) return face;
+    }
+    return TrueTypeFace::built_in();
+  });
 }
 
 std::vector<Path> collect_font_faces(const AssetResolver& resolver,

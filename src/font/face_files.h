@@ -17,7 +17,8 @@ class TrueTypeFace;
 
 enum class FaceStyle : u8 { Serif, Sans, Any };
 
-// The first of the well-known system faces that is installed, else the built-in one.
+// The first of the well-known system faces that is installed, else the built-in one, found when
+// the face is first used.
 std::shared_ptr<const TrueTypeFace> load_default_font();
 
 // `font_file` alone when it is given, else the .ttf files of the game's `fonts` folder, sorted by

@@ -174,6 +174,7 @@ Result<SharedGlyph> TrueTypeFace::State::rasterize(const Outline& outline, Place
 }
 
 TrueTypeFace::TrueTypeFace(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TrueTypeFace::TrueTypeFace(Finder find) : find_(find) {}
 TrueTypeFace::~TrueTypeFace() = default;
 
 std::shared_ptr<const TrueTypeFace> TrueTypeFace::parse(Bytes bytes) {
@@ -194,19 +195,29 @@ std::shared_ptr<const TrueTypeFace> TrueTypeFace::built_in() {
   return std::make_shared<const TrueTypeFace>(std::move(state));
 }
 
-float TrueTypeFace::ascent(u32 pixel_size) const { return state_->ascent(pixel_size); }
+std::shared_ptr<const TrueTypeFace> TrueTypeFace::on_first_use(Finder find) {
+  return std::make_shared<const TrueTypeFace>(find);
+}
+
+TrueTypeFace::State& TrueTypeFace::state() const {
+  if (state_) return *state_;
+  std::call_once(found_, [this] { found_face_ = find_(); });
+  return found_face_->state();
+}
+
+float TrueTypeFace::ascent(u32 pixel_size) const { return state().ascent(pixel_size); }
 
 float TrueTypeFace::advance(char32_t character, u32 pixel_size) const {
-  return state_->scale(pixel_size) * state_->outline_of(character).advance;
+  return state().scale(pixel_size) * state().outline_of(character).advance;
 }
 
 Result<GlyphMetrics> TrueTypeFace::glyph_metrics(char32_t character, u32 pixel_size) const {
-  return state_->metrics(state_->outline_of(character), {pixel_size});
+  return state().metrics(state().outline_of(character), {pixel_size});
 }
 
 Result<SharedGlyph> TrueTypeFace::rasterize_outline_native(char32_t character,
                                                            u32 pixel_size) const {
-  return state_->rasterize(state_->outline_of(character), {pixel_size});
+  return state().rasterize(state().outline_of(character), {pixel_size});
 }
 
 u32 TrueTypeFace::measure_ttf_text(std::string_view line, u32 pixel_size) const {
@@ -240,10 +251,11 @@ GlyphBitmap TrueTypeFace::render_ttf_text(std::string_view line, u32 pixel_size)
   const i64 pen_row = trunc_sat(ascent(pixel_size));
   const i64 baseline = trunc_sat(std::ceil(ascent(pixel_size)));
   const i64 max_drop = trunc_sat(std::ceil(kMaxDrop * size));
+  State& face = state();
   for (float pen = 0; !line.empty();) {
-    const Outline& outline = state_->outline_of(pop_character(line));
+    const Outline& outline = face.outline_of(pop_character(line));
     const u32 subpixel = trunc_sat<u32>((pen - std::trunc(pen)) * kSubpixels);
-    if (const auto found = state_->rasterize(outline, {pixel_size, true, subpixel})) {
+    if (const auto found = face.rasterize(outline, {pixel_size, true, subpixel})) {
       const GlyphBitmap& glyph = **found;
       i64 top = pen_row - glyph.origin_y;
       if (static_cast<float>(glyph.height) > kTallGlyph * size) {
@@ -251,7 +263,7 @@ GlyphBitmap TrueTypeFace::render_ttf_text(std::string_view line, u32 pixel_size)
       }
       stamp(result, glyph, i64{trunc_sat(pen)} + glyph.origin_x, top);
     }
-    pen += state_->scale(pixel_size) * outline.advance;
+    pen += face.scale(pixel_size) * outline.advance;
   }
   return result;
 }

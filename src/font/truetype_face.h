@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "base/result.h"
@@ -18,8 +19,14 @@ class TrueTypeFace {
   // The face that the program carries, so that text shows on a machine without fonts.
   static std::shared_ptr<const TrueTypeFace> built_in();
 
+  // A face that `find` gives when one is first needed, and never before: a game that draws no
+  // text reads and parses none.
+  using Finder = std::shared_ptr<const TrueTypeFace> (*)();
+  static std::shared_ptr<const TrueTypeFace> on_first_use(Finder find);
+
   struct State;
   explicit TrueTypeFace(std::unique_ptr<State> state);
+  explicit TrueTypeFace(Finder find);
   ~TrueTypeFace();
 
   float ascent(u32 pixel_size) const;
@@ -37,7 +44,12 @@ class TrueTypeFace {
   u32 measure_ttf_text(std::string_view line, u32 pixel_size) const;
 
  private:
-  std::unique_ptr<State> state_;
+  State& state() const;
+
+  std::unique_ptr<State> state_;  // null in a face found on first use, which is `found_face_`
+  Finder find_ = nullptr;
+  mutable std::once_flag found_;
+  mutable std::shared_ptr<const TrueTypeFace> found_face_;
 };
 
 }  // namespace tova
