@@ -1,8 +1,10 @@
 #include "app/command_line.h"
 
-#include <CLI/CLI.hpp>
-
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <span>
 
 #include "base/ascii.h"
 #include "platform/host/host.h"
@@ -13,7 +15,10 @@ namespace {
 
 constexpr u32 kMaxWindowSide = 16384;
 
-constexpr const char* kEnvironmentHelp = R"(Environment:
+constexpr std::string_view kDescription =
+    "Plays a visual novel made for the Quorvel engine family from its own files.";
+
+constexpr std::string_view kEnvironmentHelp = R"(Environment:
   QEL_LOG                     Log filter: error (the default), warn, info, debug, or TARGET=LEVEL,...
   QEL_RENDERER=software       Draw without the GPU
   QEL_RENDERER=opengl         Draw with OpenGL, even where it draws on the processor
@@ -25,7 +30,28 @@ constexpr const char* kEnvironmentHelp = R"(Environment:
   DEBUG_MEMDAT_WRITE=1        Report each write to the script's data memory
 
 The exit code is 1 when the game cannot be loaded, a dump cannot be written, or the script stops on
-a fault or on something unsupported.)";
+a fault or on something unsupported.
+)";
+
+// Where the help's descriptions begin.
+constexpr size_t kHelpColumn = 30;
+
+// What an option does with its value, or with nothing for a flag: an error says what is wrong
+// with the value, and the parser puts the option's name before it.
+using Store = std::function<Result<>(std::string_view)>;
+
+struct Option {
+  std::string_view name;
+  std::string_view shape;  // of its value, in the help; empty for a flag, which takes none
+  std::string help;
+  Store store;
+  bool repeats = false;
+};
+
+struct OptionGroup {
+  std::string_view title;
+  std::vector<Option> options;
+};
 
 std::optional<Vec2i> parse_point(std::string_view text) {
   const size_t comma = text.find(',');
@@ -42,8 +68,11 @@ std::optional<std::string> parse_key(std::string_view name) {
 }
 
 std::optional<float> parse_wheel(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
   float delta = 0;
-  if (!CLI::detail::lexical_cast(std::string(text), delta) || !std::isfinite(delta)) return {};
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, delta);
+  if (error != std::errc{} || stop != end || !std::isfinite(delta)) return std::nullopt;
   return delta;
 }
 
@@ -54,81 +83,82 @@ std::optional<Path> parse_path(std::string_view text) {
 
 // A repeatable option whose values are "FRAME:" and something that `parse` reads.
 template <typename T>
-void add_frame_option(CLI::App& group, const std::string& name, const std::string& shape,
-                      std::vector<AtFrame<T>>& values, std::optional<T> (*parse)(std::string_view),
-                      const std::string& help) {
-  const auto store = [=, &values](const std::vector<std::string>& texts) {
-    for (const std::string_view text : texts) {
-      const size_t colon = text.find(':');
-      const u64 frame = parse_integer<u64>(text.substr(0, colon)).value_or(0);
-      const auto what = colon == text.npos ? std::nullopt : parse(text.substr(colon + 1));
-      if (frame == 0 || !what) {
-        throw CLI::ValidationError(
-            name, fmt::format("\"{}\" is not a valid {} (frames count from 1)", text, shape));
-      }
-      values.push_back({frame, *what});
-    }
+Option frame_option(std::string_view name, std::string_view shape, std::vector<AtFrame<T>>& values,
+                    std::optional<T> (*parse)(std::string_view), std::string help) {
+  const auto store = [=, &values](std::string_view text) -> Result<> {
+    const size_t colon = text.find(':');
+    const u64 frame = parse_integer<u64>(text.substr(0, colon)).value_or(0);
+    const auto what = colon == text.npos ? std::nullopt : parse(text.substr(colon + 1));
+    if (frame == 0 || !what)
+      return fail("\"{}\" is not a valid {} (frames count from 1)", text, shape);
+    values.push_back({frame, *what});
+    return {};
   };
-  group.add_option_function<std::vector<std::string>>(name, store, help)
-      ->type_name(shape)
-      ->allow_extra_args(false);
+  return {name, shape, std::move(help), store, true};
 }
 
 // The first choice is the default.
 template <typename T>
-void add_choice(CLI::App& app, const std::string& name, T& value,
-                const std::vector<std::pair<std::string, T>>& choices, const std::string& help) {
-  std::string names;
-  for (const auto& choice : choices) names += (names.empty() ? "" : "|") + choice.first;
-  const auto store = [=, &value](const std::string& text) {
+Option choice(std::string_view name, std::string_view shape, T& value,
+              std::vector<std::pair<std::string_view, T>> choices, const std::string& help) {
+  const std::string_view first = choices.front().first;
+  const auto store = [=, &value](std::string_view text) -> Result<> {
     const auto found =
-        std::ranges::find(choices, ascii_lower(text), &std::pair<std::string, T>::first);
-    if (found == choices.end()) throw CLI::ValidationError(name, text + " is none of " + names);
+        std::ranges::find(choices, ascii_lower(text), &std::pair<std::string_view, T>::first);
+    if (found == choices.end()) return fail("{} is none of {}", text, shape);
     value = found->second;
+    return {};
   };
-  app.add_option_function<std::string>(name, store, help + " [" + choices.front().first + "]")
-      ->type_name(names);
+  return {name, shape, fmt::format("{} [{}]", help, first), store};
 }
 
 template <typename Target>
-CLI::Option* add_path(CLI::App& app, const std::string& name, Target& path,
-                      const std::string& help) {
-  const auto store = [&path](const std::string& text) { path = path_from_utf8(text); };
-  return app.add_option_function<std::string>(name, store, help)->type_name("PATH");
+Option path(std::string_view name, Target& target, std::string help) {
+  const auto store = [&target](std::string_view text) -> Result<> {
+    target = path_from_utf8(text);
+    return {};
+  };
+  return {name, "PATH", std::move(help), store};
 }
 
 template <typename Target>
-CLI::Option* add_number(CLI::App& app, const std::string& name, Target& value, u32 least, u32 most,
-                        const std::string& help) {
-  const auto store = [=, &value](const std::string& text) {
-    const auto number = parse_integer<u32>(text);
-    if (!number || *number < least || *number > most) {
-      throw CLI::ValidationError(name,
-                                 fmt::format("{} is no number from {} to {}", text, least, most));
+Option number(std::string_view name, Target& value, u32 least, u32 most, std::string help) {
+  const auto store = [=, &value](std::string_view text) -> Result<> {
+    const auto given = parse_integer<u32>(text);
+    if (!given || *given < least || *given > most) {
+      return fail("{} is no number from {} to {}", text, least, most);
     }
-    value = *number;
+    value = *given;
+    return {};
   };
-  return app.add_option_function<std::string>(name, store, help)->type_name("N");
+  return {name, "N", std::move(help), store};
+}
+
+Option flag(std::string_view name, bool& value, std::string help) {
+  return {name, "", std::move(help), [&value](std::string_view) -> Result<> {
+            value = true;
+            return {};
+          }};
 }
 
 // An empty name would be the current folder on Windows, and no folder elsewhere. A quote in the
 // name is the end of the command line that "C:\games\some game\" (as completion gives it) took in:
 // the backslash before the closing quote keeps the quote, and the options after it, in the name.
-void store_game_root(Path& root, const std::string& text) {
-  if (text.empty()) throw CLI::ValidationError("GAME_ROOT", "an empty name names no game folder");
-  if (kWindowsCommandLine && text.find('"') != std::string::npos) {
-    throw CLI::ValidationError(
-        "GAME_ROOT",
-        fmt::format("the game folder's name {} holds a quote, which no name can: a backslash "
-                    "before a closing quote keeps the quote, and what follows, in the name; leave "
-                    "out the backslash at the end, or double it",
-                    text));
+Result<> store_game_root(Path& root, std::string_view text) {
+  if (text.empty()) return fail("GAME_ROOT: an empty name names no game folder; see tova --help");
+  if (kWindowsCommandLine && text.find('"') != std::string_view::npos) {
+    return fail(
+        "GAME_ROOT: the game folder's name {} holds a quote, which no name can: a backslash "
+        "before a closing quote keeps the quote, and what follows, in the name; leave out the "
+        "backslash at the end, or double it; see tova --help",
+        text);
   }
   // Where the folder is, which tells a player more than a name relative to wherever the program
   // was started from, as a file manager or a shortcut chose.
   root = path_from_utf8(text);
   std::error_code unknown;
   if (Path whole = std::filesystem::absolute(root, unknown); !unknown) root = std::move(whole);
+  return {};
 }
 
 // In the words of a player who started the program with no game, as a double-click does.
@@ -143,103 +173,192 @@ constexpr std::string_view kNoGameFolder =
 // The ways of asking for the help that a player may know from other programs. On Windows an
 // argument that begins with a slash is an option, and no folder.
 bool asks_for_help(std::string_view argument) {
-  if (argument == "-?") return true;
+  if (argument == "--help" || argument == "-h" || argument == "-?") return true;
   return kWindowsCommandLine && (argument == "/?" || equals_ignoring_case(argument, "/help"));
 }
 
-void add_game_options(CLI::App& app, EngineConfig& config) {
-  app.add_option_function<std::string>(
-         "GAME_ROOT",
-         [&config](const std::string& text) { store_game_root(config.game_root, text); },
-         "The game's folder, which holds Script.src")
-      ->type_name("PATH")
-      ->required();
-  add_choice(
-      app, "--nls", config.encoding,
-      {{"sjis", TextEncoding::ShiftJis}, {"gbk", TextEncoding::Gbk}, {"utf8", TextEncoding::Utf8}},
-      "The code page of the game's texts");
-  add_choice(app, "--lang", config.language,
-             {{"jp", TextLanguage::Jp}, {"cn", TextLanguage::Cn}, {"tc", TextLanguage::Tc}},
-             "The language, in games that have several");
-  add_path(app, "--font-file", config.font_file, "A TrueType face for what the game's fonts lack");
-  add_number(app, "--width", config.window_width, 1, kMaxWindowSide,
-             "The window's width [the game's]");
-  add_number(app, "--height", config.window_height, 1, kMaxWindowSide,
-             "The window's height [the game's]");
-  app.add_option("--title", config.title, fmt::format("The window's title [{}]", config.title));
-  app.add_flag_callback(
-      "--no-audio", [&config] { config.audio_enabled = false; }, "Play no sound");
-  add_number(app, "--script-budget", config.script_budget_per_frame, 0, UINT32_MAX,
-             fmt::format("Instructions per frame [{}]", config.script_budget_per_frame));
-  add_number(app, "--fixed-step-ms", config.fixed_step_ms, 1, UINT32_MAX,
-             fmt::format("The length of a frame; overrides --frame-ms. The game's clock moves "
-                         "{} ms at most a frame",
-                         EngineConfig::kLongestStepMs));
+OptionGroup game_options(EngineConfig& config) {
+  auto title = [&config](std::string_view text) -> Result<> {
+    config.title = text;
+    return {};
+  };
+  auto no_audio = [&config](std::string_view) -> Result<> {
+    config.audio_enabled = false;
+    return {};
+  };
+  return {
+      "Options",
+      {
+          choice("--nls", "sjis|gbk|utf8", config.encoding,
+                 {{"sjis", TextEncoding::ShiftJis},
+                  {"gbk", TextEncoding::Gbk},
+                  {"utf8", TextEncoding::Utf8}},
+                 "The code page of the game's texts"),
+          choice("--lang", "jp|cn|tc", config.language,
+                 {{"jp", TextLanguage::Jp}, {"cn", TextLanguage::Cn}, {"tc", TextLanguage::Tc}},
+                 "The language, in games that have several"),
+          path("--font-file", config.font_file, "A TrueType face for what the game's fonts lack"),
+          number("--width", config.window_width, 1, kMaxWindowSide,
+                 "The window's width [the game's]"),
+          number("--height", config.window_height, 1, kMaxWindowSide,
+                 "The window's height [the game's]"),
+          {"--title", "TEXT", fmt::format("The window's title [{}]", config.title), title},
+          {"--no-audio", "", "Play no sound", no_audio},
+          number("--script-budget", config.script_budget_per_frame, 0, UINT32_MAX,
+                 fmt::format("Instructions per frame [{}]", config.script_budget_per_frame)),
+          number("--fixed-step-ms", config.fixed_step_ms, 1, UINT32_MAX,
+                 fmt::format("The length of a frame; overrides --frame-ms. The game's clock moves "
+                             "{} ms at most a frame",
+                             EngineConfig::kLongestStepMs)),
+      }};
 }
 
-void add_diagnostic_options(CLI::App& app, LaunchOptions& options) {
+OptionGroup diagnostic_options(LaunchOptions& options) {
   EngineConfig& config = options.config;
   DiagnosticPlan& plan = options.plan;
-  app.option_defaults()->group("Diagnostics (F is a frame, from 1; options with an F may repeat)");
-  app.add_flag("--headless", options.headless, "Run without window or sound device, at full speed");
-  add_number(
-      app, "--frames", config.diagnostic_frames, 0, UINT32_MAX,
-      fmt::format("Stop after N frames [{} headless, else never]", config.diagnostic_frames));
-  add_number(app, "--frame-ms", config.diagnostic_frame_ms, 1, UINT32_MAX,
-             fmt::format("The length of a frame [{}]; the game's clock moves {} ms at most",
-                         config.diagnostic_frame_ms, EngineConfig::kLongestStepMs));
-  add_frame_option(app, "--click", "F:X,Y", plan.clicks, parse_point,
-                   "Click the left button, in the game's own pixels");
-  add_frame_option(app, "--click-when-hit", "F:X,Y", plan.clicks_when_hit, parse_point,
-                   "The same, in the first frame from F on that has a button there");
-  add_frame_option(app, "--key", "F:NAME", plan.keys, parse_key,
-                   "Press a key: Enter, Space, Escape, ArrowUp, F1, A, 7, ...; Ctrl in frames in a "
-                   "row is held");
-  add_frame_option(app, "--wheel", "F:DELTA", plan.wheels, parse_wheel,
-                   "Turn the wheel; negative is toward you");
-  add_frame_option(app, "--dump", "F:PATH", plan.dumps, parse_path, "Write the frame as a PNG");
+  return {
+      "Diagnostics (F is a frame, from 1; options with an F may repeat)",
+      {
+          flag("--headless", options.headless, "Run without window or sound device, at full speed"),
+          number("--frames", config.diagnostic_frames, 0, UINT32_MAX,
+                 fmt::format("Stop after N frames [{} headless, else never]",
+                             config.diagnostic_frames)),
+          number("--frame-ms", config.diagnostic_frame_ms, 1, UINT32_MAX,
+                 fmt::format("The length of a frame [{}]; the game's clock moves {} ms at most",
+                             config.diagnostic_frame_ms, EngineConfig::kLongestStepMs)),
+          frame_option("--click", "F:X,Y", plan.clicks, parse_point,
+                       "Click the left button, in the game's own pixels"),
+          frame_option("--click-when-hit", "F:X,Y", plan.clicks_when_hit, parse_point,
+                       "The same, in the first frame from F on that has a button there"),
+          frame_option("--key", "F:NAME", plan.keys, parse_key,
+                       "Press a key: Enter, Space, Escape, ArrowUp, F1, A, 7, ...; Ctrl in frames "
+                       "in a row is held"),
+          frame_option("--wheel", "F:DELTA", plan.wheels, parse_wheel,
+                       "Turn the wheel; negative is toward you"),
+          frame_option("--dump", "F:PATH", plan.dumps, parse_path, "Write the frame as a PNG"),
+      }};
 }
 
-void add_trace_options(CLI::App& app, TraceSwitches& trace) {
-  app.option_defaults()->group("Traces (all but --trace-input also need QEL_LOG=debug)");
-  app.add_flag("--trace-input", trace.input, "Input events and each frame's keys");
-  app.add_flag("--trace-script", trace.script, "Each instruction and call");
-  app.add_flag("--trace-text", trace.text, "The message window, each frame");
-  app.add_flag("--trace-buttons", trace.buttons, "The buttons, each frame");
-  app.add_flag("--trace-sprites", trace.sprites, "The sprites, each frame");
-  app.add_flag("--trace-scene", trace.scene, "A summary of each frame's scene");
-  app.add_flag("--trace-render", trace.render, "Each frame's textures and draw commands");
+OptionGroup trace_options(TraceSwitches& trace) {
+  return {"Traces (all but --trace-input also need QEL_LOG=debug)",
+          {
+              flag("--trace-input", trace.input, "Input events and each frame's keys"),
+              flag("--trace-script", trace.script, "Each instruction and call"),
+              flag("--trace-text", trace.text, "The message window, each frame"),
+              flag("--trace-buttons", trace.buttons, "The buttons, each frame"),
+              flag("--trace-sprites", trace.sprites, "The sprites, each frame"),
+              flag("--trace-scene", trace.scene, "A summary of each frame's scene"),
+              flag("--trace-render", trace.render, "Each frame's textures and draw commands"),
+          }};
+}
+
+void add_help_line(std::string& help, std::string_view left, std::string_view description) {
+  const size_t start = help.size();
+  help += "  ";
+  help += left;
+  help.append(kHelpColumn - std::min(kHelpColumn - 1, help.size() - start), ' ');
+  help += description;
+  help += '\n';
+}
+
+std::string help_text(std::span<const OptionGroup> groups) {
+  std::string help =
+      fmt::format("{}\nUsage: tova [OPTIONS] GAME_ROOT\n\nPositionals:\n", kDescription);
+  add_help_line(help, "GAME_ROOT PATH REQUIRED", "The game's folder, which holds Script.src");
+  for (const OptionGroup& group : groups) {
+    help += fmt::format("\n{}:\n", group.title);
+    if (&group == groups.data()) {
+      add_help_line(help, "-h,--help", "Print this help message and exit");
+      add_help_line(help, "--version", "Print the program's version and exit");
+    }
+    for (const Option& option : group.options) {
+      std::string left(option.name);
+      if (!option.shape.empty())
+        left += fmt::format(" {}{}", option.shape, option.repeats ? " ..." : "");
+      add_help_line(help, left, option.help);
+    }
+  }
+  help += '\n';
+  help += kEnvironmentHelp;
+  return help;
+}
+
+// Not through fmt::print, which throws where the output is closed.
+void print(const std::string& text) { std::fputs(text.c_str(), stdout); }
+
+const Option* find_option(std::span<const OptionGroup> groups, std::string_view name) {
+  for (const OptionGroup& group : groups) {
+    const auto found = std::ranges::find(group.options, name, &Option::name);
+    if (found != group.options.end()) return &*found;
+  }
+  return nullptr;
+}
+
+// "-" alone is a name, as is "-1"; "--" ends the options.
+bool is_option(std::string_view argument) {
+  return argument.size() > 1 && argument.starts_with('-') &&
+         !(argument[1] >= '0' && argument[1] <= '9');
 }
 
 }  // namespace
 
+// Each option takes its value from the same argument after "=", or from the next one, which then
+// cannot begin with "--"; an option that does not repeat can be given once. The arguments after
+// "--" are all names.
 Result<std::variant<LaunchOptions, NothingToRun>> parse_command_line(int argc,
                                                                      const char* const* argv) {
   LaunchOptions options;
-  CLI::App app("Plays a visual novel made for the Quorvel engine family from its own files.",
-               "tova");
-  app.set_version_flag("--version", "tova " TOVA_VERSION);
-  app.footer(kEnvironmentHelp);
-  // On Windows the parser would take "/games/x" for an option named so, and a game root lost.
-  app.allow_windows_style_options(false);
-  add_game_options(app, options.config);
-  add_diagnostic_options(app, options);
-  add_trace_options(app, options.config.trace);
-  std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-  std::ranges::replace_if(arguments, asks_for_help, std::string("--help"));
-  std::ranges::reverse(arguments);  // as the parser takes them
-  try {
-    app.parse(arguments);
-  } catch (const CLI::Success& answered) {
-    app.exit(answered);
+  const OptionGroup groups[] = {game_options(options.config), diagnostic_options(options),
+                                trace_options(options.config.trace)};
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  const size_t options_end = std::ranges::find(arguments, "--") - arguments.begin();
+  const auto before_end = std::span(arguments).first(options_end);
+  if (std::ranges::any_of(before_end, asks_for_help)) {
+    print(help_text(groups));
     return NothingToRun{};
-  } catch (const CLI::RequiredError& error) {
-    if (app.count("GAME_ROOT") == 0) return fail("{}", kNoGameFolder);
-    return fail("{}; see tova --help", error.what());
-  } catch (const CLI::ParseError& error) {
-    return fail("{}; see tova --help", error.what());
   }
-  options.frames_given = app.count("--frames") > 0;
+  if (std::ranges::find(before_end, "--version") != before_end.end()) {
+    print("tova " TOVA_VERSION "\n");
+    return NothingToRun{};
+  }
+
+  std::optional<std::string_view> game_root;
+  std::vector<std::string_view> seen;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (i == options_end) continue;
+    if (i > options_end || !is_option(argument)) {
+      if (game_root) {
+        return fail("{} is a second game folder, after {}; see tova --help", argument, *game_root);
+      }
+      game_root = argument;
+      continue;
+    }
+    const size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const Option* const option = find_option(groups, name);
+    if (!option) return fail("{} is no option of tova; see tova --help", name);
+    if (!option->repeats && std::ranges::find(seen, name) != seen.end()) {
+      return fail("{} is given more than once; see tova --help", name);
+    }
+    seen.push_back(name);
+    std::string_view value;
+    if (option->shape.empty()) {
+      if (equals != std::string_view::npos) return fail("{} takes no value; see tova --help", name);
+    } else if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < options_end && !arguments[i + 1].starts_with("--")) {
+      value = arguments[++i];
+    } else {
+      return fail("{} needs a value, {}; see tova --help", name, option->shape);
+    }
+    if (const Result<> stored = option->store(value); !stored) {
+      return fail("{}: {}; see tova --help", name, stored.error());
+    }
+  }
+  if (!game_root) return fail("{}", kNoGameFolder);
+  TOVA_TRY(store_game_root(options.config.game_root, *game_root));
+  options.frames_given = std::ranges::find(seen, "--frames") != seen.end();
   return options;
 }
 

@@ -107,6 +107,11 @@ std::FILE* create_file(const Path& path, std::error_code& error) {
 }
 
 bool flush_to_disk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
+std::FILE* open_for_reading(const Path& path) { return _wfopen(path.c_str(), L"rb"); }
+bool seek(std::FILE* file, u64 offset) {
+  return std::in_range<__int64>(offset) &&
+         _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
 unsigned long process_id() { return GetCurrentProcessId(); }
 
 std::error_code rename_durably(const Path& from, const Path& to) {
@@ -226,6 +231,10 @@ std::FILE* create_file(const Path& path, std::error_code& error) {
 }
 
 bool flush_to_disk(std::FILE* file) { return fsync(fileno(file)) == 0; }
+std::FILE* open_for_reading(const Path& path) { return std::fopen(path.c_str(), "rb"); }
+bool seek(std::FILE* file, u64 offset) {
+  return std::in_range<off_t>(offset) && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
 pid_t process_id() { return getpid(); }
 
 std::error_code rename_durably(const Path& from, const Path& to) {
@@ -423,11 +432,15 @@ Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
     return fail("cannot read {}: there is not enough memory for its {} bytes", path_to_utf8(path),
                 length);
   }
+  // Through the C library's files rather than a stream, whose first use sets up the locales: a
+  // tenth of the start's own work, for the three files that it reads.
   errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  file.seekg(static_cast<std::streamoff>(offset));
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
-  if (!file) return io_failure("read", path, last_error());
+  std::FILE* const file = open_for_reading(path);
+  const bool read = file != nullptr && seek(file, offset) &&
+                    std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const std::error_code cause = last_error();
+  if (file != nullptr) std::fclose(file);
+  if (!read) return io_failure("read", path, cause);
   return bytes;
 }
 
