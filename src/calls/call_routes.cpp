@@ -34,7 +34,7 @@ void add_rows(CallRoutes& table, Dialect dialect, Reached& by_name) {
   for (const CallTable* rows : kCallTables) {
     for (const Call& call : rows->calls) {
       if (call.dialect != dialect || call.same_as) continue;
-      table.routes.at(rows->group).at(call.index) = {&call.body, call.name};
+      table.route_of({rows->group, call.index}) = {&call.body, call.name};
       by_name.at(rows->group).at(call.index) = call.reach == Reach::ByName;
     }
   }
@@ -44,7 +44,7 @@ void add_same_as(CallRoutes& table, Dialect dialect) {
   for (const CallTable* rows : kCallTables) {
     for (const Call& call : rows->calls) {
       if (call.dialect != dialect || !call.same_as) continue;
-      Route& route = table.routes.at(rows->group).at(call.index);
+      Route& route = table.route_of({rows->group, call.index});
       route.body = table[*call.same_as].body;
       if (!call.name.empty()) route.name = call.name;
     }
@@ -54,19 +54,23 @@ void add_same_as(CallRoutes& table, Dialect dialect) {
 void add_run_ons(CallRoutes& table, const Reached& by_name) {
   for (const auto& [from, into, count] : kRunOns) {
     for (u16 i = 0; i < count; ++i) {
-      const Route& home = table.routes[into.group][into.index + i];
-      Route& alias = table.routes[from.group][from.index + i];
+      const Route& home = table[{into.group, static_cast<u16>(into.index + i)}];
+      Route& alias = table.route_of({from.group, static_cast<u16>(from.index + i)});
       if (alias.name.empty()) alias.name = home.name;
       if (by_name[into.group][into.index + i]) alias.body = home.body;
     }
   }
   for (u16 opcode = 1; const auto info = opcode_info(opcode); ++opcode) {
-    table.routes[kOpcodeNames.group][kOpcodeNames.index + opcode].name = info->name;
+    table.route_of({kOpcodeNames.group, static_cast<u16>(kOpcodeNames.index + opcode)}).name =
+        info->name;
   }
 }
 
 CallRoutes build_routes(bool newer) {
   CallRoutes table;
+  // Room for every pair, so that no route moves as others are made: the pages of those that no
+  // pair takes are never touched.
+  table.routes.reserve(size_t{call_group::kCount} * CallRoutes::kIndexesPerGroup + 1);
   Reached by_name{};
   add_rows(table, Dialect::Both, by_name);
   add_same_as(table, Dialect::Both);
@@ -79,6 +83,15 @@ CallRoutes build_routes(bool newer) {
 }
 
 }  // namespace
+
+CallRoutes::Route& CallRoutes::route_of(CallId id) {
+  u16& place = places.at(id.group).at(id.index);
+  if (place == 0) {
+    place = static_cast<u16>(routes.size());
+    routes.emplace_back();
+  }
+  return routes[place];
+}
 
 // Each table is built when a game of its dialect first asks, as a start that built both spent a
 // tenth of its own time on the one that the game never uses.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "calls/call.h"
 
@@ -9,7 +10,7 @@ namespace tova {
 
 struct CallRoutes {
   // The body is that of the row that implements the pair, in its table for as long as the program
-  // runs, so that a table of routes is 72 KiB rather than a copy of a body in each of its places.
+  // runs.
   struct Route {
     Handler handler() const { return body->handler; }
     // Unknown where nothing implements the pair.
@@ -25,12 +26,18 @@ struct CallRoutes {
   static const CallRoutes& of_dialect(bool newer);
 
   const Route& operator[](CallId id) const {
-    static constexpr Route kNone;
-    return id.group < routes.size() && id.index < kIndexesPerGroup ? routes[id.group][id.index]
-                                                                   : kNone;
+    const bool known = id.group < places.size() && id.index < kIndexesPerGroup;
+    return routes[known ? places[id.group][id.index] : 0];
   }
 
-  std::array<std::array<Route, kIndexesPerGroup>, call_group::kCount> routes;
+  // The pair's own route, made when it is first asked for. The routes do not move while they
+  // fit the room that was reserved for them, as the table is built with room for every pair.
+  Route& route_of(CallId id);
+
+  // Where each pair's route lies in `routes`: the first is that of a pair that has none, as most
+  // have, so that a table is 6 KiB of places and the routes of the pairs that have one.
+  std::array<std::array<u16, kIndexesPerGroup>, call_group::kCount> places{};
+  std::vector<Route> routes = std::vector<Route>(1);
 };
 
 }  // namespace tova
