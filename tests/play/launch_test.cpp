@@ -365,8 +365,8 @@ TEST(Launch, RefusesBadOptionsAndDumpsItCannotWrite) {
 
 #ifndef _WIN32
 // Each library that the program loads at start is a cost of every start: one that shows and plays
-// nothing loads none of those of windows, sounds, pictures or vector code, nor the C++ runtime. The
-// system's loader names each library that it maps when asked to.
+// nothing loads none of those of windows, sounds, pictures, faces or vector code, nor the C++
+// runtime. The system's loader names each library that it maps when asked to.
 TEST(Launch, AStartThatShowsNothingLoadsNoLibraryOfWindowsSoundsOrPictures) {
   TestGame game;
   game.script.end();
@@ -381,8 +381,8 @@ TEST(Launch, AStartThatShowsNothingLoadsNoLibraryOfWindowsSoundsOrPictures) {
     loaded.push_back((*found)[1]);
   }
   EXPECT_THAT(loaded, Contains(StartsWith("libc.so")));
-  std::vector<std::string> unwanted = {"libSDL2", "libsndfile", "libmpg123", "libjpeg",
-                                       "libhwy",  "libfmt",     "libspdlog"};
+  std::vector<std::string> unwanted = {"libSDL2", "libsndfile", "libmpg123", "libjpeg",    "libpng",
+                                       "libhwy",  "libfmt",     "libspdlog", "libfreetype"};
   if (TOVA_RUNTIME_LINKED_IN) unwanted.insert(unwanted.end(), {"libstdc++", "libgcc_s"});
   for (const std::string& library : unwanted) {
     EXPECT_THAT(loaded, Not(Contains(StartsWith(library)))) << run.log;
