@@ -126,9 +126,12 @@ BoxEnd show_box(const std::string& title, const std::string& text, const Window*
   const std::set<pid_t> before = children();
   std::atomic<bool> closed = false;
   std::atomic<bool> ended = false;
+  std::atomic<bool> watching = false;
   std::thread watch;
   if (closing) {
     watch = std::thread([&] {
+      watching = true;
+      watching.notify_one();
       while (!closed) {
         if (closing->requested()) {
           ended = true;
@@ -139,6 +142,10 @@ BoxEnd show_box(const std::string& title, const std::string& text, const Window*
         std::this_thread::sleep_for(kLookInterval);
       }
     });
+    // SDL forks the process that shows the box: a thread that is still starting then may hold a
+    // lock of the allocator's, which the box's process, a copy taken at that moment, would wait
+    // for for ever.
+    watching.wait(false);
   }
   showing_box = true;
   SDL_Window* const parent = window ? window->handle() : nullptr;
