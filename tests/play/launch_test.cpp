@@ -273,8 +273,7 @@ TEST(Launch, LinksNeitherLeadOutOfTheGameFolderNorListAFolderTwice) {
   const ProgramRun run = game.play("--frames 2");
   EXPECT_EQ(run.exit_code, 0) << run.log;
   const std::string warning = "1 more links lead out of the game folder and are passed over";
-  EXPECT_THAT(run.log, HasSubstr(warning));
-  EXPECT_EQ(run.log.find(warning), run.log.rfind(warning));
+  EXPECT_EQ(count_of(run.log, warning), 1U) << run.log;
   const AssetResolver& resolver = game.world().resolver;
   EXPECT_FALSE(resolver.has_asset("secret.txt"));
   EXPECT_FALSE(resolver.has_asset("d0/a/end.txt"));
@@ -348,8 +347,7 @@ TEST(Launch, SearchesNoMoreThanItsBoundOfDllsForTheDialect) {
   const std::string warning =
       "the game's DLLs are searched for the newer dialect no further than 64 of them and 256 MiB "
       "in all: a0016.dll and those after it are passed over";
-  EXPECT_THAT(run.log, HasSubstr(warning));
-  EXPECT_EQ(run.log.find(warning), run.log.rfind(warning)) << "once";
+  EXPECT_EQ(count_of(run.log, warning), 1U) << run.log.substr(0, 2000);
 }
 
 TEST(Launch, RefusesBadOptionsAndDumpsItCannotWrite) {
