@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build=(
-  g++ cmake ninja-build pkg-config
+  g++ lld cmake ninja-build pkg-config
   libfmt-dev libspdlog-dev libexpected-dev libcli11-dev libhwy-dev
   libpng-dev libjpeg62-turbo-dev libsndfile1-dev libmpg123-dev
   libfreetype-dev fonts-ipafont-gothic
