@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/inline_text.h"
 #include "runtime/world.h"
 #include "script/call_id.h"
 #include "script/outcome.h"
@@ -217,6 +218,9 @@ enum class Dialect : u8 { Both, Newer };
 // a `ByName` row answers every pair that the list gives its name, besides its own.
 enum class Reach : u8 { OwnPair, ByName };
 
+// A call's row as a group's file gives it. Its table is kept as `CallRow`s and their handlers,
+// apart
+// (`table_of`); this form is only read as the program compiles.
 struct Call {
   u16 index;
   std::string_view name;  // empty when the family's tables give the call none
@@ -231,11 +235,53 @@ constexpr Call same_as(u16 index, CallId other) {
   return {.index = index, .name = {}, .body = {nullptr, std::nullopt}, .same_as = other};
 }
 
+// The longest name that a row holds.
+inline constexpr size_t kLongestCallName = 37;
+
+// A row as the program keeps it: a `Call` less its handler, with nothing in it that points
+// elsewhere. The loader writes every pointer in the program's constant data at each start, as the
+// program's address is random, and copies each page that holds one: rows with their name and
+// handler in them were 16 pages of the start's faults, where these stay unread until a game's first
+// call, and the handlers stand together.
+struct CallRow {
+  u16 index = 0;
+  InlineText<kLongestCallName> name;
+  std::optional<Takes> takes;  // unknown only for a call that nothing implements
+  Effect effect = Effect::None;
+  Dialect dialect = Dialect::Both;
+  Reach reach = Reach::OwnPair;
+  std::optional<CallId> same_as;
+};
+
 // Some rows of one group. A group's rows can lie in several tables.
 struct CallTable {
   u16 group;
-  std::span<const Call> calls;
+  std::span<const CallRow> calls;
+  std::span<const Handler> handlers;  // `handlers[i]` runs `calls[i]`; none for a `same_as` row
 };
+
+template <const auto& Rows>
+inline constexpr auto kept_rows = [] {
+  static_assert(std::size(Rows) <= 0xFF, "a call's route names its row by a byte");
+  std::array<CallRow, std::size(Rows)> kept{};
+  for (size_t i = 0; const Call& call : Rows) {
+    kept[i++] = {call.index,   call.name,  call.body.takes, call.body.effect,
+                 call.dialect, call.reach, call.same_as};
+  }
+  return kept;
+}();
+
+template <const auto& Rows>
+inline constexpr auto kept_handlers = [] {
+  std::array<Handler, std::size(Rows)> handlers{};
+  std::ranges::transform(Rows, handlers.begin(),
+                         [](const Call& call) { return call.body.handler; });
+  return handlers;
+}();
+
+// The table of a group's rows.
+template <u16 Group, const auto& Rows>
+inline constexpr CallTable table_of{Group, kept_rows<Rows>, kept_handlers<Rows>};
 
 template <i32 Answer, size_t N>
 ExtcallOutcome answer_only(CallContext& /*call*/, Args<N> /*dropped*/) {

@@ -2,42 +2,64 @@
 #pragma once
 
 #include <array>
-#include <vector>
+#include <string_view>
 
 #include "calls/call.h"
 
 namespace tova {
 
-struct CallRoutes {
-  // The body is that of the row that implements the pair, in its table for as long as the program
-  // runs.
-  struct Route {
-    Handler handler() const { return body->handler; }
-    // Unknown where nothing implements the pair.
-    const std::optional<Takes>& takes() const { return body->takes; }
-    Effect effect() const { return body->effect; }
+class CallRoutes {
+ public:
+  // A row of `kCallTables`: its table's place in the list, and its own in the table.
+  struct RowPlace {
+    static constexpr u8 kNowhere = 0xFF;  // no row
+    static constexpr u8 kOpcode = 0xFE;   // no row: `row` is the opcode that names the pair
 
-    const Body* body = &unimplemented;
-    std::string_view name;
+    friend constexpr bool operator==(RowPlace, RowPlace) = default;
+
+    u8 table = kNowhere;
+    u8 row = 0;
+  };
+
+  // The row that implements a pair, and the row whose name it has: a pair that passes its call on
+  // to another keeps its own name, and a pair that the family's flat list names may have no row.
+  // A name's place is nowhere rather than a row whose name is empty.
+  struct Route {
+    RowPlace body;
+    RowPlace name;
   };
 
   static constexpr u16 kIndexesPerGroup = 128;
 
   static const CallRoutes& of_dialect(bool newer);
 
-  const Route& operator[](CallId id) const {
-    const bool known = id.group < places.size() && id.index < kIndexesPerGroup;
-    return routes[known ? places[id.group][id.index] : 0];
+  // What a pair runs; skips the call where nothing implements the pair.
+  Handler handler(CallId id) const;
+  // Unknown where nothing implements the pair.
+  const std::optional<Takes>& takes(CallId id) const { return row(route(id).body).takes; }
+  Effect effect(CallId id) const { return row(route(id).body).effect; }
+  // Empty where the pair has none.
+  std::string_view name(CallId id) const;
+
+ private:
+  explicit CallRoutes(bool newer);
+
+  const Route& route(CallId id) const {
+    static constexpr Route kNone{};
+    const bool known = id.group < routes_.size() && id.index < kIndexesPerGroup;
+    return known ? routes_[id.group][id.index] : kNone;
   }
+  Route& route_of(CallId id) { return routes_.at(id.group).at(id.index); }
+  static const CallRow& row(RowPlace place);
 
-  // The pair's own route, made when it is first asked for. The routes do not move while they
-  // fit the room that was reserved for them, as the table is built with room for every pair.
-  Route& route_of(CallId id);
+  using Reached = std::array<std::array<bool, kIndexesPerGroup>, call_group::kCount>;
+  void add_rows(Dialect dialect, Reached& by_name);
+  void add_same_as(Dialect dialect);
+  void add_run_ons(const Reached& by_name);
 
-  // Where each pair's route lies in `routes`: the first is that of a pair that has none, as most
-  // have, so that a table is 6 KiB of places and the routes of the pairs that have one.
-  std::array<std::array<u16, kIndexesPerGroup>, call_group::kCount> places{};
-  std::vector<Route> routes = std::vector<Route>(1);
+  // Four bytes a pair, so that a table is 12 KiB: a route that pointed at its row's handler and
+  // name was 24 bytes, and the table's pairs 6 KiB of places besides.
+  std::array<std::array<Route, kIndexesPerGroup>, call_group::kCount> routes_{};
 };
 
 }  // namespace tova

@@ -12,8 +12,7 @@ Dispatcher::Dispatcher(World& world)
     : world_(world), routes_(CallRoutes::of_dialect(world.assets.newer_dialect)) {}
 
 ExtcallOutcome Dispatcher::dispatch_system_call(CallId id, ScriptContext& context) {
-  const CallRoutes::Route& route = routes_[id];
-  switch (route.effect()) {
+  switch (routes_.effect(id)) {
     case Effect::None: break;
     case Effect::ShowsLine:
       world_.runtime.vm.text_call_pc = context.pc - context.call_len;
@@ -26,14 +25,15 @@ ExtcallOutcome Dispatcher::dispatch_system_call(CallId id, ScriptContext& contex
   // A call that finds no memory fails alone, answering 0, and the game goes on: what it was
   // making goes with it. Each size that a call allocates is bounded, but the machine may have less.
   try {
-    return route.handler()(call);
+    return routes_.handler(id)(call);
   } catch (const std::bad_alloc&) {
-    TOVA_WARN(log::kRuntime, "{} {} failed: there is not enough memory for it", id, route.name);
+    TOVA_WARN(log::kRuntime, "{} {} failed: there is not enough memory for it", id,
+              routes_.name(id));
     return Value{0};
   }
 }
 
-std::string_view Dispatcher::system_call_name(CallId id) const { return routes_[id].name; }
+std::string_view Dispatcher::system_call_name(CallId id) const { return routes_.name(id); }
 
 void Dispatcher::reset_adv() { tova::reset_adv(world_.runtime.text); }
 
@@ -50,14 +50,15 @@ void CallContext::trace_popped(size_t requested, std::span<const i32> popped) co
 
 std::optional<CallId> find_call_named(std::string_view name) {
   for (const CallTable* table : kCallTables) {
-    const auto row = std::ranges::find(table->calls, name, &Call::name);
+    const auto row =
+        std::ranges::find(table->calls, name, [](const CallRow& call) { return call.name.view(); });
     if (row != table->calls.end()) return CallId{table->group, row->index};
   }
   return std::nullopt;
 }
 
 std::optional<Takes> call_takes(CallId id, bool newer_dialect) {
-  return CallRoutes::of_dialect(newer_dialect)[id].takes();
+  return CallRoutes::of_dialect(newer_dialect).takes(id);
 }
 
 }  // namespace tova

@@ -11,7 +11,7 @@
 
 namespace tova {
 
-struct CallRoutes;
+class CallRoutes;
 
 class Dispatcher final : public ScriptHost {
  public:

@@ -16,9 +16,20 @@ using namespace call_group;
 TEST(Routes, NoTwoRowsClaimOnePair) {
   std::set<std::pair<CallId, Dialect>> claimed;
   for (const CallTable* table : kCallTables) {
-    for (const Call& row : table->calls) {
+    for (const CallRow& row : table->calls) {
       const CallId id{table->group, row.index};
       EXPECT_TRUE(claimed.emplace(id, row.dialect).second) << fmt::format("{}", id);
+    }
+  }
+}
+
+TEST(Routes, EveryNamedRowNamesItsPairInItsDialect) {
+  for (const CallTable* table : kCallTables) {
+    for (const CallRow& row : table->calls) {
+      if (row.name.empty()) continue;
+      const CallId id{table->group, row.index};
+      const CallRoutes& routes = CallRoutes::of_dialect(row.dialect == Dialect::Newer);
+      EXPECT_EQ(routes.name(id), row.name.view()) << fmt::format("{}", id);
     }
   }
 }
@@ -47,14 +58,14 @@ TEST(Routes, ANameReachesItsHandlerFromAnotherGroupUnlessTheNewerDialectTookTheP
   const CallRoutes& newer = CallRoutes::of_dialect(true);
   for (const auto& row : kCases) {
     SCOPED_TRACE(fmt::format("{}", row.pair));
-    EXPECT_EQ(standard[row.pair].handler(), standard[row.standard].handler());
-    EXPECT_EQ(newer[row.pair].handler(), newer[row.newer].handler());
+    EXPECT_EQ(standard.handler(row.pair), standard.handler(row.standard));
+    EXPECT_EQ(newer.handler(row.pair), newer.handler(row.newer));
     if (row.newer == row.pair) {
-      EXPECT_NE(newer[row.pair].handler(), standard[row.pair].handler());
+      EXPECT_NE(newer.handler(row.pair), standard.handler(row.pair));
     }
   }
   const CallId mov{kMovie, 15};
-  EXPECT_EQ(standard[mov].name, "mov");
+  EXPECT_EQ(standard.name(mov), "mov");
 }
 
 // A row that says less than its handler takes would let the fuzzer and the game kit push too few
@@ -64,16 +75,17 @@ TEST(Routes, EveryRowTakesWhatItSays) {
   TestGame standard;
   TestGame newer({.newer_dialect = true});
   for (const CallTable* table : kCallTables) {
-    for (const Call& row : table->calls) {
-      if (row.same_as || !row.body.takes) continue;
-      const Takes& takes = *row.body.takes;
+    for (const CallRow& row : table->calls) {
+      if (row.same_as || !row.takes) continue;
+      const Takes& takes = *row.takes;
       TestGame& game = row.dialect == Dialect::Newer ? newer : standard;
       ScriptContext& main = game.runtime().main;
       main.value_stack.assign(2 + takes.count, 0);
       main.value_stack[0] = main.value_stack[1] = kGuard;
       game.call(CallId{table->group, row.index});
       main.repeated_calls.clear();
-      const std::string where = fmt::format("{} {}", CallId{table->group, row.index}, row.name);
+      const std::string where =
+          fmt::format("{} {}", CallId{table->group, row.index}, row.name.view());
       ASSERT_GE(main.value_stack.size(), 2U) << where;
       EXPECT_EQ(main.value_stack[0], kGuard) << where;
       if (takes.taker == Taker::Dispatcher) {

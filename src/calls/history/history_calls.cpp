@@ -141,6 +141,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kHistoryCalls{call_group::kHistory, kRows};
+const CallTable kHistoryCalls = table_of<call_group::kHistory, kRows>;
 
 }  // namespace tova

@@ -141,6 +141,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kHistoryIconCalls{call_group::kHistory, kRows};
+const CallTable kHistoryIconCalls = table_of<call_group::kHistory, kRows>;
 
 }  // namespace tova

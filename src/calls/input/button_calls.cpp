@@ -152,6 +152,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kButtonCalls{call_group::kButton, kRows};
+const CallTable kButtonCalls = table_of<call_group::kButton, kRows>;
 
 }  // namespace tova

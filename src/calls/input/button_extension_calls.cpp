@@ -144,6 +144,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kButtonExtensionCalls{call_group::kButton, kRows};
+const CallTable kButtonExtensionCalls = table_of<call_group::kButton, kRows>;
 
 }  // namespace tova

@@ -179,6 +179,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kButtonLookCalls{call_group::kButton, kRows};
+const CallTable kButtonLookCalls = table_of<call_group::kButton, kRows>;
 
 }  // namespace tova

@@ -46,6 +46,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kInputCalls{call_group::kSystem, kRows};
+const CallTable kInputCalls = table_of<call_group::kSystem, kRows>;
 
 }  // namespace tova

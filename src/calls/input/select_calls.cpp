@@ -156,6 +156,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSelectCalls{call_group::kSelect, kRows};
+const CallTable kSelectCalls = table_of<call_group::kSelect, kRows>;
 
 }  // namespace tova

@@ -75,6 +75,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSliderCalls{call_group::kButton, kRows};
+const CallTable kSliderCalls = table_of<call_group::kButton, kRows>;
 
 }  // namespace tova

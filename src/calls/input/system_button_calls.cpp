@@ -48,6 +48,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSystemButtonCalls{call_group::kSystemButton, kRows};
+const CallTable kSystemButtonCalls = table_of<call_group::kSystemButton, kRows>;
 
 }  // namespace tova

@@ -188,6 +188,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kMovieCalls{call_group::kMovie, kRows};
+const CallTable kMovieCalls = table_of<call_group::kMovie, kRows>;
 
 }  // namespace tova

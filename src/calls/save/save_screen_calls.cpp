@@ -195,6 +195,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSaveScreenCalls{call_group::kSave, kRows};
+const CallTable kSaveScreenCalls = table_of<call_group::kSave, kRows>;
 
 }  // namespace tova

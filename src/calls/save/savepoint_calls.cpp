@@ -165,8 +165,8 @@ constexpr Call kServiceRows[] = {{54, "history_checkpoint", history_checkpoint, 
 
 }  // namespace
 
-const CallTable kSavepointCalls{call_group::kSave, kRows};
-const CallTable kWindowTextCalls{call_group::kDebugWindow, kWindowRows};
-const CallTable kCheckpointCalls{call_group::kService, kServiceRows};
+const CallTable kSavepointCalls = table_of<call_group::kSave, kRows>;
+const CallTable kWindowTextCalls = table_of<call_group::kDebugWindow, kWindowRows>;
+const CallTable kCheckpointCalls = table_of<call_group::kService, kServiceRows>;
 
 }  // namespace tova

@@ -229,6 +229,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSaveSlotCalls{call_group::kSave, kRows};
+const CallTable kSaveSlotCalls = table_of<call_group::kSave, kRows>;
 
 }  // namespace tova

@@ -34,6 +34,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kMessageCalls{call_group::kMessage, kRows};
+const CallTable kMessageCalls = table_of<call_group::kMessage, kRows>;
 
 }  // namespace tova

@@ -16,6 +16,6 @@ constexpr Call kRows[] = {{0, "random", pops_all<2, random>, Both, ByName}};
 
 }  // namespace
 
-const CallTable kRandomCalls{call_group::kRandom, kRows};
+const CallTable kRandomCalls = table_of<call_group::kRandom, kRows>;
 
 }  // namespace tova

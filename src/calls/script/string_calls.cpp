@@ -145,6 +145,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kStringCalls{call_group::kService, kRows};
+const CallTable kStringCalls = table_of<call_group::kService, kRows>;
 
 }  // namespace tova

@@ -59,6 +59,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kThreadCalls{call_group::kThread, kRows};
+const CallTable kThreadCalls = table_of<call_group::kThread, kRows>;
 
 }  // namespace tova

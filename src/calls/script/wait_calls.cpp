@@ -133,6 +133,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kWaitCalls{call_group::kWait, kRows};
+const CallTable kWaitCalls = table_of<call_group::kWait, kRows>;
 
 }  // namespace tova

@@ -312,6 +312,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kChannelCalls{call_group::kSe, kRows};
+const CallTable kChannelCalls = table_of<call_group::kSe, kRows>;
 
 }  // namespace tova

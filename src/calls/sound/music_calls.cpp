@@ -251,6 +251,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kMusicCalls{call_group::kBgm, kRows};
+const CallTable kMusicCalls = table_of<call_group::kBgm, kRows>;
 
 }  // namespace tova

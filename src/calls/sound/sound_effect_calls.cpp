@@ -129,6 +129,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSoundEffectCalls{call_group::kSe, kRows};
+const CallTable kSoundEffectCalls = table_of<call_group::kSe, kRows>;
 
 }  // namespace tova

@@ -264,7 +264,7 @@ constexpr Call kTextRows[] = {
 
 }  // namespace
 
-const CallTable kVoiceCalls{call_group::kVoice, kVoiceRows};
-const CallTable kTextVoiceCalls{call_group::kText, kTextRows};
+const CallTable kVoiceCalls = table_of<call_group::kVoice, kVoiceRows>;
+const CallTable kTextVoiceCalls = table_of<call_group::kText, kTextRows>;
 
 }  // namespace tova

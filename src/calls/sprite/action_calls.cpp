@@ -181,6 +181,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kActionCalls{call_group::kAction, kRows};
+const CallTable kActionCalls = table_of<call_group::kAction, kRows>;
 
 }  // namespace tova

@@ -76,6 +76,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSpriteAnimationCalls{call_group::kSprite, kRows};
+const CallTable kSpriteAnimationCalls = table_of<call_group::kSprite, kRows>;
 
 }  // namespace tova

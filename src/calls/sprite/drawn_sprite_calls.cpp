@@ -106,6 +106,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kDrawnSpriteCalls{call_group::kSprite, kRows};
+const CallTable kDrawnSpriteCalls = table_of<call_group::kSprite, kRows>;
 
 }  // namespace tova

@@ -123,8 +123,8 @@ constexpr Call kFxRows[4] = {
 
 }  // namespace
 
-const CallTable kScreenEffectCalls{call_group::kEffect, kScreenRows};
-const CallTable kFxCalls{call_group::kFx, kFxRows<0>};
-const CallTable kRunFxCalls{call_group::kRun, kFxRows<4>};
+const CallTable kScreenEffectCalls = table_of<call_group::kEffect, kScreenRows>;
+const CallTable kFxCalls = table_of<call_group::kFx, kFxRows<0>>;
+const CallTable kRunFxCalls = table_of<call_group::kRun, kFxRows<4>>;
 
 }  // namespace tova

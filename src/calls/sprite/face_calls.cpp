@@ -101,6 +101,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kFaceCalls{call_group::kSprite, kRows};
+const CallTable kFaceCalls = table_of<call_group::kSprite, kRows>;
 
 }  // namespace tova

@@ -218,6 +218,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSpriteGeometryCalls{call_group::kSprite, kRows};
+const CallTable kSpriteGeometryCalls = table_of<call_group::kSprite, kRows>;
 
 }  // namespace tova

@@ -210,7 +210,7 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSpriteImageCalls{call_group::kSprite, kRows};
+const CallTable kSpriteImageCalls = table_of<call_group::kSprite, kRows>;
 
 bool set_slot_image(CallContext& call, i32 name_operand, i32 slot, SlotPlacement placement) {
   const auto name = sprite_resource_name(call, name_operand);

@@ -105,6 +105,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSpriteLinkCalls{call_group::kSprite, kRows};
+const CallTable kSpriteLinkCalls = table_of<call_group::kSprite, kRows>;
 
 }  // namespace tova

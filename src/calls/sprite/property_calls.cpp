@@ -139,6 +139,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSpritePropertyCalls{call_group::kSprite, kRows};
+const CallTable kSpritePropertyCalls = table_of<call_group::kSprite, kRows>;
 
 }  // namespace tova

@@ -67,6 +67,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kRunCalls{call_group::kRun, kRows};
+const CallTable kRunCalls = table_of<call_group::kRun, kRows>;
 
 }  // namespace tova

@@ -207,6 +207,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSpriteSurfaceCalls{call_group::kSprite, kRows};
+const CallTable kSpriteSurfaceCalls = table_of<call_group::kSprite, kRows>;
 
 }  // namespace tova

@@ -199,6 +199,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSpriteTransitionCalls{call_group::kSprite, kRows};
+const CallTable kSpriteTransitionCalls = table_of<call_group::kSprite, kRows>;
 
 }  // namespace tova

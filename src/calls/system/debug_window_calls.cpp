@@ -28,6 +28,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kDebugWindowCalls{call_group::kDebugWindow, kRows};
+const CallTable kDebugWindowCalls = table_of<call_group::kDebugWindow, kRows>;
 
 }  // namespace tova

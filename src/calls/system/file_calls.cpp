@@ -61,6 +61,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kFileCalls{call_group::kService, kRows};
+const CallTable kFileCalls = table_of<call_group::kService, kRows>;
 
 }  // namespace tova

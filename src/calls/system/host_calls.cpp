@@ -61,6 +61,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kHostCalls{call_group::kService, kRows};
+const CallTable kHostCalls = table_of<call_group::kService, kRows>;
 
 }  // namespace tova

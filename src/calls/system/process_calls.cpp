@@ -82,6 +82,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kProcessCalls{call_group::kService, kRows};
+const CallTable kProcessCalls = table_of<call_group::kService, kRows>;
 
 }  // namespace tova

@@ -105,6 +105,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kProfileCalls{call_group::kService, kRows};
+const CallTable kProfileCalls = table_of<call_group::kService, kRows>;
 
 }  // namespace tova

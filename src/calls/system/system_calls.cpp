@@ -159,6 +159,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kSystemCalls{call_group::kSystem, kRows};
+const CallTable kSystemCalls = table_of<call_group::kSystem, kRows>;
 
 }  // namespace tova

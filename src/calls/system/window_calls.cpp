@@ -78,6 +78,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kWindowCalls{call_group::kSystem, kRows};
+const CallTable kWindowCalls = table_of<call_group::kSystem, kRows>;
 
 }  // namespace tova

@@ -119,6 +119,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kFontCalls{call_group::kSystem, kRows};
+const CallTable kFontCalls = table_of<call_group::kSystem, kRows>;
 
 }  // namespace tova

@@ -301,6 +301,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kTextCalls{call_group::kText, kRows};
+const CallTable kTextCalls = table_of<call_group::kText, kRows>;
 
 }  // namespace tova

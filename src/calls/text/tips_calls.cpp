@@ -113,6 +113,6 @@ constexpr Call kRows[] = {
 
 }  // namespace
 
-const CallTable kTipsCalls{call_group::kText, kRows};
+const CallTable kTipsCalls = table_of<call_group::kText, kRows>;
 
 }  // namespace tova

@@ -2,14 +2,17 @@
 
 #include <array>
 
+#include "base/inline_text.h"
+
 namespace tova {
 namespace {
 
 using namespace key_bit;
 
+// The names stand in the table itself, as pointers to them would be written at each start.
 struct NamedKey {
   KeyCode code;
-  std::array<std::string_view, 6> names;
+  std::array<InlineText<12>, 6> names;
 };
 
 constexpr KeyCode function_key(int number) {
