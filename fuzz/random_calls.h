@@ -33,7 +33,7 @@ inline gamekit::Argument random_argument(FuzzedDataProvider& input,
 inline RandomCall random_call(FuzzedDataProvider& input, std::span<const gamekit::Argument> names,
                               bool newer_dialect) {
   const CallTable& table = *kCallTables.begin()[input.ConsumeIntegral<u8>() % kCallTables.size()];
-  const Call& row = table.calls[input.ConsumeIntegral<u8>() % table.calls.size()];
+  const CallRow& row = table.calls[input.ConsumeIntegral<u8>() % table.calls.size()];
   RandomCall picked{{table.group, row.index}, {}};
   const std::optional<Takes> takes = call_takes(picked.id, newer_dialect);
   int arguments = 0;
