@@ -7,16 +7,18 @@
 
 namespace tova {
 
+// The pulse is worked out only for the statuses that show it: a sine's first call reads four pages
+// of the maths library's tables, which a game that has ended at once need not fault in.
 ClearColor scene_clear_color(RuntimeStatus::Kind status, double seconds) {
-  const double pulse = std::sin(2 * seconds) * 0.5 + 0.5;
+  const auto pulse = [seconds] { return std::sin(2 * seconds) * 0.5 + 0.5; };
   switch (status) {
     case RuntimeStatus::NotBooted: return {0.02, 0.02, 0.025};
-    case RuntimeStatus::Running: return {0.015, 0.02 + 0.01 * pulse, 0.045};
+    case RuntimeStatus::Running: return {0.015, 0.02 + 0.01 * pulse(), 0.045};
     case RuntimeStatus::WaitFrame: return {0.02, 0.03, 0.055};
-    case RuntimeStatus::WaitClick: return {0.035 + 0.015 * pulse, 0.02, 0.05};
+    case RuntimeStatus::WaitClick: return {0.035 + 0.015 * pulse(), 0.02, 0.05};
     case RuntimeStatus::Halted: return {0.015, 0.045, 0.02};
     case RuntimeStatus::UnsupportedCommand:
-    case RuntimeStatus::UnsupportedExtcall: return {0.065, 0.04 + 0.015 * pulse, 0.015};
+    case RuntimeStatus::UnsupportedExtcall: return {0.065, 0.04 + 0.015 * pulse(), 0.015};
     case RuntimeStatus::Faulted: break;
   }
   return {0.07, 0.01, 0.01};
