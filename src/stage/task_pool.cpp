@@ -80,7 +80,7 @@ bool wait_is_over(WaitKind kind, TaskSignals signals, bool elapsed, bool effect_
   return false;
 }
 
-TaskPool::TaskPool() : wait_tracing_enabled_(env_flag("DEBUG_VM")) {}
+TaskPool::TaskPool() : wait_tracing_enabled_(env_flag("DEBUG_VM")) { slots_.reserve(kCapacity); }
 
 std::optional<TaskHandle> TaskPool::create_wait_frame(u32 frames) {
   const auto handle = create_wait(QelWait{frames});
@@ -136,7 +136,7 @@ void TaskPool::run_task_callbacks(SpriteStore& sprites, TaskSignals signals) {
 }
 
 bool TaskPool::is_live(TaskHandle handle) const {
-  if (slot_of(handle) >= kCapacity) return false;
+  if (slot_of(handle) >= slots_.size()) return false;
   const Task& task = slots_[slot_of(handle)];
   return task.state != State::Free && task.generation == handle.value >> 16;
 }
@@ -157,9 +157,12 @@ std::optional<QelWaitClickTime> TaskPool::task_result(TaskHandle handle) const {
   return wait ? std::optional(*wait) : std::nullopt;
 }
 
+// The slots beyond those made are all free, and the cursor never passes the first of them, so the
+// search makes that one when it reaches it.
 std::optional<u16> TaskPool::take_free_slot() {
   for (u16 tried = 0; tried < kCapacity; ++tried) {
     const auto slot = static_cast<u16>((cursor_ + tried) % kCapacity);
+    if (slot == slots_.size()) slots_.emplace_back();
     if (slots_[slot].state != State::Free) continue;
     cursor_ = static_cast<u16>((slot + 1) % kCapacity);
     return slot;

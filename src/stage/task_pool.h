@@ -1,6 +1,8 @@
 // The running tasks: the waits that suspend the script and the sheet animations of sprites. Tasks
 // form trees. A wait holds back every sibling made after it, and a task that has finished keeps its
-// slot until the next pass reaches it, so a script resumes a frame after its wait has ended.
+// slot until the next pass reaches it, so a script resumes a frame after its wait has ended. Slots
+// are made as they are first taken, in room kept for all of them, so that a start which makes no
+// task writes none of their pages and a slot never moves.
 #pragma once
 
 #include <optional>
@@ -110,7 +112,7 @@ class TaskPool {
   void finish_task_tree(u16 slot);
   void release(u16 slot);
 
-  std::vector<Task> slots_ = std::vector<Task>(kCapacity);
+  std::vector<Task> slots_;  // those taken so far; those beyond are free, and of generation 0
   std::vector<u16> roots_;
   u16 cursor_ = 0;
   bool wait_tracing_enabled_;
