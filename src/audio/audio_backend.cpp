@@ -13,16 +13,35 @@ float amplify(float sample, float gain) {
   return static_cast<float>(saturate<i16>(trunc_or_min(level * gain))) / kFullScale;
 }
 
+// The older engine's music and movie slots report themselves settled before their first sound.
+bool starts_settled(size_t group) {
+  return group == sound_group::kMovie.value || group == sound_group::kBgm.value;
+}
+
+SoundSlot new_slot(size_t group) {
+  SoundSlot slot;
+  if (starts_settled(group)) slot.native_status = sound_status::kSettled;
+  return slot;
+}
+
+// What each slot of a group reads as while the group's slots are not made.
+const SoundSlot& unmade_slot(size_t group) {
+  static const SoundSlot kSettledSlot = new_slot(sound_group::kBgm.value);
+  static const SoundSlot kIdleSlot = new_slot(sound_group::kSe.value);
+  return starts_settled(group) ? kSettledSlot : kIdleSlot;
+}
+
 }  // namespace
 
-AudioBackend::AudioBackend() {
-  group_volumes_.fill(kFullRaw);
-  for (size_t group = 0; group < kGroups; ++group) {
-    slots_[group] = std::vector<SoundSlot>(kAudioGroupSlotCounts[group]);
+AudioBackend::AudioBackend() { group_volumes_.fill(kFullRaw); }
+
+std::vector<SoundSlot>& AudioBackend::made_slots(size_t group) {
+  std::vector<SoundSlot>& slots = slots_[group];
+  if (slots.empty()) {
+    slots.reserve(kAudioGroupSlotCounts[group]);
+    while (slots.size() < kAudioGroupSlotCounts[group]) slots.push_back(new_slot(group));
   }
-  for (const QelSoundGroup group : {sound_group::kMovie, sound_group::kBgm}) {
-    for (SoundSlot& slot : slots_[group.value]) slot.native_status = sound_status::kSettled;
-  }
+  return slots;
 }
 
 void AudioBackend::open_output(std::unique_ptr<AudioOutput> output) {
@@ -39,9 +58,12 @@ void AudioBackend::open_output(std::unique_ptr<AudioOutput> output) {
 
 Result<const SoundSlot*> AudioBackend::slot_ref(AudioHandle handle) const {
   if (handle.group.value >= kGroups) return fail("invalid audio group {}", handle.group);
-  const auto& slots = slots_[handle.group.value];
-  if (handle.index >= slots.size()) return fail("audio handle {} points outside its group", handle);
-  return &slots[handle.index];
+  const size_t group = handle.group.value;
+  if (handle.index >= kAudioGroupSlotCounts[group]) {
+    return fail("audio handle {} points outside its group", handle);
+  }
+  const auto& slots = slots_[group];
+  return slots.empty() ? &unmade_slot(group) : &slots[handle.index];
 }
 
 Result<SoundSlot*> AudioBackend::find_slot(AudioHandle handle) {
@@ -63,6 +85,7 @@ Result<SoundSlot*> AudioBackend::loaded_slot(AudioHandle handle) {
 std::optional<AudioHandle> AudioBackend::first_free_slot(QelSoundGroup group) const {
   if (group.value >= kGroups) return std::nullopt;
   const auto& slots = slots_[group.value];
+  if (slots.empty()) return AudioHandle{group, 0};
   const auto found = std::ranges::find_if(slots, &SoundSlot::is_free);
   if (found == slots.end()) return std::nullopt;
   return AudioHandle{group, static_cast<size_t>(found - slots.begin())};
@@ -70,7 +93,9 @@ std::optional<AudioHandle> AudioBackend::first_free_slot(QelSoundGroup group) co
 
 size_t AudioBackend::free_slot_count(QelSoundGroup group) const {
   if (group.value >= kGroups) return 0;
-  return static_cast<size_t>(std::ranges::count_if(slots_[group.value], &SoundSlot::is_free));
+  const auto& slots = slots_[group.value];
+  if (slots.empty()) return kAudioGroupSlotCounts[group.value];
+  return static_cast<size_t>(std::ranges::count_if(slots, &SoundSlot::is_free));
 }
 
 Result<AudioHandle> AudioBackend::load_into_free_slot(QelSoundGroup group, std::string name,

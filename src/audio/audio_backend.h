@@ -92,7 +92,9 @@ class AudioBackend {
   Result<const SoundSlot*> loaded_slot(AudioHandle handle) const;
   Result<SoundSlot*> loaded_slot(AudioHandle handle);
   std::optional<AudioHandle> first_free_slot(QelSoundGroup group) const;
-  SoundSlot& at(AudioHandle handle) { return slots_[handle.group.value][handle.index]; }
+  // A handle that was checked: its group's slots are made if they were not yet.
+  SoundSlot& at(AudioHandle handle) { return made_slots(handle.group.value)[handle.index]; }
+  std::vector<SoundSlot>& made_slots(size_t group);
 
   i32 effective_volume(const SoundSlot& slot) const;
   void set_levels(const SoundSlot& slot, SoundLink& link) const;
@@ -100,6 +102,8 @@ class AudioBackend {
   void apply_group_volume(QelSoundGroup group);
 
   std::shared_ptr<SoundClock> clock_ = std::make_shared<SoundClock>(0);
+  // A group's slots are made when one of them first changes, so that a start which plays no sound
+  // writes none of their 25 KiB; until then the group is empty here.
   std::array<std::vector<SoundSlot>, kGroups> slots_;
   std::array<i32, kGroups> group_volumes_;
   i32 primary_raw_ = kFullRaw;

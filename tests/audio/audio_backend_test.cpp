@@ -177,7 +177,8 @@ TEST_F(Backend, QueriesAnswerInPcmBytesOrSayWhatTheyLack) {
       {effect, 19, kFails}, {effect, 21, 10000}, {effect, 24, 0},     {copy, 6, -1},
       {copy, 14, 4},        {copy, 19, 0},       {list, 2, kFails},   {list, 6, kFails},
       {list, 10, kFails},   {list, 23, kFails},  {empty, 3, 0},       {empty, 7, 0},
-      {empty, 21, 0},       {{kBgm, 1}, 13, 5},  {{kBgm, 2}, 5, 0},
+      {empty, 21, 0},       {{kBgm, 1}, 13, 5},  {{kBgm, 2}, 5, 0},   {{kMovie, 1}, 13, 5},
+      {{kVoice, 1}, 13, 0},
   };
   for (const auto& [slot, selector, answer] : cases) {
     const Result<i32> given = audio.query_native_sound(slot, selector);
