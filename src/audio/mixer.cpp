@@ -32,7 +32,11 @@ bool Mixer::reclaim(Track& track) {
 }
 
 Result<> Mixer::play(std::unique_ptr<Sound> sound, SoundHandle link) {
-  for (Track& track : tracks_) {
+  if (!made_) {
+    made_ = std::make_unique<Tracks>();
+    tracks_.store(made_.get(), std::memory_order_release);
+  }
+  for (Track& track : made_->tracks) {
     if (!reclaim(track)) continue;
     track.sound = std::move(sound);
     track.link = std::move(link);
@@ -43,34 +47,37 @@ Result<> Mixer::play(std::unique_ptr<Sound> sound, SoundHandle link) {
 }
 
 void Mixer::collect_finished() {
-  for (Track& track : tracks_) reclaim(track);
+  if (!made_) return;
+  for (Track& track : made_->tracks) reclaim(track);
 }
 
 // Whether the sound goes on.
-bool Mixer::add_track(Track& track, std::span<StereoFrame> sum) {
+bool Mixer::add_track(Track& track, std::span<StereoFrame> block, std::span<StereoFrame> sum) {
   if (track.link->stop_now) return false;
   const StereoFrame gain = channel_gains(*track.link);
   track.sound->on_start_processing();
   while (!sum.empty()) {
-    const auto block = std::span(block_).first(std::min(sum.size(), block_.size()));
-    track.sound->process(block, output_rate_);
-    for (size_t i = 0; i < block.size(); ++i) {
-      sum[i].left += block[i].left * gain.left;
-      sum[i].right += block[i].right * gain.right;
+    const auto part = block.first(std::min(sum.size(), block.size()));
+    track.sound->process(part, output_rate_);
+    for (size_t i = 0; i < part.size(); ++i) {
+      sum[i].left += part[i].left * gain.left;
+      sum[i].right += part[i].right * gain.right;
     }
-    sum = sum.subspan(block.size());
+    sum = sum.subspan(part.size());
   }
   return !track.sound->finished();
 }
 
 void Mixer::render(std::span<StereoFrame> output) {
   std::ranges::fill(output, StereoFrame{});
-  for (Track& track : tracks_) {
+  Tracks* const made = tracks_.load(std::memory_order_acquire);
+  if (made == nullptr) return;
+  for (Track& track : made->tracks) {
     State state = track.state;
     if (state != State::Playing || !track.state.compare_exchange_strong(state, State::Rendering)) {
       continue;
     }
-    const bool goes_on = add_track(track, output);
+    const bool goes_on = add_track(track, made->block, output);
     if (!goes_on) track.link->stopped = true;
     track.state = goes_on ? State::Playing : State::Idle;
   }

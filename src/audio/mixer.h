@@ -76,12 +76,18 @@ class Mixer {
     SoundHandle link;
   };
 
+  // Made for the first sound, so that a game that plays none writes none of their 12 KiB.
+  struct Tracks {
+    std::array<Track, kMaxSounds> tracks;
+    std::array<StereoFrame, 512> block;  // where a sound renders before it is summed
+  };
+
   static bool reclaim(Track& track);
-  bool add_track(Track& track, std::span<StereoFrame> sum);
+  bool add_track(Track& track, std::span<StereoFrame> block, std::span<StereoFrame> sum);
 
   u32 output_rate_;
-  std::array<Track, kMaxSounds> tracks_;
-  std::array<StereoFrame, 512> block_;
+  std::unique_ptr<Tracks> made_;           // the main thread's
+  std::atomic<Tracks*> tracks_ = nullptr;  // the same, once made, for the audio thread
 };
 
 }  // namespace tova
