@@ -163,6 +163,11 @@ Result<Words> parse_word_file(std::string_view magic, ByteSpan head, u64 file_by
 }
 
 void load_portable_system_data(SystemData data, const Path& game_root) {
+  // The three are in one folder. Where that cannot be reached none of them can, and a game that
+  // has never saved is spared looking for each of them, a part of its path at a time.
+  std::error_code unreachable;
+  const auto folder = std::filesystem::status(tova_data_dir(game_root), unreachable);
+  if (unreachable || !std::filesystem::exists(folder)) return;
   load_settings(data, game_root);
   load_word_file(kSystemMem, game_root, kBankWords, [&](const Words& words, u32 /*count*/) {
     data.system_mem = words;
