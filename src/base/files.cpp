@@ -231,10 +231,6 @@ std::FILE* create_file(const Path& path, std::error_code& error) {
 }
 
 bool flush_to_disk(std::FILE* file) { return fsync(fileno(file)) == 0; }
-std::FILE* open_for_reading(const Path& path) { return std::fopen(path.c_str(), "rb"); }
-bool seek(std::FILE* file, u64 offset) {
-  return std::in_range<off_t>(offset) && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
 pid_t process_id() { return getpid(); }
 
 std::error_code rename_durably(const Path& from, const Path& to) {
@@ -420,8 +416,10 @@ Result<Bytes> read_whole_file(const Path& path, u64 max_bytes) {
   return read_file_range(path, 0, size);
 }
 
-Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
-  const u64 size = TOVA_TRY(files::file_size(path));
+namespace {
+
+// Room for the bytes, once the file of `size` bytes is known to hold them.
+Result<Bytes> room_to_read(const Path& path, u64 size, u64 offset, u64 length) {
   if (offset > size || length > size - offset) {
     return fail("cannot read {}: the file ends too early", path_to_utf8(path));
   }
@@ -432,8 +430,40 @@ Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
     return fail("cannot read {}: there is not enough memory for its {} bytes", path_to_utf8(path),
                 length);
   }
-  // Through the C library's files rather than a stream, whose first use sets up the locales: a
-  // tenth of the start's own work, for the three files that it reads.
+  return bytes;
+}
+
+#ifndef _WIN32
+// The size is the open file's, which the path may no longer name, and it fails as the size of the
+// path would: a folder or a device is no file to read.
+Result<Bytes> read_open_file(int descriptor, const Path& path, u64 offset, u64 length) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return io_failure("read", path, last_error());
+  if (!S_ISREG(status.st_mode)) {
+    const std::errc kind =
+        S_ISDIR(status.st_mode) ? std::errc::is_a_directory : std::errc::not_supported;
+    return io_failure("read", path, std::make_error_code(kind));
+  }
+  Bytes bytes = TOVA_TRY(room_to_read(path, static_cast<u64>(status.st_size), offset, length));
+  for (size_t done = 0; done < bytes.size();) {
+    errno = 0;
+    const ssize_t got = pread(descriptor, bytes.data() + done, bytes.size() - done,
+                              static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return io_failure("read", path, last_error());
+    done += static_cast<size_t>(got);
+  }
+  return bytes;
+}
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+// Through the C library's files rather than a stream, whose first use sets up the locales: a tenth
+// of the start's own work, for the three files that it reads.
+Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
+  Bytes bytes = TOVA_TRY(room_to_read(path, TOVA_TRY(files::file_size(path)), offset, length));
   errno = 0;
   std::FILE* const file = open_for_reading(path);
   const bool read = file != nullptr && seek(file, offset) &&
@@ -443,6 +473,18 @@ Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
   if (!read) return io_failure("read", path, cause);
   return bytes;
 }
+#else
+// Through the descriptor alone, with the path looked up once: the C library's files asked the
+// system for the size again and moved to the start before reading.
+Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
+  errno = 0;
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return io_failure("read", path, last_error());
+  auto bytes = read_open_file(descriptor, path, offset, length);
+  close(descriptor);
+  return bytes;
+}
+#endif
 
 Result<> replace_file(const Path& path, ByteSpan bytes) {
   return replace_file_through(path, [&](std::FILE* file) { return write_all(file, bytes); });

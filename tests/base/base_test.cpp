@@ -163,6 +163,30 @@ TEST(Files, AWriteThatFailsPartWayLeavesTheOldFileAndNothingElse) {
 #endif
 }
 
+// A range is read from the file that was opened, and what cannot be read fails naming the path
+// and why, as the size of the path would.
+TEST(Files, ARangeIsReadFromItsOffsetOrFailsSayingWhy) {
+  const TempFolder folder;
+  const Path path = folder / "data.dat";
+  ASSERT_OK(replace_file(path, from_hex("01 02 03")));
+  EXPECT_EQ(read_file_range(path, 1, 2).value(), from_hex("02 03"));
+  EXPECT_EQ(read_file_range(path, 3, 0).value(), Bytes());
+  const struct {
+    Path path;
+    u64 offset, length;
+    std::string reason;
+  } kFailures[] = {
+      {path, 2, 2, "the file ends too early"},
+      {path, 4, 0, "the file ends too early"},
+      {folder / "missing.dat", 0, 0, "No such file or directory"},
+      {folder.path(), 0, 0, "Is a directory"},
+  };
+  for (const auto& [failing, offset, length, reason] : kFailures) {
+    EXPECT_EQ(error_of(read_file_range(failing, offset, length)),
+              fmt::format("cannot read {}: {}", path_to_utf8(failing), reason));
+  }
+}
+
 TEST(Files, KeepNamesBeyondAsciiAndReplaceAFileThatIsThere) {
   const TempFolder folder;
   const Path path = folder / path_from_utf8("セーブ😀/slot.dat");
