@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -250,6 +251,26 @@ bool is_link_on_disk(const Path& path) {
   return fs::is_symlink(path, error) && !error;
 }
 
+// What the listing tells of an entry; a link is followed to tell what it leads to, and where the
+// file system does not say, the entry is looked at. An entry that cannot be looked at is none.
+void set_kind(files::FolderEntry& entry, unsigned char type) {
+  struct stat status {};
+  if (type == DT_UNKNOWN) {
+    if (lstat(entry.path.c_str(), &status) != 0) return;
+    type = S_ISLNK(status.st_mode)   ? DT_LNK
+           : S_ISDIR(status.st_mode) ? DT_DIR
+           : S_ISREG(status.st_mode) ? DT_REG
+                                     : DT_UNKNOWN;
+  }
+  entry.is_link = type == DT_LNK;
+  if (entry.is_link) {
+    if (stat(entry.path.c_str(), &status) != 0) return;
+    type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+  }
+  entry.is_folder = type == DT_DIR;
+  entry.is_file = type == DT_REG;
+}
+
 std::optional<Path> final_path_on_disk(const Path& path) {
   std::error_code error;
   Path target = fs::canonical(path, error);
@@ -386,17 +407,25 @@ std::error_code files::visit_folder(const Path& folder,
 #ifdef _WIN32
   return visit_windows_folder(folder, visit);
 #else
+  // Through the system's listing rather than the C++ library's iterator, which took five times the
+  // work and two more calls of the system to list a game of three files.
+  DIR* const listing = opendir(folder.c_str());
+  if (listing == nullptr) return last_error();
   std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    std::error_code ignored;
-    if (!visit({.path = entry->path(),
-                .is_link = entry->is_symlink(ignored),
-                .is_folder = entry->is_directory(ignored),
-                .is_file = entry->is_regular_file(ignored)})) {
+  for (;;) {
+    errno = 0;
+    const dirent* const found = readdir(listing);
+    if (found == nullptr) {
+      if (errno != 0) error = last_error();
       break;
     }
+    const std::string_view name = found->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry entry{.path = folder / name};
+    set_kind(entry, found->d_type);
+    if (!visit(entry)) break;
   }
+  closedir(listing);
   return error;
 #endif
 }
