@@ -53,6 +53,15 @@ struct OptionGroup {
   std::vector<Option> options;
 };
 
+// The options moved into their group: a list in braces would copy each, its help and its store.
+template <typename... Options>
+OptionGroup group_of(std::string_view title, Options&&... options) {
+  OptionGroup group{title, {}};
+  group.options.reserve(sizeof...(options));
+  (group.options.push_back(std::forward<Options>(options)), ...);
+  return group;
+}
+
 std::optional<Vec2i> parse_point(std::string_view text) {
   const size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
@@ -186,70 +195,63 @@ OptionGroup game_options(EngineConfig& config) {
     config.audio_enabled = false;
     return {};
   };
-  return {
+  return group_of(
       "Options",
-      {
-          choice("--nls", "sjis|gbk|utf8", config.encoding,
-                 {{"sjis", TextEncoding::ShiftJis},
-                  {"gbk", TextEncoding::Gbk},
-                  {"utf8", TextEncoding::Utf8}},
-                 "The code page of the game's texts"),
-          choice("--lang", "jp|cn|tc", config.language,
-                 {{"jp", TextLanguage::Jp}, {"cn", TextLanguage::Cn}, {"tc", TextLanguage::Tc}},
-                 "The language, in games that have several"),
-          path("--font-file", config.font_file, "A TrueType face for what the game's fonts lack"),
-          number("--width", config.window_width, 1, kMaxWindowSide,
-                 "The window's width [the game's]"),
-          number("--height", config.window_height, 1, kMaxWindowSide,
-                 "The window's height [the game's]"),
-          {"--title", "TEXT", fmt::format("The window's title [{}]", config.title), title},
-          {"--no-audio", "", "Play no sound", no_audio},
-          number("--script-budget", config.script_budget_per_frame, 0, UINT32_MAX,
-                 fmt::format("Instructions per frame [{}]", config.script_budget_per_frame)),
-          number("--fixed-step-ms", config.fixed_step_ms, 1, UINT32_MAX,
-                 fmt::format("The length of a frame; overrides --frame-ms. The game's clock moves "
-                             "{} ms at most a frame",
-                             EngineConfig::kLongestStepMs)),
-      }};
+      choice("--nls", "sjis|gbk|utf8", config.encoding,
+             {{"sjis", TextEncoding::ShiftJis},
+              {"gbk", TextEncoding::Gbk},
+              {"utf8", TextEncoding::Utf8}},
+             "The code page of the game's texts"),
+      choice("--lang", "jp|cn|tc", config.language,
+             {{"jp", TextLanguage::Jp}, {"cn", TextLanguage::Cn}, {"tc", TextLanguage::Tc}},
+             "The language, in games that have several"),
+      path("--font-file", config.font_file, "A TrueType face for what the game's fonts lack"),
+      number("--width", config.window_width, 1, kMaxWindowSide, "The window's width [the game's]"),
+      number("--height", config.window_height, 1, kMaxWindowSide,
+             "The window's height [the game's]"),
+      Option{"--title", "TEXT", fmt::format("The window's title [{}]", config.title), title},
+      Option{"--no-audio", "", "Play no sound", no_audio},
+      number("--script-budget", config.script_budget_per_frame, 0, UINT32_MAX,
+             fmt::format("Instructions per frame [{}]", config.script_budget_per_frame)),
+      number("--fixed-step-ms", config.fixed_step_ms, 1, UINT32_MAX,
+             fmt::format("The length of a frame; overrides --frame-ms. The game's clock moves "
+                         "{} ms at most a frame",
+                         EngineConfig::kLongestStepMs)));
 }
 
 OptionGroup diagnostic_options(LaunchOptions& options) {
   EngineConfig& config = options.config;
   DiagnosticPlan& plan = options.plan;
-  return {
+  return group_of(
       "Diagnostics (F is a frame, from 1; options with an F may repeat)",
-      {
-          flag("--headless", options.headless, "Run without window or sound device, at full speed"),
-          number("--frames", config.diagnostic_frames, 0, UINT32_MAX,
-                 fmt::format("Stop after N frames [{} headless, else never]",
-                             config.diagnostic_frames)),
-          number("--frame-ms", config.diagnostic_frame_ms, 1, UINT32_MAX,
-                 fmt::format("The length of a frame [{}]; the game's clock moves {} ms at most",
-                             config.diagnostic_frame_ms, EngineConfig::kLongestStepMs)),
-          frame_option("--click", "F:X,Y", plan.clicks, parse_point,
-                       "Click the left button, in the game's own pixels"),
-          frame_option("--click-when-hit", "F:X,Y", plan.clicks_when_hit, parse_point,
-                       "The same, in the first frame from F on that has a button there"),
-          frame_option("--key", "F:NAME", plan.keys, parse_key,
-                       "Press a key: Enter, Space, Escape, ArrowUp, F1, A, 7, ...; Ctrl in frames "
-                       "in a row is held"),
-          frame_option("--wheel", "F:DELTA", plan.wheels, parse_wheel,
-                       "Turn the wheel; negative is toward you"),
-          frame_option("--dump", "F:PATH", plan.dumps, parse_path, "Write the frame as a PNG"),
-      }};
+      flag("--headless", options.headless, "Run without window or sound device, at full speed"),
+      number(
+          "--frames", config.diagnostic_frames, 0, UINT32_MAX,
+          fmt::format("Stop after N frames [{} headless, else never]", config.diagnostic_frames)),
+      number("--frame-ms", config.diagnostic_frame_ms, 1, UINT32_MAX,
+             fmt::format("The length of a frame [{}]; the game's clock moves {} ms at most",
+                         config.diagnostic_frame_ms, EngineConfig::kLongestStepMs)),
+      frame_option("--click", "F:X,Y", plan.clicks, parse_point,
+                   "Click the left button, in the game's own pixels"),
+      frame_option("--click-when-hit", "F:X,Y", plan.clicks_when_hit, parse_point,
+                   "The same, in the first frame from F on that has a button there"),
+      frame_option("--key", "F:NAME", plan.keys, parse_key,
+                   "Press a key: Enter, Space, Escape, ArrowUp, F1, A, 7, ...; Ctrl in frames "
+                   "in a row is held"),
+      frame_option("--wheel", "F:DELTA", plan.wheels, parse_wheel,
+                   "Turn the wheel; negative is toward you"),
+      frame_option("--dump", "F:PATH", plan.dumps, parse_path, "Write the frame as a PNG"));
 }
 
 OptionGroup trace_options(TraceSwitches& trace) {
-  return {"Traces (all but --trace-input also need QEL_LOG=debug)",
-          {
-              flag("--trace-input", trace.input, "Input events and each frame's keys"),
-              flag("--trace-script", trace.script, "Each instruction and call"),
-              flag("--trace-text", trace.text, "The message window, each frame"),
-              flag("--trace-buttons", trace.buttons, "The buttons, each frame"),
-              flag("--trace-sprites", trace.sprites, "The sprites, each frame"),
-              flag("--trace-scene", trace.scene, "A summary of each frame's scene"),
-              flag("--trace-render", trace.render, "Each frame's textures and draw commands"),
-          }};
+  return group_of("Traces (all but --trace-input also need QEL_LOG=debug)",
+                  flag("--trace-input", trace.input, "Input events and each frame's keys"),
+                  flag("--trace-script", trace.script, "Each instruction and call"),
+                  flag("--trace-text", trace.text, "The message window, each frame"),
+                  flag("--trace-buttons", trace.buttons, "The buttons, each frame"),
+                  flag("--trace-sprites", trace.sprites, "The sprites, each frame"),
+                  flag("--trace-scene", trace.scene, "A summary of each frame's scene"),
+                  flag("--trace-render", trace.render, "Each frame's textures and draw commands"));
 }
 
 void add_help_line(std::string& help, std::string_view left, std::string_view description) {
