@@ -18,16 +18,21 @@ namespace {
 constexpr size_t kMaxMessageBytes = 4096;
 
 struct Logger {
-  Logger() {
-    standard_error.set_pattern("[%H:%M:%S.%e %l] %v");
-    standard_error.set_level(spdlog::level::trace);
+  // Made for the first record that it writes: a run that logs nothing sets up no formatter.
+  spdlog::logger& standard_error() {
+    if (!writer) {
+      writer.emplace("tova", std::make_shared<spdlog::sinks::stderr_sink_st>());
+      writer->set_pattern("[%H:%M:%S.%e %l] %v");
+      writer->set_level(spdlog::level::trace);
+    }
+    return *writer;
   }
 
   std::mutex mutex;
   // Of the targets that begin a record's target, this order visits the longest first.
   std::map<std::string, Level, std::greater<>> levels{{"", Level::Error}};
   Sink sink;
-  spdlog::logger standard_error{"tova", std::make_shared<spdlog::sinks::stderr_sink_st>()};
+  std::optional<spdlog::logger> writer;
 };
 
 Logger& logger() {
@@ -106,7 +111,7 @@ void detail::write_formatted(Level level, std::string_view target, fmt::string_v
   if (logger().sink) {
     logger().sink(level, target, message);
   } else {
-    logger().standard_error.log(to_spdlog(level), "{}: {}", target, message);
+    logger().standard_error().log(to_spdlog(level), "{}: {}", target, message);
   }
 }
 
