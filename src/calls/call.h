@@ -218,9 +218,8 @@ enum class Dialect : u8 { Both, Newer };
 // a `ByName` row answers every pair that the list gives its name, besides its own.
 enum class Reach : u8 { OwnPair, ByName };
 
-// A call's row as a group's file gives it. Its table is kept as `CallRow`s and their handlers,
-// apart
-// (`table_of`); this form is only read as the program compiles.
+// A call's row as a group's file gives it. Its table is kept as `CallRow`s with their handlers
+// apart (`table_of`); this form is only read as the program compiles.
 struct Call {
   u16 index;
   std::string_view name;  // empty when the family's tables give the call none
