@@ -77,7 +77,7 @@ std::optional<std::string> parse_key(std::string_view name) {
 }
 
 std::optional<float> parse_wheel(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
+  text = past_plus_sign(text);
   float delta = 0;
   const char* const end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, delta);

@@ -79,10 +79,16 @@ constexpr std::string_view until_nul(std::string_view text) {
   return text.substr(0, text.find('\0'));
 }
 
+// A number's text past its optional plus sign, which the standard reader does not take; a plus
+// before a minus stays, so that the number is refused.
+constexpr std::string_view past_plus_sign(std::string_view text) {
+  return text.starts_with('+') && !text.starts_with("+-") ? text.substr(1) : text;
+}
+
 // The whole text as a number with an optional sign. Spaces and overflow give nothing.
 template <std::integral T>
 std::optional<T> parse_integer(std::string_view text, int base = 10) {
-  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+  text = past_plus_sign(text);
   T value{};
   const char* const end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value, base);

@@ -69,6 +69,7 @@ TEST(CommandLine, RefusesWhatItCannotTakeAndSaysWhy) {
       {{"game", "--click", "1:1"}, "--click: \"1:1\" is not a valid F:X,Y"},
       {{"game", "--key", "1:Nope"}, "--key: \"1:Nope\" is not a valid F:NAME"},
       {{"game", "--wheel", "1:inf"}, "--wheel: \"1:inf\" is not a valid F:DELTA"},
+      {{"game", "--wheel", "1:+-2.5"}, "--wheel: \"1:+-2.5\" is not a valid F:DELTA"},
       {{"game", "--dump", "1:"}, "--dump: \"1:\" is not a valid F:PATH"},
       {{""}, "an empty name names no game folder"},
   };
