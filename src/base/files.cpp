@@ -507,7 +507,9 @@ Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
 // system for the size again and moved to the start before reading.
 Result<Bytes> read_file_range(const Path& path, u64 offset, u64 length) {
   errno = 0;
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a named pipe would hold the open until something wrote to it, where the
+  // check of the open file refuses it at once.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return io_failure("read", path, last_error());
   auto bytes = read_open_file(descriptor, path, offset, length);
   close(descriptor);

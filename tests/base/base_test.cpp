@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -185,6 +186,13 @@ TEST(Files, ARangeIsReadFromItsOffsetOrFailsSayingWhy) {
     EXPECT_EQ(error_of(read_file_range(failing, offset, length)),
               fmt::format("cannot read {}: {}", path_to_utf8(failing), reason));
   }
+#ifndef _WIN32
+  // A named pipe that nothing writes to is refused at once, not waited on.
+  const Path pipe = folder / "pipe.dat";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(error_of(read_file_range(pipe, 0, 0)),
+            fmt::format("cannot read {}: Operation not supported", path_to_utf8(pipe)));
+#endif
 }
 
 TEST(Files, KeepNamesBeyondAsciiAndReplaceAFileThatIsThere) {
