@@ -66,18 +66,6 @@ std::set<const u8*> ScenePictures::buffers() const {
   return buffers;
 }
 
-u64 ScenePictures::walked_bytes() const {
-  std::set<const u8*> seen;
-  u64 held = 0;
-  const auto visit = [&](const SharedPixels& pixels) {
-    if (!pixels.empty() && seen.insert(pixels.data()).second) held += pixels.size();
-  };
-  for (const auto& [id, surface] : surfaces_) visit(surface.pixels);
-  for (const auto& [handle, surface] : unfiltered_) visit(surface.pixels);
-  if (target_result_) visit(target_result_->pixels);
-  return held;
-}
-
 u32 ScenePictures::holders(const SharedPixels& pixels) const {
   if (pixels.empty()) return 0;
   const Holding* holding = find_in(buffers_, pixels.data());

@@ -73,9 +73,6 @@ class ScenePictures {
   // The buffers that the scene holds.
   std::set<const u8*> buffers() const;
 
-  // What `held_bytes` gives, found by walking every holder: the reference for the running total.
-  u64 walked_bytes() const;
-
  private:
   struct Holding {
     u32 holders = 0;

@@ -67,8 +67,7 @@ class RandomScene {
       case 8:
         if (const auto parent = any()) {
           store_.target_list = {*parent};
-          if (render_target_sprites(store_, "sp_target_render_run"))
-            commit_target_render(store_, *parent, "sp_target_render_run");
+          run_target_render(store_, *parent, "sp_target_render_run");
         }
         break;
       case 9:
@@ -94,7 +93,7 @@ class RandomScene {
 
   // What the scene holds, as it keeps it and as a walk finds it.
   void expect_counted() const {
-    ASSERT_EQ(store_.pictures.held_bytes(), store_.pictures.walked_bytes());
+    ASSERT_EQ(store_.pictures.held_bytes(), walked());
     std::map<SpriteSurfaceId, u32> drawn_from;
     for (const auto& [handle, sprite] : store_.sprites) ++drawn_from[sprite.surface];
     for (const auto& [id, users] : drawn_from) ASSERT_EQ(store_.surface_sprites.at(id), users);
@@ -113,22 +112,28 @@ class RandomScene {
     const RgbaImage added =
         other && pick(2) == 0 ? RgbaImage(*find_sprite_surface(store_, *other)) : picture();
 
+    ASSERT_EQ(store_.pictures.held_with(added.pixels, replaced ? &replaced->pixels : nullptr),
+              walked(replaced, &added.pixels));
+  }
+
+ private:
+  // The bytes of every distinct buffer that a walk over the scene's holders finds, leaving one
+  // surface out or one picture more: the reference for the running total.
+  u64 walked(const SpriteSurface* replaced = nullptr, const SharedPixels* added = nullptr) const {
     std::set<const u8*> seen;
-    u64 walked = 0;
+    u64 held = 0;
     const auto visit = [&](const SharedPixels& pixels) {
-      if (seen.insert(pixels.data()).second) walked += pixels.size();
+      if (seen.insert(pixels.data()).second) held += pixels.size();
     };
     for (const auto& [id, surface] : store_.pictures.surfaces()) {
       if (&surface != replaced) visit(surface.pixels);
     }
     for (const auto& [handle, surface] : store_.pictures.unfiltered()) visit(surface.pixels);
     if (const auto& result = store_.pictures.target_result()) visit(result->pixels);
-    visit(added.pixels);
-    ASSERT_EQ(store_.pictures.held_with(added.pixels, replaced ? &replaced->pixels : nullptr),
-              walked);
+    if (added != nullptr) visit(*added);
+    return held;
   }
 
- private:
   u32 pick(u32 choices) { return static_cast<u32>(random_() % choices); }
 
   RgbaImage picture(std::optional<PixelSize> size = std::nullopt) {
