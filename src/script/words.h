@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/types.h"
-#include "base/zeroed_pages.h"
 
 namespace tova {
 
@@ -30,18 +29,11 @@ struct ZeroedAllocator {
 
   T* allocate(size_t count) {
     if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-    void* const storage =
-        takes_pages(count) ? take_zeroed_pages(count * sizeof(T)) : std::calloc(count, sizeof(T));
+    void* const storage = std::calloc(count, sizeof(T));
     if (storage == nullptr) throw std::bad_alloc();
     return static_cast<T*>(storage);
   }
-  void deallocate(T* storage, size_t count) noexcept {
-    if (takes_pages(count)) {
-      give_back_pages(storage, count * sizeof(T));
-    } else {
-      std::free(storage);
-    }
-  }
+  void deallocate(T* storage, size_t /*count*/) noexcept { std::free(storage); }
 
   template <typename U>
   void construct(U* /*zeroed*/) noexcept {}
@@ -54,11 +46,6 @@ struct ZeroedAllocator {
   bool operator==(const ZeroedAllocator<U>& /*other*/) const noexcept {
     return true;
   }
-
- private:
-  // A memory of 64 Ki words takes pages of its own: the allocator's own calloc would write its
-  // account of them in the first.
-  static bool takes_pages(size_t count) { return count * sizeof(T) >= kZeroedPagesFrom; }
 };
 
 // A vector of words whose new words read 0. Those beyond the old capacity are in storage fresh
